@@ -1,0 +1,62 @@
+#include "app/ApplicationEntry.h"
+
+#include "app/Forms.h"
+#include "platform/Documents.h"
+#include "platform/Prompts.h"
+#include "platform/ui/MessageBoxPrompts.h"
+
+#include <QApplication>
+#include <QFile>
+#include <exception>
+
+namespace {
+// Shows an exception that escapes an event handler instead of ending the process.
+class KelvaroApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            Prompts::ShowMessage(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            Prompts::ShowMessage(QString());
+        }
+        return false;
+    }
+};
+
+void ApplyStyleSheet(QApplication& app)
+{
+    QFile qss(QStringLiteral(":/style.qss"));
+    if (qss.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+}
+} // namespace
+
+int ApplicationEntry(int argc, char** argv)
+{
+    KelvaroApplication app(argc, argv);
+    MessageBoxPrompts messageBoxes;
+    Prompts::Install(&messageBoxes);
+    try {
+        QApplication::setApplicationName(QStringLiteral("Kelvaro"));
+        QApplication::setApplicationDisplayName(QStringLiteral("Kelvaro"));
+        QApplication::setApplicationVersion(QStringLiteral(ARDENTA_VERSION_TEXT));
+        // A desktop window has no orientation to lock; the screens are laid out for portrait.
+        Documents::InitFromEnvironment();
+        ApplyStyleSheet(app);
+        CreateForms();
+        Splash->show();
+        app.exec();
+    } catch (const std::exception& e) {
+        Prompts::ShowMessage(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Prompts::ShowMessage(QString());
+    }
+    DestroyForms();
+    Prompts::Install(nullptr);
+    return 0;
+}

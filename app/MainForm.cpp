@@ -1,0 +1,12 @@
+#include "app/MainForm.h"
+
+#include "app/ScreenFrame.h"
+
+TMain* Main = nullptr;
+
+TMain::TMain(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Main"));
+    BuildPlaceholderScreen(this, QStringLiteral("Sign In"), QStringLiteral("Signing in is not available in this build yet."));
+}

@@ -1,0 +1,135 @@
+#include "app/SplashForm.h"
+
+#include "app/EventForm.h"
+#include "app/MainForm.h"
+#include "model/DataForm.h"
+#include "platform/ui/WidgetProgress.h"
+#include "results/RaceForm.h"
+#include "storage/FileForm.h"
+#include "storage/StatisticsForm.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TSplash* Splash = nullptr;
+
+namespace {
+// The product logo: a lane-striped arc and the name, drawn at 173 by 65.
+QPixmap DrawLogo()
+{
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pix(QSize(173, 65) * ratio);
+    pix.setDevicePixelRatio(ratio);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor darkBlue(0x15, 0x63, 0x9C);
+    const QColor lightBlue(0xBE, 0xE0, 0xEA);
+    for (int lane = 0; lane < 3; ++lane) {
+        p.setPen(QPen(lane % 2 ? lightBlue : darkBlue, 4, Qt::SolidLine, Qt::RoundCap));
+        const int inset = 6 + lane * 7;
+        p.drawArc(QRectF(inset, inset + 4, 80 - 2 * inset, 80 - 2 * inset), 30 * 16, 150 * 16);
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(26);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(darkBlue);
+    p.drawText(QRectF(52, 14, 121, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kelvaro"));
+    return pix;
+}
+} // namespace
+
+TSplash::TSplash(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Splash"));
+    setWindowTitle(QStringLiteral("Splash"));
+    setFixedSize(532, 227);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    Logo = new QLabel(this);
+    Logo->setObjectName(QStringLiteral("Logo"));
+    Logo->setFixedSize(173, 65);
+    Logo->setPixmap(DrawLogo());
+    Logo->move((width() - Logo->width()) / 2, (height() - Logo->height()) / 2);
+
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setFixedSize(250, 6);
+    ProgressBar->setTextVisible(false);
+    // Centred, pushed down by its top margin of 120.
+    ProgressBar->move((width() - ProgressBar->width()) / 2, (height() - ProgressBar->height() + 120) / 2);
+    ProgressBar->setVisible(false);
+
+    TimerInit = new QTimer(this);
+    TimerInit->setObjectName(QStringLiteral("TimerInit"));
+    TimerInit->setInterval(100);
+    connect(TimerInit, &QTimer::timeout, this, &TSplash::TimerInitTimer);
+
+    progress = std::make_unique<WidgetProgress>(nullptr, ProgressBar);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TSplash::~TSplash() = default;
+
+void TSplash::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TSplash::keyPressEvent(QKeyEvent* event)
+{
+    int key = event->key() == Qt::Key_Back ? HardwareBackKey : event->key();
+    QChar keyChar = event->text().isEmpty() ? QChar() : event->text().at(0);
+    FormKeyDown(key, keyChar, event->modifiers());
+    if (key == 0)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TSplash::FormShow() { TimerInit->start(); }
+
+void TSplash::TimerInitTimer()
+{
+    TimerInit->stop();
+    AppEvents::Register(
+        [this](ApplicationEvent event, const QString& context) { return ApplicationEventLogged(event, context); });
+    ProgressBar->setVisible(true);
+    QXFile->LoadSettings(progress.get());
+    QXFile->StartEventLoad(progress.get(), [this] { LoadingFinished(); });
+}
+
+void TSplash::LoadingFinished()
+{
+    ProgressBar->setVisible(false);
+    if (!QXData->currentSettings.current_user.isEmpty())
+        Events->show();
+    else
+        Main->show();
+    hide();
+}
+
+bool TSplash::ApplicationEventLogged(ApplicationEvent event, const QString&)
+{
+    Statistics->Log(AppEvents::Name(event));
+    if (event == ApplicationEvent::WillTerminate && Race->isVisible())
+        Race->SaveResults();
+    return true;
+}
+
+void TSplash::FormKeyDown(int& key, QChar&, Qt::KeyboardModifiers)
+{
+    if (key == HardwareBackKey)
+        key = 0;
+}

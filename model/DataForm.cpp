@@ -1,0 +1,123 @@
+#include "model/DataForm.h"
+
+#include "platform/Clock.h"
+
+TQXData* QXData = nullptr;
+
+bool IsNoGuid(const QString& guid) { return guid.isEmpty() || guid == QLatin1String(ZeroGuid); }
+
+TQXData::TQXData(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    userDataKeys.username = QStringLiteral("username");
+    userDataKeys.centreGuid = QStringLiteral("centreGuid");
+    userDataKeys.centreName = QStringLiteral("centreName");
+    userDataKeys.clubAccessGuid = QStringLiteral("clubAccessGuid");
+    userDataKeys.userEventAccess = QStringLiteral("userEventAccess");
+    defaultSettings.current_date = Clock::Now();
+    currentSettings = defaultSettings;
+    currentSettings.selected_events = QStringList();
+}
+
+QString TQXData::GetCentreGuid() const { return currentSettings.current_guid; }
+
+bool TQXData::IsSuperUser() const
+{
+    return currentSettings.current_access_level.contains(QLatin1String("SuperUser"), Qt::CaseInsensitive);
+}
+
+bool TQXData::HasEventAccess(const QString& eventType, const QString& gender, const QString& ageGroup) const
+{
+    return IsSuperUser() || userEventAccessList.Find(eventType + ageGroup + gender) != nullptr;
+}
+
+std::shared_ptr<t_member_data> TQXData::GetMember(const QString& memberGuid) const
+{
+    return memberList.Find(memberGuid);
+}
+
+std::shared_ptr<t_member_data> TQXData::GetMemberByID(const QString& memberID) const
+{
+    if (memberID.isEmpty())
+        return nullptr;
+    return memberList.FindIf([&](const t_member_data& m) { return m.memberID == memberID; });
+}
+
+std::shared_ptr<t_member_data> TQXData::FindMember(const QString& search) const
+{
+    if (search.isEmpty())
+        return nullptr;
+    bool ok = false;
+    const int number = search.toInt(&ok);
+    // A number is a member ID only; it is never looked for among the names.
+    if (ok && number >= 0)
+        return GetMemberByID(search);
+    return memberList.FindIf([&](const t_member_data& m) {
+        for (const QString& tried : { m.firstname + QLatin1Char(' ') + m.surname, m.firstname, m.surname })
+            if (tried.startsWith(search, Qt::CaseSensitive))
+                return true;
+        return false;
+    });
+}
+
+std::shared_ptr<t_pb_data> TQXData::GetPB(const QString& memberGuid, const QString& eventName) const
+{
+    return pbList.Find(memberGuid + eventName);
+}
+
+std::shared_ptr<t_cr_data> TQXData::GetCR(const QString& eventName, const QString& gender, const QString& age) const
+{
+    return crList.Find(eventName + gender + age);
+}
+
+std::shared_ptr<t_event_data> TQXData::GetEvent(const QString& shortName) const { return eventList.Find(shortName); }
+
+std::shared_ptr<t_event_guids> TQXData::GetEventGuid(const QString& eventGuid) const
+{
+    return eventGuidList.Find(eventGuid);
+}
+
+std::shared_ptr<t_event_guids> TQXData::FindEventGuid(
+    const QString& eventType, const QString& heatType, const QString& gender, const QString& age) const
+{
+    return eventGuidList.FindIf([&](const t_event_guids& e) {
+        return e.eventType == eventType && e.heatType == heatType && e.gender == gender && e.age == age;
+    });
+}
+
+std::shared_ptr<t_event_result_guids> TQXData::FindEventResult(
+    const QString& eventType, const QString& heatType, const QString& memberGuid) const
+{
+    return eventResultList.FindIf([&](const t_event_result_guids& r) {
+        return r.eventType == eventType && r.heattype == heatType && r.memberGuid == memberGuid;
+    });
+}
+
+void TQXData::FilterMembersBySchool()
+{
+    const QString school = currentSettings.current_school_guid;
+    if (IsNoGuid(school))
+        return;
+    memberList.RemoveIf([&](const t_member_data& m) { return m.SchoolGuid != school; });
+}
+
+void TQXData::FilterEventGuidsByAccess()
+{
+    if (IsSuperUser())
+        return;
+    eventGuidList.RemoveIf([&](const t_event_guids& e) { return !HasEventAccess(e.eventType, e.gender, e.age); });
+}
+
+void TQXData::ClearLists()
+{
+    eventList.Clear();
+    memberList.Clear();
+    crList.Clear();
+    pbList.Clear();
+    eventGuidList.Clear();
+    eventResultList.Clear();
+    eventResultDownloadList.Clear();
+    userDataList.Clear();
+    userEventAccessList.Clear();
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "app/Forms.h"
+#include "platform/Prompts.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+// Builds the program's forms in start-up order on a temporary documents root, with scripted prompts and
+// a fixed clock, and tears them down again. Create one per test case.
+class FormsFixture {
+public:
+    explicit FormsFixture(const QDateTime& now = DefaultNow());
+    ~FormsFixture();
+    FormsFixture(const FormsFixture&) = delete;
+    FormsFixture& operator=(const FormsFixture&) = delete;
+
+    static QDateTime DefaultNow() { return QDateTime(QDate(2026, 12, 16), QTime(10, 30, 0)); }
+    QString Root() const { return documents.path(); }
+
+    QTemporaryDir documents;
+    ScriptedPrompts prompts;
+};
