@@ -30,15 +30,15 @@ QPixmap DrawLogo()
     const QColor lightBlue(0xBE, 0xE0, 0xEA);
     for (int lane = 0; lane < 3; ++lane) {
         p.setPen(QPen(lane % 2 ? lightBlue : darkBlue, 4, Qt::SolidLine, Qt::RoundCap));
-        const int inset = 6 + lane * 7;
-        p.drawArc(QRectF(inset, inset + 4, 80 - 2 * inset, 80 - 2 * inset), 30 * 16, 150 * 16);
+        const qreal inset = 3 + lane * 6;
+        p.drawArc(QRectF(inset, 12 + inset, 46 - 2 * inset, 46 - 2 * inset), 0, 180 * 16);
     }
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(26);
     font.setBold(true);
     p.setFont(font);
     p.setPen(darkBlue);
-    p.drawText(QRectF(52, 14, 121, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kelvaro"));
+    p.drawText(QRectF(54, 12, 119, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kelvaro"));
     return pix;
 }
 } // namespace
