@@ -28,8 +28,15 @@ public:
     }
 };
 
+// Colours and font go through the palette, not the style sheet, so that a screen's own palette and the
+// text fitting still take effect.
 void ApplyStyleSheet(QApplication& app)
 {
+    QPalette palette = app.palette();
+    palette.setColor(QPalette::WindowText, QColor(0x15, 0x63, 0x9C));
+    palette.setColor(QPalette::Text, QColor(0x15, 0x63, 0x9C));
+    app.setPalette(palette);
+    app.setFont(QFont(QStringLiteral("DejaVu Sans")));
     QFile qss(QStringLiteral(":/style.qss"));
     if (qss.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(qss.readAll()));

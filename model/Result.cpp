@@ -1,6 +1,7 @@
 #include "model/Result.h"
 
 #include "model/AuditHook.h"
+#include "model/ResultValue.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,39 +34,6 @@ std::string FixedTwo(double value, std::size_t width)
     if (text.size() < width)
         text.insert(text[0] == '-' ? 1 : 0, width - text.size(), '0');
     return text;
-}
-
-// Stand-ins for the shared result-value text functions.
-bool ImprovementIsUp(const QString& improvement)
-{
-    return improvement.compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0;
-}
-
-bool UnitIsMinutesSeconds(const QString& unit)
-{
-    return unit.contains(QLatin1String("m.s"), Qt::CaseInsensitive);
-}
-
-QString FormatValueText(const QString& unit, float value)
-{
-    if (!UnitIsMinutesSeconds(unit))
-        return QString::fromStdString(FixedTwo(value, 5));
-    const double whole = std::isfinite(value) ? std::trunc(static_cast<double>(value)) : 0.0;
-    const long long total = static_cast<long long>(std::clamp(whole, -1e15, 1e15));
-    const long long minutes = total / 60;
-    const float seconds = value - 60.0f * static_cast<float>(minutes);
-    std::string shown = std::to_string(minutes > 99 ? 99 : minutes);
-    if (shown.size() < 2)
-        shown.insert(shown[0] == '-' ? 1 : 0, 2 - shown.size(), '0');
-    return QString::fromStdString(shown + ':' + FixedTwo(seconds, 5));
-}
-
-float ParseValueText(const QString& text)
-{
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return NumberOf(text);
-    return NumberOf(QStringView(text).left(colon)) * 60 + NumberOf(QStringView(text).mid(colon + 1));
 }
 
 bool AboveThreshold(float value)
@@ -146,7 +114,7 @@ void t_result::SetStatus(const QString& value)
 void t_result::SetUom(const QString& value)
 {
     unit = value;
-    const bool minutesSeconds = UnitIsMinutesSeconds(unit);
+    const bool minutesSeconds = IsMinutesSeconds(unit);
     const QString from = minutesSeconds ? QStringLiteral("0.00") : QStringLiteral("0:00.00");
     const QString to = minutesSeconds ? QStringLiteral("0:00.00") : QStringLiteral("0.00");
     for (QString& text : fieldResults)
@@ -169,7 +137,7 @@ void t_result::SetFieldResult(int i, const QString& text)
         return;
     AuditChange change;
     // An old text worth nothing (placeholder, foul, unreadable) means this is the first real value.
-    change.action = ParseValueText(old) > 0 ? AuditAction::EditResult : AuditAction::NewResult;
+    change.action = ParseResultValue(old, unit) > 0 ? AuditAction::EditResult : AuditAction::NewResult;
     change.eventType = eventType;
     change.membershipNumber = membershipNumber;
     change.resultIndex = i;
@@ -187,19 +155,19 @@ float t_result::fieldResultFloat(int i) const
     const QString& text = fieldResults[i];
     if (text.isEmpty() || text == NoThrow || text == NoJump)
         return -1;
-    return ParseValueText(text);
+    return ParseResultValue(text, unit);
 }
 
 void t_result::SetFieldResultFloat(int i, float value)
 {
     if (i >= 0 && i < fieldResults.size())
-        SetFieldResult(i, FormatValueText(unit, value));
+        SetFieldResult(i, FormatResultValue(unit, value));
 }
 
 QString t_result::BestResult() const
 {
     const float best = BestResultFloat();
-    return AboveThreshold(best) ? FormatValueText(unit, best) : QString();
+    return AboveThreshold(best) ? FormatResultValue(unit, best) : QString();
 }
 
 float t_result::BestResultFloat() const
@@ -208,7 +176,7 @@ float t_result::BestResultFloat() const
     if (isSimpleHJ) {
         best = fieldResultFloat(1);
     } else {
-        const bool up = ImprovementIsUp(improvement);
+        const bool up = IsImprovementUp(improvement);
         for (int i = 0; i < fieldResults.size(); ++i) {
             const float v = fieldResultFloat(i);
             if (up) {
