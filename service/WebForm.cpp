@@ -153,7 +153,8 @@ ServiceReply TQXWeb::PerformRequest(WaitMode mode)
             mode == WaitMode::ExcludeUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     deadline.stop();
 
-    out.content = reply->readAll();
+    if (reply->isOpen())
+        out.content = reply->readAll();
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut) {
         out.error = true;
