@@ -315,11 +315,13 @@ void TJSONParser::ProcessJSONString(const QString& text)
             parser.positions.clear();
             parser.nodes.clear();
             parser.keyCache.clear();
+            parser.keyHint = 0;
             parser.source = QStringView();
         }
     } reset { *this };
 
     source = QStringView(text);
+    nodes.reserve(static_cast<std::size_t>(text.size() / 16));
     Reader(source, nodes).Read();
     walking = true;
     ProcessJSONObject(0, QString());
@@ -336,12 +338,19 @@ QString TJSONParser::KeyText(const Node& node)
     const QStringView raw = source.mid(node.keyStart, node.keyLength);
     if (node.keyEscaped)
         return Unescape(raw);
-    // A list reply repeats the same few keys in every record; share one text per key.
-    auto it = keyCache.constFind(raw);
-    if (it != keyCache.constEnd())
-        return *it;
+    // A list reply repeats the same few keys in the same order in every record: share one text per key,
+    // trying the entry after the last hit first.
+    const std::size_t n = keyCache.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = (keyHint + i) % n;
+        if (keyCache[at].first == raw) {
+            keyHint = at + 1;
+            return keyCache[at].second;
+        }
+    }
     QString key = raw.toString();
-    keyCache.insert(raw, key);
+    if (n < MaxCachedKeys)
+        keyCache.emplace_back(raw, key);
     return key;
 }
 

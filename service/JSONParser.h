@@ -1,11 +1,11 @@
 #pragma once
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using TNewJSONObject = std::function<void(const QString& name)>;
@@ -68,7 +68,9 @@ private:
 
     std::vector<Node> nodes;
     QStringView source;
-    QHash<QStringView, QString> keyCache;
+    static constexpr std::size_t MaxCachedKeys = 64;
+    std::vector<std::pair<QStringView, QString>> keyCache;
+    std::size_t keyHint = 0;
     std::vector<int> counts;
     std::vector<int> positions;
     bool walking = false;
