@@ -14,6 +14,8 @@ public:
     void LoadSettings(ProgressTarget* progress);
     // Queues the load of the event-type file; completion runs on the interface thread when it has ended.
     void StartEventLoad(ProgressTarget* progress, std::function<void()> completion);
+    bool SaveUserData();
+    bool SaveSettings();
 };
 
 extern TQXFile* QXFile;

@@ -1,0 +1,447 @@
+#include "service/JSONParser.h"
+
+namespace {
+bool IsSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+int HexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// Resolves the escapes of a string body that the reader has already checked.
+QString Unescape(QStringView raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    const char16_t* p = raw.utf16();
+    const char16_t* end = p + raw.size();
+    while (p < end) {
+        if (*p != u'\\') {
+            out.append(QChar(*p++));
+            continue;
+        }
+        ++p;
+        switch (*p++) {
+        case u'"':
+            out.append(u'"');
+            break;
+        case u'\\':
+            out.append(u'\\');
+            break;
+        case u'/':
+            out.append(u'/');
+            break;
+        case u'b':
+            out.append(u'\b');
+            break;
+        case u'f':
+            out.append(u'\f');
+            break;
+        case u'n':
+            out.append(u'\n');
+            break;
+        case u'r':
+            out.append(u'\r');
+            break;
+        case u't':
+            out.append(u'\t');
+            break;
+        default: { // u: four hex digits, one UTF-16 unit; a surrogate pair arrives as two escapes
+            char16_t unit = 0;
+            for (int i = 0; i < 4; ++i)
+                unit = static_cast<char16_t>(unit * 16 + HexValue(*p++));
+            out.append(QChar(unit));
+        }
+        }
+    }
+    return out;
+}
+} // namespace
+
+// Checks the whole text and lays its values out as a pre-order array of nodes.
+class TJSONParser::Reader {
+public:
+    Reader(QStringView text, std::vector<Node>& nodes)
+        : p(text.utf16())
+        , begin(text.utf16())
+        , end(text.utf16() + text.size())
+        , nodes(nodes)
+    {
+    }
+
+    void Read()
+    {
+        SkipSpace();
+        if (p == end)
+            Fail("empty text");
+        if (*p != u'{' && *p != u'[')
+            Fail("the root is not an object or an array");
+        ReadValue(-1, 0, false, 0);
+        SkipSpace();
+        if (p != end)
+            Fail("unexpected text after the root");
+    }
+
+private:
+    [[noreturn]] void Fail(const char* what) const
+    {
+        throw JSONParseError(QStringLiteral("JSON parse error at offset %1: %2")
+                                 .arg(p - begin)
+                                 .arg(QLatin1String(what))
+                                 .toStdString());
+    }
+    void SkipSpace()
+    {
+        while (p < end && IsSpace(*p))
+            ++p;
+    }
+    std::int32_t Offset() const { return static_cast<std::int32_t>(p - begin); }
+
+    // Reads a string body after its opening quote; leaves p after the closing quote.
+    void ReadString(std::int32_t& start, std::int32_t& length, bool& escaped)
+    {
+        start = Offset();
+        escaped = false;
+        for (;;) {
+            if (p == end)
+                Fail("unterminated string");
+            const char16_t c = *p;
+            if (c == u'"')
+                break;
+            if (c < 0x20)
+                Fail("control character in a string");
+            if (c == u'\\') {
+                escaped = true;
+                if (++p == end)
+                    Fail("unterminated string");
+                switch (*p) {
+                case u'"':
+                case u'\\':
+                case u'/':
+                case u'b':
+                case u'f':
+                case u'n':
+                case u'r':
+                case u't':
+                    ++p;
+                    break;
+                case u'u':
+                    ++p;
+                    for (int i = 0; i < 4; ++i, ++p)
+                        if (p == end || HexValue(*p) < 0)
+                            Fail("bad \\u escape");
+                    break;
+                default:
+                    Fail("bad escape");
+                }
+                continue;
+            }
+            ++p;
+        }
+        length = Offset() - start;
+        ++p;
+    }
+
+    void ReadNumber()
+    {
+        if (p < end && *p == u'-')
+            ++p;
+        if (p == end || !IsDigit(*p))
+            Fail("bad number");
+        if (*p == u'0')
+            ++p;
+        else
+            while (p < end && IsDigit(*p))
+                ++p;
+        if (p < end && *p == u'.') {
+            ++p;
+            if (p == end || !IsDigit(*p))
+                Fail("bad number");
+            while (p < end && IsDigit(*p))
+                ++p;
+        }
+        if (p < end && (*p == u'e' || *p == u'E')) {
+            ++p;
+            if (p < end && (*p == u'+' || *p == u'-'))
+                ++p;
+            if (p == end || !IsDigit(*p))
+                Fail("bad number");
+            while (p < end && IsDigit(*p))
+                ++p;
+        }
+    }
+
+    void ReadLiteral(const char16_t* word, Kind kind, Node& node)
+    {
+        node.kind = kind;
+        for (const char16_t* w = word; *w; ++w, ++p)
+            if (p == end || *p != *w)
+                Fail("bad literal");
+    }
+
+    // Reads one value at p; key is the member's key span (-1 for an array element).
+    void ReadValue(std::int32_t keyStart, std::int32_t keyLength, bool keyEscaped, int depth)
+    {
+        const std::size_t index = nodes.size();
+        nodes.emplace_back();
+        nodes[index].keyStart = keyStart;
+        nodes[index].keyLength = keyLength;
+        nodes[index].keyEscaped = keyEscaped;
+        if (p == end)
+            Fail("value expected");
+        switch (*p) {
+        case u'{':
+        case u'[': {
+            if (depth >= MaxDepth)
+                Fail("nesting too deep");
+            const bool isObject = *p == u'{';
+            const char16_t close = isObject ? u'}' : u']';
+            nodes[index].kind = isObject ? Kind::Object : Kind::Array;
+            ++p;
+            SkipSpace();
+            std::int32_t count = 0;
+            if (p < end && *p == close) {
+                ++p;
+            } else {
+                for (;;) {
+                    std::int32_t ks = -1, kl = 0;
+                    bool ke = false;
+                    if (isObject) {
+                        if (p == end || *p != u'"')
+                            Fail("member name expected");
+                        ++p;
+                        ReadString(ks, kl, ke);
+                        SkipSpace();
+                        if (p == end || *p != u':')
+                            Fail("':' expected");
+                        ++p;
+                        SkipSpace();
+                    }
+                    ReadValue(ks, kl, ke, depth + 1);
+                    ++count;
+                    SkipSpace();
+                    if (p < end && *p == u',') {
+                        ++p;
+                        SkipSpace();
+                        continue;
+                    }
+                    if (p < end && *p == close) {
+                        ++p;
+                        break;
+                    }
+                    Fail(isObject ? "',' or '}' expected" : "',' or ']' expected");
+                }
+            }
+            nodes[index].count = count;
+            nodes[index].end = static_cast<std::int32_t>(nodes.size());
+            return;
+        }
+        case u'"': {
+            nodes[index].kind = Kind::String;
+            ++p;
+            std::int32_t start, length;
+            bool escaped;
+            ReadString(start, length, escaped);
+            nodes[index].start = start;
+            nodes[index].length = length;
+            nodes[index].valueEscaped = escaped;
+            return;
+        }
+        case u't':
+            ReadLiteral(u"true", Kind::True, nodes[index]);
+            return;
+        case u'f':
+            ReadLiteral(u"false", Kind::False, nodes[index]);
+            return;
+        case u'n':
+            ReadLiteral(u"null", Kind::Null, nodes[index]);
+            return;
+        default: {
+            nodes[index].kind = Kind::Number;
+            const std::int32_t start = Offset();
+            ReadNumber();
+            nodes[index].start = start;
+            nodes[index].length = Offset() - start;
+            return;
+        }
+        }
+    }
+
+    const char16_t* p;
+    const char16_t* begin;
+    const char16_t* end;
+    std::vector<Node>& nodes;
+};
+
+TJSONParser::TJSONParser(QObject* owner)
+    : QObject(owner)
+{
+}
+
+TJSONParser::~TJSONParser() = default;
+
+int TJSONParser::CurrentCount(int level) const
+{
+    return walking && level >= 0 && level < Depth() ? counts[static_cast<std::size_t>(level)] : -1;
+}
+
+int TJSONParser::Processing(int level) const
+{
+    return walking && level >= 0 && level < Depth() ? positions[static_cast<std::size_t>(level)] + 1 : -1;
+}
+
+void TJSONParser::ProcessJSONString(const QString& text)
+{
+    Q_ASSERT(!walking);
+    // Whatever ends the walk, nothing of it survives into the next one.
+    struct Reset {
+        TJSONParser& parser;
+        ~Reset()
+        {
+            parser.walking = false;
+            parser.counts.clear();
+            parser.positions.clear();
+            parser.nodes.clear();
+            parser.keyCache.clear();
+            parser.keyHint = 0;
+            parser.source = QStringView();
+        }
+    } reset { *this };
+
+    source = QStringView(text);
+    nodes.reserve(static_cast<std::size_t>(text.size() / 16));
+    Reader(source, nodes).Read();
+    walking = true;
+    ProcessJSONObject(0, QString());
+}
+
+std::size_t TJSONParser::Next(std::size_t index) const
+{
+    const Node& n = nodes[index];
+    return n.kind == Kind::Object || n.kind == Kind::Array ? static_cast<std::size_t>(n.end) : index + 1;
+}
+
+QString TJSONParser::KeyText(const Node& node)
+{
+    const QStringView raw = source.mid(node.keyStart, node.keyLength);
+    if (node.keyEscaped)
+        return Unescape(raw);
+    // A list reply repeats the same few keys in the same order in every record: share one text per key,
+    // trying the entry after the last hit first.
+    const std::size_t n = keyCache.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t at = (keyHint + i) % n;
+        if (keyCache[at].first == raw) {
+            keyHint = at + 1;
+            return keyCache[at].second;
+        }
+    }
+    QString key = raw.toString();
+    if (n < MaxCachedKeys)
+        keyCache.emplace_back(raw, key);
+    return key;
+}
+
+QString TJSONParser::ValueText(const Node& node) const
+{
+    switch (node.kind) {
+    case Kind::String:
+        return node.valueEscaped ? Unescape(source.mid(node.start, node.length))
+                                 : source.mid(node.start, node.length).toString();
+    case Kind::Number:
+        return source.mid(node.start, node.length).toString();
+    case Kind::True:
+        return QStringLiteral("true");
+    case Kind::False:
+        return QStringLiteral("false");
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+// Walks an object, or a root array as if its elements were members: it opens one level.
+void TJSONParser::ProcessJSONObject(std::size_t index, const QString& name)
+{
+    const Node& node = nodes[index];
+    const bool isObject = node.kind == Kind::Object;
+    counts.push_back(node.count);
+    positions.push_back(0);
+    if (OnNewJSONObject)
+        OnNewJSONObject(name);
+    std::size_t child = index + 1;
+    for (int i = 0; i < node.count; ++i) {
+        positions.back() = i;
+        if (isObject)
+            ProcessJSONPair(child, KeyText(nodes[child]));
+        else
+            ProcessJSONElements(child, name);
+        child = Next(child);
+    }
+    if (OnEndJSONObject)
+        OnEndJSONObject(name);
+    counts.pop_back();
+    positions.pop_back();
+}
+
+// An object member under its key; an array under a key opens no level.
+void TJSONParser::ProcessJSONPair(std::size_t index, const QString& name)
+{
+    const Node& node = nodes[index];
+    switch (node.kind) {
+    case Kind::Object:
+        ProcessJSONObject(index, name);
+        break;
+    case Kind::Array: {
+        if (node.count == 0)
+            break;
+        if (OnNewJSONObject)
+            OnNewJSONObject(name);
+        std::size_t child = index + 1;
+        for (int i = 0; i < node.count; ++i) {
+            ProcessJSONElements(child, name);
+            child = Next(child);
+        }
+        if (OnEndJSONObject)
+            OnEndJSONObject(name);
+        break;
+    }
+    default:
+        if (OnNewJSONValue)
+            OnNewJSONValue(name, ValueText(node));
+    }
+}
+
+// One array element, reported under the name of the array that holds it. An array directly inside an
+// array reports its elements under the same name, without events of its own.
+void TJSONParser::ProcessJSONElements(std::size_t index, const QString& name)
+{
+    const Node& node = nodes[index];
+    switch (node.kind) {
+    case Kind::Object:
+        ProcessJSONObject(index, QString());
+        break;
+    case Kind::Array: {
+        std::size_t child = index + 1;
+        for (int i = 0; i < node.count; ++i) {
+            ProcessJSONElements(child, name);
+            child = Next(child);
+        }
+        break;
+    }
+    default:
+        if (OnNewJSONValue)
+            OnNewJSONValue(name, ValueText(node));
+    }
+}

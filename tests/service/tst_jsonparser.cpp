@@ -1,0 +1,187 @@
+#include "service/JSONParser.h"
+
+#include <QtTest>
+
+// Each event is traced as kind(name[=value]) depth CurrentCount[0] Processing[0].
+namespace {
+class Tracer {
+public:
+    explicit Tracer(TJSONParser& parser)
+        : parser(parser)
+    {
+        parser.OnNewJSONObject = [this](const QString& name) { Add(QStringLiteral("N(%1)").arg(name)); };
+        parser.OnNewJSONValue = [this](const QString& name, const QString& value) {
+            Add(QStringLiteral("V(%1=%2)").arg(name, value));
+        };
+        parser.OnEndJSONObject = [this](const QString& name) { Add(QStringLiteral("E(%1)").arg(name)); };
+    }
+    void Add(const QString& event)
+    {
+        // A level at or above the depth is never open.
+        if (parser.CurrentCount(parser.Depth()) != -1 || parser.Processing(parser.Depth()) != -1)
+            closedLevelReadable = true;
+        trace << QStringLiteral("%1 %2 %3 %4")
+                     .arg(event)
+                     .arg(parser.Depth())
+                     .arg(parser.CurrentCount(0))
+                     .arg(parser.Processing(0));
+    }
+
+    TJSONParser& parser;
+    QStringList trace;
+    bool closedLevelReadable = false;
+};
+
+void VerifyIdle(const TJSONParser& parser)
+{
+    QVERIFY(!parser.IsWalking());
+    QCOMPARE(parser.Depth(), 0);
+    QCOMPARE(parser.CurrentCount(0), -1);
+    QCOMPARE(parser.Processing(0), -1);
+}
+} // namespace
+
+class JSONParserTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void walkFiresEventsInTextOrder_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two records, array under a key, empty array")
+            << "[{\"a\":1,\"b\":\"x\"},{\"c\":[{\"d\":2}],\"e\":[]}]"
+            << QStringList { "N() 1 2 1", "N() 2 2 1", "V(a=1) 2 2 1", "V(b=x) 2 2 1", "E() 2 2 1",
+                   "N() 2 2 2", "N(c) 2 2 2", "N() 3 2 2", "V(d=2) 3 2 2", "E() 3 2 2", "E(c) 2 2 2",
+                   "E() 2 2 2", "E() 1 2 2" };
+        QTest::newRow("empty root array") << "[]" << QStringList { "N() 1 0 1", "E() 1 0 1" };
+        QTest::newRow("empty root object") << " {} " << QStringList { "N() 1 0 1", "E() 1 0 1" };
+        QTest::newRow("empty array under a key fires nothing")
+            << "{\"a\":[],\"b\":1}" << QStringList { "N() 1 2 1", "V(b=1) 1 2 2", "E() 1 2 2" };
+        QTest::newRow("array under a key opens no level")
+            << "{\"k\":[1,\"s\",{\"x\":true}]}"
+            << QStringList { "N() 1 1 1", "N(k) 1 1 1", "V(k=1) 1 1 1", "V(k=s) 1 1 1", "N() 2 1 1",
+                   "V(x=true) 2 1 1", "E() 2 1 1", "E(k) 1 1 1", "E() 1 1 1" };
+        QTest::newRow("object under a key opens a level")
+            << "{\"u\":{\"v\":null}}"
+            << QStringList { "N() 1 1 1", "N(u) 2 1 1", "V(v=null) 2 1 1", "E(u) 2 1 1", "E() 1 1 1" };
+        QTest::newRow("key order and duplicate keys kept")
+            << "{\"z\":\"1\",\"a\":\"2\",\"z\":\"3\"}"
+            << QStringList { "N() 1 3 1", "V(z=1) 1 3 1", "V(a=2) 1 3 2", "V(z=3) 1 3 3", "E() 1 3 3" };
+        QTest::newRow("numbers keep their text, scalars of a root array have the empty name")
+            << "[1.50,-0,1e3,0.1E-2,false]"
+            << QStringList { "N() 1 5 1", "V(=1.50) 1 5 1", "V(=-0) 1 5 2", "V(=1e3) 1 5 3",
+                   "V(=0.1E-2) 1 5 4", "V(=false) 1 5 5", "E() 1 5 5" };
+        QTest::newRow("escapes, surrogate pairs and raw non-ASCII")
+            << QString::fromUtf8(
+                   "{\"s\":\"a\\\"b\\\\c\\/d\\n\\t\\u00e9\\ud83c\\udfc3\",\"k\\u0065y\":\"Zoë\"}")
+            << QStringList { "N() 1 2 1", QString::fromUtf8("V(s=a\"b\\c/d\n\té🏃) 1 2 1"),
+                   QString::fromUtf8("V(key=Zoë) 1 2 2"), "E() 1 2 2" };
+        QTest::newRow("array inside an array reports under the outer name")
+            << "[[1,2],[{\"a\":1}]]"
+            << QStringList { "N() 1 2 1", "V(=1) 1 2 1", "V(=2) 1 2 1", "N() 2 2 2", "V(a=1) 2 2 2",
+                   "E() 2 2 2", "E() 1 2 2" };
+        QTest::newRow("whitespace everywhere") << " \r\n{ \"a\" :\t1 , \"b\" : [ ] }\n"
+                                               << QStringList { "N() 1 2 1", "V(a=1) 1 2 1", "E() 1 2 2" };
+    }
+    void walkFiresEventsInTextOrder()
+    {
+        QFETCH(QString, json);
+        QFETCH(QStringList, expected);
+        TJSONParser parser;
+        VerifyIdle(parser);
+        Tracer tracer(parser);
+        parser.ProcessJSONString(json);
+        QCOMPARE(tracer.trace, expected);
+        QVERIFY(!tracer.closedLevelReadable);
+        VerifyIdle(parser);
+    }
+
+    void failedTextFiresNothing_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank") << " \n ";
+        QTest::newRow("root string") << "\"Please check credentials\"";
+        QTest::newRow("root string and newline") << "\"Please check credentials\"\n";
+        QTest::newRow("root number") << "42";
+        QTest::newRow("root literal") << "true";
+        QTest::newRow("unclosed object") << "{\"a\":1";
+        QTest::newRow("trailing comma in array") << "[1,]";
+        QTest::newRow("trailing comma in object") << "{\"a\":1,}";
+        QTest::newRow("missing colon") << "{\"a\" 1}";
+        QTest::newRow("missing comma") << "[1 2]";
+        QTest::newRow("leading zero") << "[01]";
+        QTest::newRow("bare point") << "[1.]";
+        QTest::newRow("bare minus") << "[-]";
+        QTest::newRow("bad escape") << "[\"\\x\"]";
+        QTest::newRow("bad unicode escape") << "[\"\\u12G4\"]";
+        QTest::newRow("raw line break in a string") << "[\"a\nb\"]";
+        QTest::newRow("unterminated string") << "[\"abc";
+        QTest::newRow("single quotes") << "{'a':1}";
+        QTest::newRow("bad literal") << "[tru]";
+        QTest::newRow("text after the root") << "{\"a\":1}x";
+        QTest::newRow("second root") << "[1][2]";
+        // Valid up to the last character: nothing may fire before the whole text has been checked.
+        QTest::newRow("error at the very end") << "[{\"a\":1},{\"b\":2}]"
+                                                  "]";
+        QTest::newRow("too deep") << QString(TJSONParser::MaxDepth + 1, u'[')
+                + QString(TJSONParser::MaxDepth + 1, u']');
+    }
+    void failedTextFiresNothing()
+    {
+        QFETCH(QString, json);
+        TJSONParser parser;
+        Tracer tracer(parser);
+        QVERIFY_THROWS_EXCEPTION(JSONParseError, parser.ProcessJSONString(json));
+        QCOMPARE(tracer.trace, QStringList());
+        VerifyIdle(parser);
+        // The walker serves the next walk as if nothing had happened.
+        parser.ProcessJSONString("{\"a\":1}");
+        QCOMPARE(tracer.trace, (QStringList { "N() 1 1 1", "V(a=1) 1 1 1", "E() 1 1 1" }));
+    }
+
+    void nestingUpToTheLimitIsWalked()
+    {
+        TJSONParser parser;
+        int deepest = 0;
+        parser.OnNewJSONObject = [&](const QString&) { deepest = std::max(deepest, parser.Depth()); };
+        parser.ProcessJSONString(QString(TJSONParser::MaxDepth, u'[') + QString(TJSONParser::MaxDepth, u']'));
+        // Only the root array and objects open levels.
+        QCOMPARE(deepest, 1);
+        QString objects;
+        for (int i = 0; i < TJSONParser::MaxDepth - 1; ++i)
+            objects += QStringLiteral("{\"k\":");
+        objects += QStringLiteral("{}") + QString(TJSONParser::MaxDepth - 1, u'}');
+        parser.ProcessJSONString(objects);
+        QCOMPARE(deepest, TJSONParser::MaxDepth);
+    }
+
+    void handlerErrorEndsTheWalk()
+    {
+        TJSONParser parser;
+        Tracer tracer(parser);
+        parser.OnNewJSONValue = [&](const QString& name, const QString&) {
+            tracer.Add(name);
+            if (name == QLatin1String("b"))
+                throw std::runtime_error("handler failed");
+        };
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, parser.ProcessJSONString("[{\"a\":1},{\"b\":2},{\"c\":3}]"));
+        QCOMPARE(tracer.trace,
+            (QStringList { "N() 1 3 1", "N() 2 3 1", "a 2 3 1", "E() 2 3 1", "N() 2 3 2", "b 2 3 2" }));
+        VerifyIdle(parser);
+    }
+
+    void unassignedEventsAreSkipped()
+    {
+        TJSONParser parser;
+        QStringList values;
+        parser.OnNewJSONValue
+            = [&](const QString& name, const QString& value) { values << name + '=' + value; };
+        parser.ProcessJSONString("[{\"a\":\"1\"},{\"a\":\"2\"}]");
+        QCOMPARE(values, (QStringList { "a=1", "a=2" }));
+    }
+};
+
+QTEST_MAIN(JSONParserTest)
+#include "tst_jsonparser.moc"

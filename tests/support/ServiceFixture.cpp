@@ -1,0 +1,33 @@
+#include "tests/support/ServiceFixture.h"
+
+#include "platform/InstallSettings.h"
+
+namespace {
+constexpr char AddressVariable[] = "ARDENTA_SERVICEBASEADDRESS";
+}
+
+ServiceFixture::ServiceFixture()
+    : previousAddress(qgetenv(AddressVariable))
+    , hadAddress(qEnvironmentVariableIsSet(AddressVariable))
+{
+    const bool started = service.Start();
+    Q_ASSERT(started);
+    Q_UNUSED(started);
+    SetServiceAddress(service.BaseAddress());
+}
+
+ServiceFixture::~ServiceFixture()
+{
+    service.Stop();
+    if (hadAddress)
+        qputenv(AddressVariable, previousAddress);
+    else
+        qunsetenv(AddressVariable);
+    InstallSettings::Reload();
+}
+
+void ServiceFixture::SetServiceAddress(const QString& address)
+{
+    qputenv(AddressVariable, address.toUtf8());
+    InstallSettings::Reload();
+}
