@@ -1,5 +1,6 @@
 #include "service/WebForm.h"
 
+#include "model/UtilitiesForm.h"
 #include "platform/InstallSettings.h"
 #include "platform/ProgressTarget.h"
 #include "platform/Prompts.h"
@@ -189,20 +190,9 @@ void TQXWeb::ShowConnectionError(const QString& errorText)
     Prompts::ShowMessage(ConnectionErrorMessage(errorText));
 }
 
-void TQXWeb::ShowProgressText(const QString& text)
-{
-    if (!progress)
-        return;
-    progress->SetText(text);
-    progress->SetMaximum(100);
-    progress->SetValue(0);
-}
+void TQXWeb::ShowProgressText(const QString& text) { TUtilities::ShowProgressText(progress, text); }
 
 void TQXWeb::ShowProgressCount(const QString& text, int count, int position)
 {
-    if (!progress)
-        return;
-    progress->SetText(text + QStringLiteral(" %1 of %2").arg(position).arg(count));
-    progress->SetMaximum(count);
-    progress->SetValue(position);
+    TUtilities::ShowProgressCount(progress, text, count, position);
 }
