@@ -335,20 +335,36 @@ QString TQXFile::UnescapeCommas(const QString& text)
 
 QByteArray TQXFile::EncodeText(const QString& text)
 {
-    for (const QChar c : text) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            QString safe = EscapeCommas(text);
-            safe.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            return safe.toLocal8Bit();
-        }
-    }
-    return text.toLocal8Bit();
+    QByteArray out;
+    AppendEncoded(out, text);
+    return out;
 }
 
-QString TQXFile::DecodeText(const QByteArray& bytes)
+void TQXFile::AppendEncoded(QByteArray& out, const QString& text)
 {
-    if (!bytes.contains("[COMMA]"))
+    // Plain ASCII is the same bytes in every system code page: copied straight in.
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.utf16());
+    out.resize(start + n);
+    char* dst = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        if (u >= 0x80 || u == ',' || u == '\r' || u == '\n') {
+            out.truncate(start);
+            QString safe = EscapeCommas(text);
+            safe.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out.append(safe.toLocal8Bit());
+            return;
+        }
+        dst[i] = char(u);
+    }
+}
+
+QString TQXFile::DecodeText(QByteArrayView bytes)
+{
+    if (!bytes.contains('[') || !bytes.contains(QByteArrayView("[COMMA]")))
         return QString::fromLocal8Bit(bytes);
-    QByteArray plain = bytes;
+    QByteArray plain = bytes.toByteArray();
     return QString::fromLocal8Bit(plain.replace("[COMMA]", ","));
 }

@@ -87,11 +87,14 @@ public:
     static QString EscapeCommas(const QString& text);
     static QString UnescapeCommas(const QString& text);
     static QByteArray EncodeText(const QString& text);
-    static QString DecodeText(const QByteArray& bytes);
+    // EncodeText appended to out, without a copy for the usual ASCII value.
+    static void AppendEncoded(QByteArray& out, const QString& text);
+    static QString DecodeText(QByteArrayView bytes);
 
     static QByteArray FormatEvent(const t_event_data* record);
     static std::shared_ptr<t_event_data> ParseEvent(QByteArray line);
     QByteArray FormatMember(const t_member_data* record) const;
+    void AppendMember(QByteArray& out, const t_member_data& record) const;
     std::shared_ptr<t_member_data> ParseMember(QByteArray line) const;
     static QByteArray FormatCR(const t_cr_data* record);
     static std::shared_ptr<t_cr_data> ParseCR(QByteArray line);

@@ -120,9 +120,9 @@ constexpr char hardwareEnd[] = "endofhardwareinfo";
 
 // Writes the list whole: header with the list's length (entries without a record included), a line for
 // every record, "endoffile".
-template <class T, class Format>
+template <class T, class Append>
 bool SaveList(TQXFile& file, const QString& path, const char* tag, const RecordList<T>& list,
-    ProgressTarget* progress, const QString& label, Format format, QString& error)
+    ProgressTarget* progress, const QString& label, Append append, QString& error)
 {
     const int total = list.Count();
     QByteArray text = RecordFormat::Header(tag, total);
@@ -133,10 +133,17 @@ bool SaveList(TQXFile& file, const QString& path, const char* tag, const RecordL
         if (!entry.second)
             continue;
         file.ReportCountProgress(nullptr, progress, label, total, i);
-        text.append(format(entry.second.get()));
+        append(text, *entry.second);
     }
     text.append(RecordFormat::EndOfFile);
     return TQXFile::WriteFile(path, text, &error);
+}
+
+template <class T> auto Appender(std::span<const Key<T>> keys, const char* terminator)
+{
+    return [keys, terminator](QByteArray& out, const T& record) {
+        RecordFormat::AppendRecord(out, record, keys, terminator);
+    };
 }
 
 // Reads the file into a new list; null when the file could not be read. The count in the header only
@@ -201,7 +208,7 @@ QByteArray TQXFile::FormatEvent(const t_event_data* record)
 
 std::shared_ptr<t_event_data> TQXFile::ParseEvent(QByteArray line)
 {
-    return RecordFormat::Parse<t_event_data>(std::move(line), eventKeys, eventEnd);
+    return RecordFormat::Parse<t_event_data>(line, eventKeys, eventEnd);
 }
 
 QByteArray TQXFile::FormatMember(const t_member_data* record) const
@@ -210,23 +217,28 @@ QByteArray TQXFile::FormatMember(const t_member_data* record) const
         return {};
     QByteArray line;
     line.reserve(384);
-    for (const Key<t_member_data>& key : memberKeys)
-        RecordFormat::AppendKey(line, key, *record);
-    RecordFormat::AppendFlag(line, "memberportraitdownloaded", record->memberportraitdownloaded);
-    if (record->memberportraitdownloaded && record->portrait.width() >= 1 && record->portrait.height() >= 1) {
-        // An existing portrait is never overwritten; a portrait that cannot be saved is fetched again later.
-        const QString path = GetPortraitFileName(record);
-        if (!path.isEmpty() && !QFileInfo::exists(path))
-            record->portrait.save(path, "PNG");
-    }
-    RecordFormat::EndRecord(line, memberEnd);
+    AppendMember(line, *record);
     return line;
+}
+
+void TQXFile::AppendMember(QByteArray& out, const t_member_data& record) const
+{
+    for (const Key<t_member_data>& key : memberKeys)
+        RecordFormat::AppendKey(out, key, record);
+    RecordFormat::AppendFlag(out, "memberportraitdownloaded", record.memberportraitdownloaded);
+    if (record.memberportraitdownloaded && record.portrait.width() >= 1 && record.portrait.height() >= 1) {
+        // An existing portrait is never overwritten; a portrait that cannot be saved is fetched again later.
+        const QString path = GetPortraitFileName(&record);
+        if (!path.isEmpty() && !QFileInfo::exists(path))
+            record.portrait.save(path, "PNG");
+    }
+    RecordFormat::EndRecord(out, memberEnd);
 }
 
 std::shared_ptr<t_member_data> TQXFile::ParseMember(QByteArray line) const
 {
-    return RecordFormat::Parse<t_member_data>(std::move(line), memberKeys, memberEnd,
-        [this](t_member_data& member, const QByteArray& key, const QByteArray& value) {
+    return RecordFormat::Parse<t_member_data>(
+        line, memberKeys, memberEnd, [this](t_member_data& member, QByteArrayView key, QByteArrayView value) {
             if (key != "memberportraitdownloaded")
                 return false;
             member.memberportraitdownloaded = false;
@@ -249,7 +261,7 @@ QByteArray TQXFile::FormatCR(const t_cr_data* record)
 
 std::shared_ptr<t_cr_data> TQXFile::ParseCR(QByteArray line)
 {
-    return RecordFormat::Parse<t_cr_data>(std::move(line), crKeys, crEnd);
+    return RecordFormat::Parse<t_cr_data>(line, crKeys, crEnd);
 }
 
 QByteArray TQXFile::FormatPB(const t_pb_data* record)
@@ -259,7 +271,7 @@ QByteArray TQXFile::FormatPB(const t_pb_data* record)
 
 std::shared_ptr<t_pb_data> TQXFile::ParsePB(QByteArray line)
 {
-    return RecordFormat::Parse<t_pb_data>(std::move(line), pbKeys, pbEnd);
+    return RecordFormat::Parse<t_pb_data>(line, pbKeys, pbEnd);
 }
 
 QByteArray TQXFile::FormatUserData(const t_user_data* record)
@@ -274,7 +286,7 @@ QByteArray TQXFile::FormatEventGUIDs(const t_event_guids* record)
 
 std::shared_ptr<t_event_guids> TQXFile::ParseEventGUIDs(QByteArray line)
 {
-    return RecordFormat::Parse<t_event_guids>(std::move(line), eventGuidKeys, eventGuidEnd);
+    return RecordFormat::Parse<t_event_guids>(line, eventGuidKeys, eventGuidEnd);
 }
 
 QByteArray TQXFile::FormatEventResultGUIDs(const t_event_result_guids* record)
@@ -284,7 +296,7 @@ QByteArray TQXFile::FormatEventResultGUIDs(const t_event_result_guids* record)
 
 std::shared_ptr<t_event_result_guids> TQXFile::ParseEventResultGUIDs(QByteArray line)
 {
-    return RecordFormat::Parse<t_event_result_guids>(std::move(line), eventResultKeys, eventResultEnd);
+    return RecordFormat::Parse<t_event_result_guids>(line, eventResultKeys, eventResultEnd);
 }
 
 QByteArray TQXFile::FormatHardwareInfo(const t_hardware_info* record)
@@ -294,7 +306,7 @@ QByteArray TQXFile::FormatHardwareInfo(const t_hardware_info* record)
 
 std::shared_ptr<t_hardware_info> TQXFile::ParseHardwareInfo(QByteArray line)
 {
-    return RecordFormat::Parse<t_hardware_info>(std::move(line), hardwareKeys, hardwareEnd);
+    return RecordFormat::Parse<t_hardware_info>(line, hardwareKeys, hardwareEnd);
 }
 
 bool TQXFile::SaveEvents(ProgressTarget* progress)
@@ -303,7 +315,7 @@ bool TQXFile::SaveEvents(ProgressTarget* progress)
         return true;
     QString error;
     return SaveList(*this, GetEventFileName(), eventTag, QXData->eventList, progress,
-               QStringLiteral("Saving event file"), &TQXFile::FormatEvent, error)
+               QStringLiteral("Saving event file"), Appender<t_event_data>(eventKeys, eventEnd), error)
         || Failed(error);
 }
 
@@ -313,7 +325,7 @@ bool TQXFile::SaveFavouriteEvents(ProgressTarget* progress)
         return true;
     QString error;
     return SaveList(*this, GetFavouriteEventFileName(), eventTag, QXData->favouriteEventList, progress,
-               QStringLiteral("Saving event file"), &TQXFile::FormatEvent, error)
+               QStringLiteral("Saving event file"), Appender<t_event_data>(eventKeys, eventEnd), error)
         || Failed(error);
 }
 
@@ -325,7 +337,7 @@ bool TQXFile::SaveMembers(ProgressTarget* progress)
     return SaveList(
                *this, GetMemberFileName(), memberTag, QXData->memberList, progress,
                QStringLiteral("Saving member file"),
-               [this](const t_member_data* member) { return FormatMember(member); }, error)
+               [this](QByteArray& out, const t_member_data& member) { AppendMember(out, member); }, error)
         || Failed(error);
 }
 
@@ -335,7 +347,7 @@ bool TQXFile::SaveCRs(ProgressTarget* progress)
         return true;
     QString error;
     return SaveList(*this, GetCRFileName(), crTag, QXData->crList, progress, QStringLiteral("Saving CR file"),
-               &TQXFile::FormatCR, error)
+               Appender<t_cr_data>(crKeys, crEnd), error)
         || Failed(error);
 }
 
@@ -345,7 +357,7 @@ bool TQXFile::SavePBs(ProgressTarget* progress)
         return true;
     QString error;
     return SaveList(*this, GetPBFileName(), pbTag, QXData->pbList, progress, QStringLiteral("Saving PB file"),
-               &TQXFile::FormatPB, error)
+               Appender<t_pb_data>(pbKeys, pbEnd), error)
         || Failed(error);
 }
 
@@ -355,7 +367,7 @@ bool TQXFile::SaveUserData(ProgressTarget* progress)
         return true;
     QString error;
     return SaveList(*this, GetUserDataFileName(), userTag, QXData->userDataList, progress,
-               QStringLiteral("Saving user data file"), &TQXFile::FormatUserData, error)
+               QStringLiteral("Saving user data file"), Appender<t_user_data>(userKeys, userEnd), error)
         || Failed(error);
 }
 
@@ -365,7 +377,8 @@ bool TQXFile::SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress)
         return true;
     QString error;
     return SaveList(*this, GetEventGUIDFileName(day), eventGuidTag, QXData->eventGuidList, progress,
-               QStringLiteral("Saving event file"), &TQXFile::FormatEventGUIDs, error)
+               QStringLiteral("Saving event file"), Appender<t_event_guids>(eventGuidKeys, eventGuidEnd),
+               error)
         || Failed(error);
 }
 
@@ -400,7 +413,8 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
     QXData->eventResultList = std::move(entries);
     QString error;
     return SaveList(*this, GetEventResultGUIDFileName(day), eventResultTag, QXData->eventResultList, progress,
-               QStringLiteral("Saving event result file"), &TQXFile::FormatEventResultGUIDs, error)
+               QStringLiteral("Saving event result file"),
+               Appender<t_event_result_guids>(eventResultKeys, eventResultEnd), error)
         || Failed(error);
 }
 

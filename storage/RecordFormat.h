@@ -2,6 +2,7 @@
 #include "storage/FileForm.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <memory>
 #include <span>
 
@@ -25,7 +26,9 @@ inline void AppendPair(QByteArray& line, const char* key, const QByteArray& valu
 }
 inline void AppendText(QByteArray& line, const char* key, const QString& value)
 {
-    AppendPair(line, key, TQXFile::EncodeText(value));
+    line.append(key).append(',');
+    TQXFile::AppendEncoded(line, value);
+    line.append(',');
 }
 inline void AppendFlag(QByteArray& line, const char* key, bool value)
 {
@@ -57,17 +60,35 @@ template <class T> void AppendKey(QByteArray& line, const Key<T>& key, const T& 
         AppendFlag(line, key.name, record.*key.flag);
 }
 
-// The record's line, every key in table order; empty text for no record.
+// Appends the record's line, every key in table order.
+template <class T>
+void AppendRecord(QByteArray& out, const T& record, std::span<const Key<T>> keys, const char* terminator)
+{
+    for (const Key<T>& key : keys)
+        AppendKey(out, key, record);
+    EndRecord(out, terminator);
+}
+
+// The record's line; empty text for no record.
 template <class T> QByteArray Format(const T* record, std::span<const Key<T>> keys, const char* terminator)
 {
     if (!record)
         return {};
     QByteArray line;
     line.reserve(256);
-    for (const Key<T>& key : keys)
-        AppendKey(line, key, *record);
-    EndRecord(line, terminator);
+    AppendRecord(line, *record, keys, terminator);
     return line;
+}
+
+// Cuts a field off the front of rest, as TQXFile::TakeField does, without copying.
+inline QByteArrayView NextField(QByteArrayView& rest)
+{
+    const qsizetype pos = rest.indexOf(',');
+    if (pos < 0)
+        return std::exchange(rest, QByteArrayView());
+    const QByteArrayView field = rest.first(pos);
+    rest = rest.sliced(pos + 1);
+    return field;
 }
 
 // Reads pairs until the terminator: keys in any order, a repeated key keeps its last value, unknown keys
@@ -75,36 +96,39 @@ template <class T> QByteArray Format(const T* record, std::span<const Key<T>> ke
 // take a key first (returns true when it did).
 template <class T, class Special>
 std::shared_ptr<T> Parse(
-    QByteArray line, std::span<const Key<T>> keys, const char* terminator, Special special)
+    const QByteArray& line, std::span<const Key<T>> keys, const char* terminator, Special special)
 {
     auto record = std::make_shared<T>();
-    QByteArray key;
-    QByteArray value;
+    QByteArrayView rest(line);
+    std::size_t next = 0;
+    const std::size_t n = keys.size();
     while (true) {
-        TQXFile::TakeField(line, key);
-        TQXFile::TakeField(line, value);
+        const QByteArrayView key = NextField(rest);
+        const QByteArrayView value = NextField(rest);
         if (key == terminator)
             return record;
         if (!special(*record, key, value)) {
-            for (const Key<T>& k : keys) {
+            // Files hold the keys in table order, so the key after the last one found is tried first.
+            for (std::size_t tried = 0; tried < n; ++tried) {
+                const Key<T>& k = keys[(next + tried) % n];
                 if (key == k.name) {
                     if (k.text)
                         (*record).*k.text = TQXFile::DecodeText(value);
                     else
                         (*record).*k.flag = value == "true";
+                    next = (next + tried + 1) % n;
                     break;
                 }
             }
         }
-        if (line.isEmpty())
+        if (rest.isEmpty())
             return nullptr;
     }
 }
 
 template <class T>
-std::shared_ptr<T> Parse(QByteArray line, std::span<const Key<T>> keys, const char* terminator)
+std::shared_ptr<T> Parse(const QByteArray& line, std::span<const Key<T>> keys, const char* terminator)
 {
-    return Parse<T>(
-        std::move(line), keys, terminator, [](T&, const QByteArray&, const QByteArray&) { return false; });
+    return Parse<T>(line, keys, terminator, [](T&, QByteArrayView, QByteArrayView) { return false; });
 }
 } // namespace RecordFormat
