@@ -1,35 +1,371 @@
 #include "storage/FileForm.h"
 
-#include <QMetaObject>
+#include "model/DataForm.h"
+#include "platform/Documents.h"
+#include "platform/ProgressTarget.h"
+#include "platform/WorkerThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 TQXFile* QXFile = nullptr;
 
+namespace {
+QString InFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool IsWellFormedGuid(const QString& text)
+{
+    static const QRegularExpression guid(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    return guid.match(text).hasMatch();
+}
+
+QString CountText(const QString& text, int current, int total)
+{
+    return text + QStringLiteral(" %1 of %2").arg(current).arg(total);
+}
+} // namespace
+
 TQXFile::TQXFile(QObject* parent)
     : QObject(parent)
+    , eventThread(std::make_unique<WorkerThread>())
 {
     setObjectName(QStringLiteral("QXFile"));
+    eventThread->setObjectName(QStringLiteral("eventLoad"));
+    eventThread->OnTerminate([this] { ThreadTerminate(); });
 }
 
-void TQXFile::LoadSettings(ProgressTarget*) { }
-
-void TQXFile::StartEventLoad(ProgressTarget*, std::function<void()> completion)
+TQXFile::~TQXFile()
 {
-    // The completion always arrives from the event loop, as it will from the load queue's worker.
-    QMetaObject::invokeMethod(
-        this,
-        [completion = std::move(completion)] {
-            if (completion)
-                completion();
-        },
-        Qt::QueuedConnection);
+    // A load still running must end before the fields it reports through go away.
+    eventThread->RequestStop();
+    eventThread->Wait();
 }
 
-bool TQXFile::SaveUserData()
+QString TQXFile::SafeName(const QString& text)
 {
+    if (text == QLatin1String("."))
+        return QStringLiteral("_");
+    if (text == QLatin1String(".."))
+        return QStringLiteral("__");
+    QString name = text;
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == '/' || u == '\\' || u == ':' || u == '*' || u == '?' || u == '"' || u == '<'
+            || u == '>' || u == '|')
+            c = QLatin1Char('_');
+    }
+    return name;
+}
+
+QString TQXFile::GetDataFolder() const
+{
+    QString root = Documents::Root();
+    if (root.isEmpty())
+        root = QDir::homePath();
+    return InFolder(InFolder(root + QStringLiteral("/Brevanta/")) + QStringLiteral("Mobile/"));
+}
+
+QString TQXFile::GetCentreFolder() const
+{
+    const QString& centre = QXData->currentSettings.current_centre;
+    const QString data = GetDataFolder();
+    return centre.isEmpty() ? data : InFolder(data + SafeName(centre) + QLatin1Char('/'));
+}
+
+QString TQXFile::GetUserFolder() const
+{
+    const QString& user = QXData->currentSettings.current_user;
+    const QString centre = GetCentreFolder();
+    return user.isEmpty() ? centre : InFolder(centre + SafeName(user) + QLatin1Char('/'));
+}
+
+QString TQXFile::GetDateFolder(const QDateTime& day) const
+{
+    const QString user = GetUserFolder();
+    if (day.date().year() <= 2000)
+        return user;
+    return InFolder(user + day.date().toString(QStringLiteral("dd-MM-yyyy")) + QLatin1Char('/'));
+}
+
+QString TQXFile::GetNominationsFolder() const
+{
+    return InFolder(GetDateFolder(QXData->currentSettings.current_date) + QStringLiteral("Nominations/"));
+}
+
+QString TQXFile::GetPortraitsFolder() const
+{
+    const s_settings& s = QXData->currentSettings;
+    QString folder = InFolder(GetDataFolder() + QStringLiteral("Portraits/"));
+    if (!s.current_centre.isEmpty())
+        folder = InFolder(folder + SafeName(s.current_centre) + QLatin1Char('/'));
+    if (!s.current_user.isEmpty())
+        folder = InFolder(folder + SafeName(s.current_user) + QLatin1Char('/'));
+    return folder;
+}
+
+QString TQXFile::GetSettingsFileName() const
+{
+    return GetDataFolder() + QStringLiteral("settings.dat");
+}
+QString TQXFile::GetEventFileName() const
+{
+    return GetDataFolder() + QStringLiteral("event_data.dat");
+}
+QString TQXFile::GetUserDataFileName() const
+{
+    return GetUserFolder() + QStringLiteral("user_data.dat");
+}
+QString TQXFile::GetMemberFileName() const
+{
+    return GetUserFolder() + QStringLiteral("member_data.dat");
+}
+QString TQXFile::GetCRFileName() const
+{
+    return GetUserFolder() + QStringLiteral("cr_data.dat");
+}
+QString TQXFile::GetPBFileName() const
+{
+    return GetUserFolder() + QStringLiteral("pb_data.dat");
+}
+QString TQXFile::GetFavouriteEventFileName() const
+{
+    return GetUserFolder() + QStringLiteral("favourite_events.dat");
+}
+
+QString TQXFile::GetHardwareInfoFileName(const t_hardware_info* record) const
+{
+    QString folder = GetUserFolder();
+    if (record && !record->date.isEmpty())
+        folder = InFolder(folder + SafeName(record->date) + QLatin1Char('/'));
+    return folder + QStringLiteral("hardware_info.dat");
+}
+
+QString TQXFile::GetEventGUIDFileName(const QDateTime& day) const
+{
+    return GetDateFolder(day) + QStringLiteral("event_guid_data.dat");
+}
+
+QString TQXFile::GetEventResultGUIDFileName(const QDateTime& day) const
+{
+    return GetDateFolder(day) + QStringLiteral("event_result_guid_data.dat");
+}
+
+QString TQXFile::GetFeedbackFileName(const t_hardware_info* record) const
+{
+    if (!record || record->date.isEmpty())
+        return {};
+    return GetDateFolder(QXData->currentSettings.current_date) + QStringLiteral("feedback.dat");
+}
+
+QString TQXFile::GetNominationFileName(const QString& name) const
+{
+    return GetNominationsFolder() + SafeName(name) + QStringLiteral(".dat");
+}
+
+QString TQXFile::GetPortraitFileName(const t_member_data* member) const
+{
+    if (!member)
+        return GetPortraitsFolder() + QStringLiteral("unknown.png");
+    if (!IsWellFormedGuid(member->memberGuid))
+        return {};
+    return GetPortraitsFolder() + member->memberGuid + QStringLiteral(".png");
+}
+
+bool TQXFile::HasUserContext() const
+{
+    const s_settings& s = QXData->currentSettings;
+    return !s.current_centre.isEmpty() || !s.current_user.isEmpty();
+}
+
+bool TQXFile::ReadFile(const QString& path, QByteArray& buffer, QString* error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    buffer = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
     return true;
 }
 
-bool TQXFile::SaveSettings()
+bool TQXFile::WriteText(const QString& path, const QByteArray& text, bool overwrite, QString* error)
 {
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+        return false;
+    };
+    if (overwrite || !QFileInfo::exists(path)) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return fail(file.errorString());
+        if (file.write(text) != text.size()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return fail(reason);
+        }
+        if (!file.commit())
+            return fail(file.errorString());
+        return true;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return fail(file.errorString());
+    if (file.write(text) != text.size() || !file.flush())
+        return fail(file.errorString());
     return true;
 }
+
+bool TQXFile::WriteFile(const QString& path, const QByteArray& text, QString* error)
+{
+    return WriteText(path, text, true, error);
+}
+
+bool TQXFile::Failed(const QString& error)
+{
+    lastError = error;
+    return false;
+}
+
+void TQXFile::TakeLine(QByteArray& buffer, QByteArray& line)
+{
+    const qsizetype pos = buffer.indexOf("\r\n");
+    if (pos < 0) {
+        line = std::exchange(buffer, QByteArray());
+        return;
+    }
+    line = buffer.left(pos);
+    // Dropping the front of an unshared array only moves its start, so cutting a file costs linear time.
+    buffer.remove(0, pos + 2);
+}
+
+void TQXFile::TakeToken(QByteArray& buffer, QByteArray& field, const QByteArray& separator)
+{
+    const qsizetype pos = separator.isEmpty() ? -1 : buffer.indexOf(separator.at(0));
+    if (pos < 0) {
+        field = std::exchange(buffer, QByteArray());
+        return;
+    }
+    field = buffer.left(pos);
+    buffer.remove(0, pos + 1);
+}
+
+void TQXFile::TakeField(QByteArray& buffer, QByteArray& field)
+{
+    const qsizetype pos = buffer.indexOf(',');
+    if (pos < 0) {
+        field = std::exchange(buffer, QByteArray());
+        return;
+    }
+    field = buffer.left(pos);
+    buffer.remove(0, pos + 1);
+}
+
+void TQXFile::ReportProgress(ProgressTarget* progress, const QString& text)
+{
+    if (!progress)
+        return;
+    progress->SetText(text);
+    progress->SetMaximum(100);
+    progress->SetValue(0);
+}
+
+void TQXFile::ReportCountProgress(
+    WorkerThread* thread, ProgressTarget* progress, const QString& text, int total, int current)
+{
+    if (current > total)
+        current = total;
+    if (!thread) {
+        if (!progress)
+            return;
+        progress->SetText(CountText(text, current, total));
+        progress->SetMaximum(total);
+        progress->SetValue(current);
+        return;
+    }
+    syncTarget = progress;
+    syncText = text;
+    syncTotal = total;
+    syncCurrent = current;
+    const int step = total < 100 ? 1 : total < 1000 ? 13 : 97;
+    if (current % step == 0 || current == 1 || current == total)
+        thread->Synchronize([this] { SyncProgress(); });
+}
+
+void TQXFile::SyncProgress()
+{
+    if (!syncTarget)
+        return;
+    syncTarget->SetText(syncCurrent || syncTotal ? CountText(syncText, syncCurrent, syncTotal) : syncText);
+    syncTarget->SetMaximum(syncTotal);
+    syncTarget->SetValue(syncCurrent);
+}
+
+QString TQXFile::EscapeCommas(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')))
+        return text;
+    QString escaped = text;
+    return escaped.replace(QLatin1Char(','), QStringLiteral("[COMMA]"));
+}
+
+QString TQXFile::UnescapeCommas(const QString& text)
+{
+    if (!text.contains(QLatin1String("[COMMA]")))
+        return text;
+    QString plain = text;
+    return plain.replace(QStringLiteral("[COMMA]"), QStringLiteral(","));
+}
+
+QByteArray TQXFile::EncodeText(const QString& text)
+{
+    QByteArray out;
+    AppendEncoded(out, text);
+    return out;
+}
+
+void TQXFile::AppendEncoded(QByteArray& out, const QString& text)
+{
+    // Plain ASCII is the same bytes in every system code page: copied straight in.
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.utf16());
+    out.resize(start + n);
+    char* dst = out.data() + start;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        if (u >= 0x80 || u == ',' || u == '\r' || u == '\n') {
+            out.truncate(start);
+            QString safe = EscapeCommas(text);
+            safe.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out.append(safe.toLocal8Bit());
+            return;
+        }
+        dst[i] = char(u);
+    }
+}
+
+QString TQXFile::DecodeText(QByteArrayView bytes)
+{
+    if (!bytes.contains('[') || !bytes.contains(QByteArrayView("[COMMA]")))
+        return QString::fromLocal8Bit(bytes);
+    QByteArray plain = bytes.toByteArray();
+    return QString::fromLocal8Bit(plain.replace("[COMMA]", ","));
+}
+

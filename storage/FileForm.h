@@ -1,21 +1,184 @@
 #pragma once
+#include "model/RecordList.h"
+#include "model/Records.h"
+#include "model/Settings.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class ProgressTarget;
+class WorkerThread;
 
-// The file store: the data folder tree and every local file.
+// The file store: the data folder tree, every local file, and the loads and saves of the store's lists.
+//
+// Files hold 8-bit text in the system code page (QByteArray here); text becomes bytes only in the writers
+// and parsers. Every overwrite is atomic (a temporary file beside the target, then a rename), so a failed
+// write leaves the previous file whole. Writes and saves return false on failure and leave the file's
+// name and the system's reason in LastError(); loads never fail, they load what they can.
 class TQXFile : public QObject {
     Q_OBJECT
 public:
     explicit TQXFile(QObject* parent = nullptr);
+    ~TQXFile() override;
 
-    // Reads "settings.dat" into the store's current settings; defaults stay where it holds nothing.
+    // Folders, each created when missing every time it is asked for. Paths end with "/".
+    QString GetDataFolder() const;
+    QString GetCentreFolder() const;
+    QString GetUserFolder() const;
+    // The user folder itself for a day of year 2000 or earlier (the zero date included).
+    QString GetDateFolder(const QDateTime& day) const;
+    QString GetNominationsFolder() const;
+    QString GetPortraitsFolder() const;
+    // A text from the data as one file or folder name: separators and characters that a name does not
+    // allow become "_", and "." or ".." (the folder itself or its parent) are refused the same way. A text
+    // of allowed characters stays unchanged, so existing folders keep their names.
+    static QString SafeName(const QString& text);
+
+    QString GetSettingsFileName() const;
+    QString GetEventFileName() const;
+    QString GetUserDataFileName() const;
+    QString GetMemberFileName() const;
+    QString GetCRFileName() const;
+    QString GetPBFileName() const;
+    QString GetFavouriteEventFileName() const;
+    QString GetHardwareInfoFileName(const t_hardware_info* record) const;
+    QString GetEventGUIDFileName(const QDateTime& day) const;
+    QString GetEventResultGUIDFileName(const QDateTime& day) const;
+    // Empty when the record is null or has no date.
+    QString GetFeedbackFileName(const t_hardware_info* record) const;
+    QString GetNominationFileName(const QString& name) const;
+    // "unknown.png" for no member; empty when the member's GUID is not a well-formed GUID.
+    QString GetPortraitFileName(const t_member_data* member) const;
+
+    // A signed-in context: a centre or a user is set. The guarded record files need one.
+    bool HasUserContext() const;
+
+    // The whole file into buffer; a missing file leaves buffer as it was and is no error.
+    static bool ReadFile(const QString& path, QByteArray& buffer, QString* error = nullptr);
+    // Overwrite replaces the file atomically; otherwise the text is appended (a missing file is created).
+    static bool WriteText(
+        const QString& path, const QByteArray& text, bool overwrite, QString* error = nullptr);
+    static bool WriteFile(const QString& path, const QByteArray& text, QString* error = nullptr);
+    // The last failed save: the file's name and the system's reason. Interface thread only.
+    QString LastError() const { return lastError; }
+
+    // Cutting: the text before the first CR LF (or separator character), the buffer keeping what follows;
+    // without one, the whole buffer, which becomes empty. A lone CR or LF stays inside the line.
+    static void TakeLine(QByteArray& buffer, QByteArray& line);
+    static void TakeToken(QByteArray& buffer, QByteArray& field, const QByteArray& separator);
+    static void TakeField(QByteArray& buffer, QByteArray& field);
+
+    // Progress: a step text with the bar at 0 of 100; a step text with " %d of %d". From a worker the
+    // counted report reaches the interface thread only every 1st, 13th or 97th item (by the size of the
+    // total), and for the first and the last.
+    void ReportProgress(ProgressTarget* progress, const QString& text);
+    void ReportCountProgress(
+        WorkerThread* thread, ProgressTarget* progress, const QString& text, int total, int current);
+    void SyncProgress();
+
+    // Record lines: text values are written with "," as "[COMMA]" and CR or LF as a space, and read back
+    // with "[COMMA]" as ",".
+    static QString EscapeCommas(const QString& text);
+    static QString UnescapeCommas(const QString& text);
+    static QByteArray EncodeText(const QString& text);
+    // EncodeText appended to out, without a copy for the usual ASCII value.
+    static void AppendEncoded(QByteArray& out, const QString& text);
+    static QString DecodeText(QByteArrayView bytes);
+
+    static QByteArray FormatEvent(const t_event_data* record);
+    static std::shared_ptr<t_event_data> ParseEvent(QByteArray line);
+    QByteArray FormatMember(const t_member_data* record) const;
+    void AppendMember(QByteArray& out, const t_member_data& record) const;
+    std::shared_ptr<t_member_data> ParseMember(QByteArray line) const;
+    static QByteArray FormatCR(const t_cr_data* record);
+    static std::shared_ptr<t_cr_data> ParseCR(QByteArray line);
+    static QByteArray FormatPB(const t_pb_data* record);
+    static std::shared_ptr<t_pb_data> ParsePB(QByteArray line);
+    static QByteArray FormatUserData(const t_user_data* record);
+    static QByteArray FormatEventGUIDs(const t_event_guids* record);
+    static std::shared_ptr<t_event_guids> ParseEventGUIDs(QByteArray line);
+    static QByteArray FormatEventResultGUIDs(const t_event_result_guids* record);
+    static std::shared_ptr<t_event_result_guids> ParseEventResultGUIDs(QByteArray line);
+    static QByteArray FormatHardwareInfo(const t_hardware_info* record);
+    static std::shared_ptr<t_hardware_info> ParseHardwareInfo(QByteArray line);
+
+    // Saves of the store's lists; without a user context they write nothing and succeed.
+    bool SaveEvents(ProgressTarget* progress = nullptr);
+    bool SaveFavouriteEvents(ProgressTarget* progress = nullptr);
+    bool SaveMembers(ProgressTarget* progress = nullptr);
+    bool SaveCRs(ProgressTarget* progress = nullptr);
+    bool SavePBs(ProgressTarget* progress = nullptr);
+    bool SaveUserData(ProgressTarget* progress = nullptr);
+    bool SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
+    // Reloads the day's entry file, merges the staging list eventResultDownloadList into it by key and
+    // saves it: entries changed in memory but not staged keep what the file held.
+    bool SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
+    bool SaveHardwareInfo(const t_hardware_info* record);
+
+    // Loads replace their list with the file's records; without a user context the list is left alone.
+    // With a thread the load runs on that thread's worker and the list is installed on the interface thread.
+    void LoadEvents(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    void LoadFavouriteEvents(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    // Then filters the members by club and starts the portrait fetch (portraitThreadStarter).
+    void LoadMembers(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    void LoadCRs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    void LoadPBs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    void LoadEventGUIDs(ProgressTarget* progress, const QDateTime& day);
+    void LoadEventResultGUIDs(const QDateTime& day) { LoadEventResultGUIDs(nullptr, day); }
+    void LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& day);
+    // The day's usage record ("dd-mm-yyyy"); null without a file or user context.
+    std::shared_ptr<t_hardware_info> LoadHardwareInfo(const QString& dayText);
+
+    // "settings.dat": readable and written with or without a user context.
+    bool SaveSettings(ProgressTarget* progress = nullptr);
     void LoadSettings(ProgressTarget* progress);
-    // Queues the load of the event-type file; completion runs on the interface thread when it has ended.
+    QByteArray FormatSettings(const s_settings& settings) const;
+    // A new record from the defaults and the line; null when the line ends before "endofsettings".
+    std::unique_ptr<s_settings> ParseSettings(QByteArray line) const;
+    // The settings' date-time text: the time alone for the zero day, the date alone at midnight, else
+    // both; in the locale's formats with a four-digit year.
+    static QString DateTimeText(const QDateTime& value);
+    static std::optional<QDateTime> ReadDateTimeText(const QString& text);
+
+    // Load queue: thread components run one after another, then the completion runs on the interface thread.
+    struct QueuedLoad {
+        WorkerThread* thread;
+        std::function<void(WorkerThread&)> run;
+    };
     void StartEventLoad(ProgressTarget* progress, std::function<void()> completion);
-    bool SaveUserData();
-    bool SaveSettings();
+    void StartLoadQueue(QList<QueuedLoad> queue, ProgressTarget* progress, std::function<void()> completion);
+    void StartNextLoader();
+    void RunLoadEvent(WorkerThread& sender);
+    void ThreadTerminate();
+    // The bulk loads, on the calling thread; the completion runs whatever they found.
+    void LoadUserFiles(ProgressTarget* progress, std::function<void()> completion);
+    void LoadDayFiles(ProgressTarget* progress, std::function<void()> completion);
+
+    // Set by the web client: starts the portrait fetch after the member file was loaded.
+    std::function<void()> portraitThreadStarter;
+
+    std::unique_ptr<WorkerThread> eventThread;
+
+private:
+    bool Failed(const QString& error);
+
+    std::optional<QList<QueuedLoad>> loadQueue;
+    ProgressTarget* queueProgress = nullptr;
+    std::function<void()> onQueueDone;
+
+    // The report a worker waits to have shown on the interface thread.
+    ProgressTarget* syncTarget = nullptr;
+    QString syncText;
+    int syncTotal = 0;
+    int syncCurrent = 0;
+
+    QString lastError;
 };
 
 extern TQXFile* QXFile;

@@ -1,12 +1,18 @@
 #pragma once
+#include <QDateTime>
 #include <QObject>
+#include <QStringList>
 
-// The usage log "statistics.dat".
+// The usage log "statistics.dat" in the present day's folder: one appended line per entry, never read
+// back. A failure to write is returned, never raised: logging never stops the work that logs.
 class TStatistics : public QObject {
     Q_OBJECT
 public:
     explicit TStatistics(QObject* parent = nullptr);
-    void Log(const QString& text);
+    bool Log(const QString& text);
+    bool LogLines(const QStringList& texts);
+    // The line's time stamp, "dd/MM/yyyy hh:mm:ss.zzz" with the locale's date and time separators.
+    static QString TimeStamp(const QDateTime& moment);
 };
 
 extern TStatistics* Statistics;

@@ -1,0 +1,221 @@
+// Loads and saves of the two largest record files against their floors measured in the same run: a load
+// against reading the bytes and cutting them into lines and fields, a save against a plain write of the
+// same bytes.
+#include "model/DataForm.h"
+#include "platform/Documents.h"
+#include "storage/FileForm.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+constexpr int memberCount = 20000;
+constexpr int pbCount = 200000;
+
+QString Guid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void FillMembers()
+{
+    QXData->memberList.Clear();
+    for (int i = 0; i < memberCount; ++i) {
+        auto m = std::make_shared<t_member_data>();
+        m->memberGuid = Guid();
+        m->memberID = QString::number(100000 + i);
+        m->firstname = QStringLiteral("Firstname%1").arg(i % 500);
+        m->surname = QStringLiteral("Surname%1").arg(i % 900);
+        m->ageGroup = QStringLiteral("U%1").arg(9 + i % 10);
+        m->gender = i % 2 ? QStringLiteral("Male") : QStringLiteral("Female");
+        m->club = QStringLiteral("Harbour Athletics Club");
+        m->SchoolGuid = Guid();
+        m->rfid = QString::number(900000000 + i);
+        m->status = QStringLiteral("Active");
+        m->usestatus = QStringLiteral("1");
+        m->memberportrait
+            = QStringLiteral("https://portraits.invalid/") + m->memberGuid + QStringLiteral(".jpg");
+        QXData->memberList.Add(m);
+    }
+}
+
+void FillPBs()
+{
+    QXData->pbList.Clear();
+    for (int i = 0; i < pbCount; ++i) {
+        auto p = std::make_shared<t_pb_data>();
+        p->memberID = QString::number(100000 + i % memberCount);
+        p->memberGuid = Guid();
+        p->resultValue = QString::number(10 + (i % 700) / 100.0, 'f', 2);
+        p->unitofmeasure = i % 3 ? QStringLiteral("m") : QStringLiteral("m.s");
+        p->eventName = QStringLiteral("Event %1").arg(i % 40);
+        QXData->pbList.Add(p);
+    }
+}
+
+void Floor(benchmark::State& state, const QString& path)
+{
+    for (auto _ : state) {
+        QByteArray buffer;
+        TQXFile::ReadFile(path, buffer);
+        QByteArray line;
+        QByteArray field;
+        qsizetype fields = 0;
+        while (!buffer.isEmpty()) {
+            TQXFile::TakeLine(buffer, line);
+            while (!line.isEmpty()) {
+                TQXFile::TakeField(line, field);
+                ++fields;
+            }
+        }
+        benchmark::DoNotOptimize(fields);
+    }
+}
+
+void PlainWrite(benchmark::State& state, const QString& path)
+{
+    const QByteArray bytes = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const QString copy = path + QStringLiteral(".plain");
+    for (auto _ : state) {
+        QFile f(copy);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+    }
+}
+
+// The same bytes through the atomic replace that every save uses (temporary file, sync, rename).
+void AtomicWrite(benchmark::State& state, const QString& path)
+{
+    QByteArray bytes;
+    TQXFile::ReadFile(path, bytes);
+    const QString copy = path + QStringLiteral(".atomic");
+    for (auto _ : state)
+        TQXFile::WriteFile(copy, bytes);
+}
+
+void BM_MemberLoad(benchmark::State& state)
+{
+    for (auto _ : state)
+        QXFile->LoadMembers();
+    state.counters["records"] = double(QXData->memberList.Count());
+}
+void BM_MemberFloor(benchmark::State& state)
+{
+    Floor(state, QXFile->GetMemberFileName());
+}
+void BM_MemberSave(benchmark::State& state)
+{
+    for (auto _ : state)
+        QXFile->SaveMembers();
+}
+void BM_MemberPlainWrite(benchmark::State& state)
+{
+    PlainWrite(state, QXFile->GetMemberFileName());
+}
+void BM_MemberAtomicWrite(benchmark::State& state)
+{
+    AtomicWrite(state, QXFile->GetMemberFileName());
+}
+
+void BM_PBLoad(benchmark::State& state)
+{
+    for (auto _ : state)
+        QXFile->LoadPBs();
+    state.counters["records"] = double(QXData->pbList.Count());
+}
+void BM_PBFloor(benchmark::State& state)
+{
+    Floor(state, QXFile->GetPBFileName());
+}
+void BM_PBSave(benchmark::State& state)
+{
+    for (auto _ : state)
+        QXFile->SavePBs();
+}
+void BM_PBPlainWrite(benchmark::State& state)
+{
+    PlainWrite(state, QXFile->GetPBFileName());
+}
+void BM_PBAtomicWrite(benchmark::State& state)
+{
+    AtomicWrite(state, QXFile->GetPBFileName());
+}
+
+BENCHMARK(BM_MemberFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberPlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberAtomicWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBPlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBAtomicWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBSave)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table and, at the end, each operation's ratio to its floor.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        Ratio("member load / read+split", "BM_MemberLoad", "BM_MemberFloor");
+        Ratio("member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite");
+        Ratio("member save / atomic write", "BM_MemberSave", "BM_MemberAtomicWrite");
+        Ratio("PB load / read+split", "BM_PBLoad", "BM_PBFloor");
+        Ratio("PB save / plain write", "BM_PBSave", "BM_PBPlainWrite");
+        Ratio("PB save / atomic write", "BM_PBSave", "BM_PBAtomicWrite");
+    }
+
+private:
+    void Ratio(const char* label, const std::string& op, const std::string& floor)
+    {
+        if (times.count(op) && times.count(floor) && times[floor] > 0)
+            std::printf("%-28s %.2f\n", label, times[op] / times[floor]);
+    }
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    Documents::SetRoot(root.path());
+    QXData = new TQXData;
+    QXFile = new TQXFile;
+    QXData->currentSettings.current_centre = QStringLiteral("Bench Centre");
+    QXData->currentSettings.current_user = QStringLiteral("official");
+    FillMembers();
+    FillPBs();
+    QXFile->SaveMembers();
+    QXFile->SavePBs();
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    delete QXFile;
+    delete QXData;
+    return 0;
+}

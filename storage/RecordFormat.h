@@ -1,0 +1,134 @@
+#pragma once
+#include "storage/FileForm.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <memory>
+#include <span>
+
+// The record file format shared by the record, settings, result and nomination files: a header line
+// (tag, ",", count, ","), one line per record of key, ",", value, "," pairs closed by the terminator and
+// ",", then "endoffile". Every line ends with CR LF.
+namespace RecordFormat {
+inline constexpr char LineEnd[] = "\r\n";
+inline constexpr char EndOfFile[] = "endoffile\r\n";
+
+// One key of a file: a text field or a flag of the record.
+template <class T> struct Key {
+    const char* name;
+    QString T::*text = nullptr;
+    bool T::*flag = nullptr;
+};
+
+inline void AppendPair(QByteArray& line, const char* key, const QByteArray& value)
+{
+    line.append(key).append(',').append(value).append(',');
+}
+inline void AppendText(QByteArray& line, const char* key, const QString& value)
+{
+    line.append(key).append(',');
+    TQXFile::AppendEncoded(line, value);
+    line.append(',');
+}
+inline void AppendFlag(QByteArray& line, const char* key, bool value)
+{
+    AppendPair(line, key, value ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
+}
+inline void EndRecord(QByteArray& line, const char* terminator)
+{
+    line.append(terminator).append(',').append(LineEnd);
+}
+
+inline QByteArray Header(const char* tag, int count)
+{
+    return QByteArray(tag) + ',' + QByteArray::number(count) + ',' + LineEnd;
+}
+inline QByteArray Header(const char* tag)
+{
+    return QByteArray(tag) + ',' + LineEnd;
+}
+
+// Cuts lines until one whose first field is the tag; returns that line's count (0 when it is no number),
+// or nothing when the text runs out first. The buffer keeps the text after the header.
+std::optional<int> FindHeader(QByteArray& buffer, const char* tag);
+
+template <class T> void AppendKey(QByteArray& line, const Key<T>& key, const T& record)
+{
+    if (key.text)
+        AppendText(line, key.name, record.*key.text);
+    else
+        AppendFlag(line, key.name, record.*key.flag);
+}
+
+// Appends the record's line, every key in table order.
+template <class T>
+void AppendRecord(QByteArray& out, const T& record, std::span<const Key<T>> keys, const char* terminator)
+{
+    for (const Key<T>& key : keys)
+        AppendKey(out, key, record);
+    EndRecord(out, terminator);
+}
+
+// The record's line; empty text for no record.
+template <class T> QByteArray Format(const T* record, std::span<const Key<T>> keys, const char* terminator)
+{
+    if (!record)
+        return {};
+    QByteArray line;
+    line.reserve(256);
+    AppendRecord(line, *record, keys, terminator);
+    return line;
+}
+
+// Cuts a field off the front of rest, as TQXFile::TakeField does, without copying.
+inline QByteArrayView NextField(QByteArrayView& rest)
+{
+    const qsizetype pos = rest.indexOf(',');
+    if (pos < 0)
+        return std::exchange(rest, QByteArrayView());
+    const QByteArrayView field = rest.first(pos);
+    rest = rest.sliced(pos + 1);
+    return field;
+}
+
+// Reads pairs until the terminator: keys in any order, a repeated key keeps its last value, unknown keys
+// are passed over. A line that ends before its terminator yields null. special(record, key, value) may
+// take a key first (returns true when it did).
+template <class T, class Special>
+std::shared_ptr<T> Parse(
+    const QByteArray& line, std::span<const Key<T>> keys, const char* terminator, Special special)
+{
+    auto record = std::make_shared<T>();
+    QByteArrayView rest(line);
+    std::size_t next = 0;
+    const std::size_t n = keys.size();
+    while (true) {
+        const QByteArrayView key = NextField(rest);
+        const QByteArrayView value = NextField(rest);
+        if (key == terminator)
+            return record;
+        if (!special(*record, key, value)) {
+            // Files hold the keys in table order, so the key after the last one found is tried first.
+            for (std::size_t tried = 0; tried < n; ++tried) {
+                const Key<T>& k = keys[(next + tried) % n];
+                if (key == k.name) {
+                    if (k.text)
+                        (*record).*k.text = TQXFile::DecodeText(value);
+                    else
+                        (*record).*k.flag = value == "true";
+                    next = (next + tried + 1) % n;
+                    break;
+                }
+            }
+        }
+        if (rest.isEmpty())
+            return nullptr;
+    }
+}
+
+template <class T>
+std::shared_ptr<T> Parse(const QByteArray& line, std::span<const Key<T>> keys, const char* terminator)
+{
+    return Parse<T>(line, keys, terminator, [](T&, QByteArrayView, QByteArrayView) { return false; });
+}
+} // namespace RecordFormat

@@ -1,0 +1,316 @@
+#include "platform/WorkerThread.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QtTest>
+
+using namespace FileTestSupport;
+
+class FileFormTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void folderTreeFollowsCentreAndUser_data()
+    {
+        QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("centreFolder");
+        QTest::addColumn<QString>("userFolder");
+        QTest::addColumn<QString>("portraits");
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "Portraits/";
+        QTest::newRow("centre only") << "North"
+                                     << ""
+                                     << "North/"
+                                     << "North/"
+                                     << "Portraits/North/";
+        QTest::newRow("user only") << ""
+                                   << "ana"
+                                   << ""
+                                   << "ana/"
+                                   << "Portraits/ana/";
+        QTest::newRow("both") << "North"
+                              << "ana"
+                              << "North/"
+                              << "North/ana/"
+                              << "Portraits/North/ana/";
+        QTest::newRow("ordinary characters unchanged") << "St. Mary's (East)"
+                                                       << "ana-b_2"
+                                                       << "St. Mary's (East)/"
+                                                       << "St. Mary's (East)/ana-b_2/"
+                                                       << "Portraits/St. Mary's (East)/ana-b_2/";
+        QTest::newRow("separators replaced") << "a\\b/c"
+                                             << "x:y*z"
+                                             << "a_b_c/"
+                                             << "a_b_c/x_y_z/"
+                                             << "Portraits/a_b_c/x_y_z/";
+        QTest::newRow("dot names refused") << ".."
+                                           << "."
+                                           << "__/"
+                                           << "__/_/"
+                                           << "Portraits/__/_/";
+    }
+    void folderTreeFollowsCentreAndUser()
+    {
+        QFETCH(QString, centre);
+        QFETCH(QString, user);
+        QFETCH(QString, centreFolder);
+        QFETCH(QString, userFolder);
+        QFETCH(QString, portraits);
+        FormsFixture fixture;
+        QXData->currentSettings.current_centre = centre;
+        QXData->currentSettings.current_user = user;
+        const QString data = fixture.Root() + "/Brevanta/Mobile/";
+        QCOMPARE(QXFile->GetDataFolder(), data);
+        QCOMPARE(QXFile->GetCentreFolder(), data + centreFolder);
+        QCOMPARE(QXFile->GetUserFolder(), data + userFolder);
+        QCOMPARE(QXFile->GetPortraitsFolder(), data + portraits);
+        QVERIFY(QFileInfo(QXFile->GetUserFolder()).isDir());
+        QVERIFY(QFileInfo(QXFile->GetPortraitsFolder()).isDir());
+        // Exactly one level per name: nothing escaped into or above the data folder.
+        QCOMPARE(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+            centre.isEmpty() && user.isEmpty() ? 1 : 2);
+        QCOMPARE(QXFile->HasUserContext(), !centre.isEmpty() || !user.isEmpty());
+    }
+
+    void filesLieInTheirFolders()
+    {
+        FormsFixture fixture;
+        QXData->currentSettings.current_centre = "North";
+        QXData->currentSettings.current_user = "ana";
+        QXData->currentSettings.current_date = QDateTime(QDate(2026, 3, 5), QTime(14, 0));
+        const QString data = fixture.Root() + "/Brevanta/Mobile/";
+        const QString user = data + "North/ana/";
+        const QDateTime day(QDate(2026, 12, 16), QTime(9, 0));
+        QCOMPARE(QXFile->GetSettingsFileName(), data + "settings.dat");
+        QCOMPARE(QXFile->GetEventFileName(), data + "event_data.dat");
+        QCOMPARE(QXFile->GetUserDataFileName(), user + "user_data.dat");
+        QCOMPARE(QXFile->GetMemberFileName(), user + "member_data.dat");
+        QCOMPARE(QXFile->GetCRFileName(), user + "cr_data.dat");
+        QCOMPARE(QXFile->GetPBFileName(), user + "pb_data.dat");
+        QCOMPARE(QXFile->GetFavouriteEventFileName(), user + "favourite_events.dat");
+        QCOMPARE(QXFile->GetEventGUIDFileName(day), user + "16-12-2026/event_guid_data.dat");
+        QCOMPARE(QXFile->GetEventResultGUIDFileName(day), user + "16-12-2026/event_result_guid_data.dat");
+        QCOMPARE(QXFile->GetNominationsFolder(), user + "05-03-2026/Nominations/");
+        QCOMPARE(QXFile->GetNominationFileName("Heat/1"), user + "05-03-2026/Nominations/Heat_1.dat");
+
+        t_hardware_info info;
+        QCOMPARE(QXFile->GetHardwareInfoFileName(nullptr), user + "hardware_info.dat");
+        QCOMPARE(QXFile->GetHardwareInfoFileName(&info), user + "hardware_info.dat");
+        QCOMPARE(QXFile->GetFeedbackFileName(&info), QString());
+        info.date = "16-12-2026";
+        QCOMPARE(QXFile->GetHardwareInfoFileName(&info), user + "16-12-2026/hardware_info.dat");
+        QCOMPARE(QXFile->GetFeedbackFileName(&info), user + "05-03-2026/feedback.dat");
+
+        t_member_data member;
+        member.memberGuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+        QCOMPARE(QXFile->GetPortraitFileName(&member),
+            data + "Portraits/North/ana/0f8fad5b-d9cb-469f-a165-70867728950e.png");
+        QCOMPARE(QXFile->GetPortraitFileName(nullptr), data + "Portraits/North/ana/unknown.png");
+        member.memberGuid = "../../settings";
+        QCOMPARE(QXFile->GetPortraitFileName(&member), QString());
+    }
+
+    void dayOfYear2000OrEarlierHasNoFolder_data()
+    {
+        QTest::addColumn<QDateTime>("day");
+        QTest::newRow("last day of 2000") << QDateTime(QDate(2000, 12, 31), QTime(23, 59));
+        QTest::newRow("default day") << QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        QTest::newRow("zero date") << QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+        QTest::newRow("no date") << QDateTime();
+    }
+    void dayOfYear2000OrEarlierHasNoFolder()
+    {
+        QFETCH(QDateTime, day);
+        FormsFixture fixture;
+        QXData->currentSettings.current_user = "ana";
+        QCOMPARE(QXFile->GetDateFolder(day), QXFile->GetUserFolder());
+        QCOMPARE(QXFile->GetDateFolder(QDateTime(QDate(2001, 1, 1), QTime(0, 0))),
+            QXFile->GetUserFolder() + "01-01-2001/");
+    }
+
+    void takeLineCutsAtCrLf_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("lone CR stays in the line")
+            << QByteArray("a\rb\r\nc") << QByteArray("a\rb") << QByteArray("c");
+        QTest::newRow("no CR LF") << QByteArray("abc") << QByteArray("abc") << QByteArray();
+        QTest::newRow("lone LF stays") << QByteArray("a\nb") << QByteArray("a\nb") << QByteArray();
+        QTest::newRow("begins with CR LF") << QByteArray("\r\nx") << QByteArray() << QByteArray("x");
+        QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("ends with CR LF") << QByteArray("x\r\n") << QByteArray("x") << QByteArray();
+    }
+    void takeLineCutsAtCrLf()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, rest);
+        QByteArray cut;
+        TQXFile::TakeLine(buffer, cut);
+        QCOMPARE(cut, line);
+        QCOMPARE(buffer, rest);
+    }
+
+    void takeFieldCutsAtTheFirstSeparator_data()
+    {
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<QByteArray>("separator");
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::newRow("key and value")
+            << QByteArray("key,value,") << QByteArray(",") << QByteArray("key") << QByteArray("value,");
+        QTest::newRow("no comma") << QByteArray("abc") << QByteArray(",") << QByteArray("abc")
+                                  << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray(",") << QByteArray() << QByteArray();
+        QTest::newRow("begins with comma")
+            << QByteArray(",x") << QByteArray(",") << QByteArray() << QByteArray("x");
+        QTest::newRow("only first separator character counts")
+            << QByteArray("a;b-c") << QByteArray("-;") << QByteArray("a;b") << QByteArray("c");
+    }
+    void takeFieldCutsAtTheFirstSeparator()
+    {
+        QFETCH(QByteArray, buffer);
+        QFETCH(QByteArray, separator);
+        QFETCH(QByteArray, field);
+        QFETCH(QByteArray, rest);
+        QByteArray cut;
+        QByteArray copy = buffer;
+        TQXFile::TakeToken(buffer, cut, separator);
+        QCOMPARE(cut, field);
+        QCOMPARE(buffer, rest);
+        if (separator == ",") {
+            TQXFile::TakeField(copy, cut);
+            QCOMPARE(cut, field);
+            QCOMPARE(copy, rest);
+        }
+    }
+
+    void readAndWriteWholeFiles()
+    {
+        FormsFixture fixture;
+        const QString path = fixture.Root() + "/f.dat";
+        QByteArray buffer = "untouched";
+        QVERIFY(TQXFile::ReadFile(path, buffer));
+        QCOMPARE(buffer, QByteArray("untouched"));
+
+        QVERIFY(TQXFile::WriteText(path, "one\r\n", false));
+        QVERIFY(TQXFile::WriteText(path, "two\r\n", false));
+        QCOMPARE(ReadBytes(path), QByteArray("one\r\ntwo\r\n"));
+        QVERIFY(TQXFile::WriteFile(path, "three"));
+        QCOMPARE(ReadBytes(path), QByteArray("three"));
+        buffer.clear();
+        QVERIFY(TQXFile::ReadFile(path, buffer));
+        QCOMPARE(buffer, QByteArray("three"));
+        // The replacement goes through a temporary file that does not stay behind.
+        QCOMPARE(QDir(fixture.Root()).entryList(QDir::Files), QStringList { "f.dat" });
+    }
+
+    void writeThatCannotHappenReportsTheFile()
+    {
+        FormsFixture fixture;
+        QVERIFY(WriteBytes(fixture.Root() + "/blocker", "old"));
+        const QString path = fixture.Root() + "/blocker/f.dat";
+        for (bool overwrite : { true, false }) {
+            QString error;
+            QVERIFY(!TQXFile::WriteText(path, "new", overwrite, &error));
+            QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        }
+        QCOMPARE(ReadBytes(fixture.Root() + "/blocker"), QByteArray("old"));
+
+        QString error;
+        QByteArray buffer;
+        QVERIFY(!TQXFile::ReadFile(fixture.Root(), buffer, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void countProgressOnTheInterfaceThreadShowsEveryItem()
+    {
+        FormsFixture fixture;
+        RecordingProgress progress;
+        QXFile->ReportCountProgress(nullptr, &progress, "Loading PB file", 5, 7);
+        QCOMPARE(progress.texts, QStringList { "Loading PB file 5 of 5" });
+        QCOMPARE(progress.maxima, QList<int> { 5 });
+        QCOMPARE(progress.values, QList<int> { 5 });
+        QXFile->ReportCountProgress(nullptr, nullptr, "nothing to show", 5, 1);
+        QXFile->ReportProgress(&progress, "Saving settings file");
+        QCOMPARE(progress.texts.last(), QString("Saving settings file"));
+        QCOMPARE(progress.maxima.last(), 100);
+        QCOMPARE(progress.values.last(), 0);
+    }
+
+    void countProgressFromAWorkerIsThinned_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<QList<int>>("shown");
+        QList<int> of250 { 1 };
+        for (int i = 13; i <= 250; i += 13)
+            of250.append(i);
+        of250.append(250);
+        QTest::newRow("total 250: every 13th") << 250 << 250 << of250;
+        QTest::newRow("total 5: every item") << 5 << 5 << QList<int> { 1, 2, 3, 4, 5 };
+        QList<int> of1000 { 1 };
+        for (int i = 97; i <= 1000; i += 97)
+            of1000.append(i);
+        of1000.append(1000);
+        QTest::newRow("total 1000: every 97th") << 1000 << 1000 << of1000;
+        QTest::newRow("more items than the total") << 3 << 5 << QList<int> { 1, 2, 3, 3, 3 };
+    }
+    void countProgressFromAWorkerIsThinned()
+    {
+        QFETCH(int, total);
+        QFETCH(int, reports);
+        QFETCH(QList<int>, shown);
+        FormsFixture fixture;
+        RecordingProgress progress;
+        WorkerThread worker;
+        worker.Run([&](WorkerThread& self) {
+            for (int i = 1; i <= reports; ++i)
+                QXFile->ReportCountProgress(&self, &progress, "Loading", total, i);
+        });
+        QVERIFY(QTest::qWaitFor([&] { return !worker.IsRunning(); }));
+        QCOMPARE(progress.values, shown);
+        QVERIFY(!progress.offThread);
+        QCOMPARE(progress.texts.first(), QString("Loading 1 of %1").arg(total));
+    }
+
+    void escapeRoundTrips_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("commas") << "a,b,,c"
+                                << "a[COMMA]b[COMMA][COMMA]c"
+                                << "a,b,,c";
+        QTest::newRow("marker in the text reads as comma") << "x[COMMA]y"
+                                                           << "x[COMMA]y"
+                                                           << "x,y";
+        QTest::newRow("incomplete marker stays") << "x[COMMA"
+                                                 << "x[COMMA"
+                                                 << "x[COMMA";
+        QTest::newRow("plain") << "plain text"
+                               << "plain text"
+                               << "plain text";
+    }
+    void escapeRoundTrips()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QFETCH(QString, readBack);
+        QCOMPARE(TQXFile::EscapeCommas(text), escaped);
+        QCOMPARE(TQXFile::UnescapeCommas(TQXFile::EscapeCommas(text)), readBack);
+        QCOMPARE(TQXFile::DecodeText(TQXFile::EncodeText(text)), readBack);
+    }
+
+    void lineBreaksInValuesBecomeSpaces()
+    {
+        QCOMPARE(TQXFile::EncodeText("one\r\ntwo\nthree,"), QByteArray("one  two three[COMMA]"));
+    }
+};
+
+QTEST_MAIN(FileFormTest)
+#include "tst_fileform.moc"

@@ -1,0 +1,144 @@
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QtTest>
+
+using namespace FileTestSupport;
+
+namespace {
+void SignIn()
+{
+    QXData->currentSettings.current_centre = "North Centre";
+    QXData->currentSettings.current_user = "official";
+    QXData->currentSettings.current_date = QDateTime(QDate(2026, 12, 16), QTime(10, 30));
+}
+
+QByteArray EventFile(int count)
+{
+    QList<QByteArray> lines { "QXEventDataFile," + QByteArray::number(count) + "," };
+    for (int i = 1; i <= count; ++i)
+        lines.append("shortName,Event " + QByteArray::number(i) + ",viewOrder," + QByteArray::number(i)
+            + ",endofevent,");
+    lines.append("endoffile");
+    return Lines(lines);
+}
+} // namespace
+
+class LoadQueueTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void eventLoadRunsOnTheWorkerThenCompletes_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("event file") << true << true << 150;
+        QTest::newRow("missing file") << true << false << 0;
+        QTest::newRow("no user context") << false << true << 0;
+    }
+    void eventLoadRunsOnTheWorkerThenCompletes()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, withFile);
+        QFETCH(int, loaded);
+        FormsFixture fixture;
+        if (signedIn)
+            SignIn();
+        if (withFile)
+            QVERIFY(WriteBytes(QXFile->GetEventFileName(), EventFile(150)));
+        RecordingProgress progress;
+        int completions = 0;
+        int countAtCompletion = -1;
+        QXFile->StartEventLoad(&progress, [&] {
+            ++completions;
+            countAtCompletion = QXData->eventList.Count();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return completions > 0; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(completions, 1);
+        QCOMPARE(countAtCompletion, loaded);
+        QVERIFY(!progress.offThread);
+        if (loaded) {
+            QCOMPARE(QXData->eventList.At(149)->viewOrder, QString("150"));
+            QCOMPARE(progress.texts.last(), QString("Loading event file 150 of 150"));
+            // Items 1, 13, ..., 143, 150, and "endoffile" once more at 150 of 150.
+            QCOMPARE(progress.values.size(), 1 + 150 / 13 + 2);
+        }
+    }
+
+    void startupReadsTheSettingsThenTheEventTypes()
+    {
+        FormsFixture fixture;
+        QXData->currentSettings.current_user = "official";
+        QVERIFY(WriteBytes(QXFile->GetEventFileName(), EventFile(3)));
+        QVERIFY(WriteBytes(QXFile->GetSettingsFileName(),
+            Lines(
+                { "QXSettingsDataFile,", "current_user,official,laneCount,7,endofsettings,", "endoffile" })));
+        QXData->currentSettings.current_user.clear();
+        Splash->show();
+        QVERIFY(QTest::qWaitFor([] { return !Splash->isVisible(); }));
+        QCOMPARE(QXData->currentSettings.laneCount, 7);
+        QCOMPARE(QXData->eventList.Count(), 3);
+        QVERIFY(Events->isVisible());
+    }
+
+    void userFilesLoadWithoutACompletion()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetMemberFileName(), Fixture("member_data.dat")));
+        QVERIFY(WriteBytes(QXFile->GetCRFileName(), Fixture("cr_data.dat")));
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(), Fixture("pb_data.dat")));
+        QVERIFY(WriteBytes(QXFile->GetFavouriteEventFileName(), Fixture("event_data.dat")));
+        const QDateTime day = QXData->currentSettings.current_date;
+        QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(day), Fixture("event_guid_data.dat")));
+        QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(day), Fixture("event_result_guid_data.dat")));
+        QXFile->LoadUserFiles(nullptr, nullptr);
+        QCOMPARE(QXData->memberList.Count(), 2);
+        QCOMPARE(QXData->crList.Count(), 1);
+        QCOMPARE(QXData->pbList.Count(), 2);
+        QCOMPARE(QXData->favouriteEventList.Count(), 2);
+        QCOMPARE(QXData->eventGuidList.Count(), 1);
+        QCOMPARE(QXData->eventResultList.Count(), 2);
+    }
+
+    void damagedFileLeavesTheOthersWhole()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetMemberFileName(), Fixture("member_data.dat")));
+        QVERIFY(
+            WriteBytes(QXFile->GetCRFileName(), QByteArray("QXCRDataFile,5,\r\n\xff\x00garbage,,,\r\n", 30)));
+        QVERIFY(QDir().mkpath(QXFile->GetPBFileName()));
+        QVERIFY(WriteBytes(QXFile->GetFavouriteEventFileName(), Fixture("event_data.dat")));
+        const QDateTime day = QXData->currentSettings.current_date;
+        QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(day), Fixture("event_result_guid_data.dat")));
+        RecordingProgress progress;
+        int completions = 0;
+        QXFile->LoadUserFiles(&progress, [&] { ++completions; });
+        QCOMPARE(completions, 1);
+        QCOMPARE(QXData->memberList.Count(), 2);
+        QCOMPARE(QXData->crList.Count(), 0);
+        QCOMPARE(QXData->pbList.Count(), 0);
+        QCOMPARE(QXData->favouriteEventList.Count(), 2);
+        QCOMPARE(QXData->eventResultList.Count(), 2);
+        QCOMPARE(progress.texts.last(), QString("Loading event result file 2 of 2"));
+    }
+
+    void dayFilesFollowTheWorkingDay()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime other(QDate(2026, 12, 17), QTime(8, 0));
+        QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(other), Fixture("event_result_guid_data.dat")));
+        QXData->currentSettings.current_date = other;
+        int completions = 0;
+        QXFile->LoadDayFiles(nullptr, [&] { ++completions; });
+        QCOMPARE(completions, 1);
+        QCOMPARE(QXData->eventResultList.Count(), 2);
+        QCOMPARE(QXData->eventGuidList.Count(), 0);
+    }
+};
+
+QTEST_MAIN(LoadQueueTest)
+#include "tst_loadqueue.moc"

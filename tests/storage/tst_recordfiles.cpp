@@ -1,0 +1,465 @@
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QtTest>
+
+using namespace FileTestSupport;
+
+namespace {
+const QDateTime workingDay(QDate(2026, 12, 16), QTime(10, 30));
+const QString anaGuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const QString benGuid = "1b4e28ba-2fa1-11d2-883f-0016d3cca427";
+
+void SignIn()
+{
+    QXData->currentSettings.current_centre = "North Centre";
+    QXData->currentSettings.current_user = "official";
+    QXData->currentSettings.current_date = workingDay;
+}
+
+template <class T> std::shared_ptr<T> Make(std::initializer_list<std::pair<const char*, QString>> values)
+{
+    auto record = std::make_shared<T>();
+    for (const auto& [key, value] : values)
+        record->SetValue(key, value);
+    return record;
+}
+
+template <class T> void CompareTexts(const T& actual, const T& expected)
+{
+    for (const auto& field : T::Fields())
+        QCOMPARE(actual.*field.field, expected.*field.field);
+}
+
+template <class T> void CompareLists(const RecordList<T>& actual, const QList<std::shared_ptr<T>>& expected)
+{
+    QCOMPARE(actual.Count(), expected.size());
+    for (int i = 0; i < actual.Count(); ++i) {
+        QCOMPARE(actual.KeyAt(i), expected[i]->ToString());
+        CompareTexts(*actual.At(i), *expected[i]);
+    }
+}
+
+QList<std::shared_ptr<t_event_data>> ExpectedEvents()
+{
+    return {
+        Make<t_event_data>(
+            { { "shortName", "100m" }, { "eventTypeGuid", "3f2504e0-4f89-11d3-9a0c-0305e82c3301" },
+                { "unitOfMeasure", "m.s" }, { "eventTypeCategory", "Track" }, { "improvement", "Down" },
+                { "viewOrder", "1" }, { "useStatus", "1" }, { "subCategory", "Sprint" } }),
+        Make<t_event_data>(
+            { { "shortName", "High Jump" }, { "eventTypeGuid", "3f2504e0-4f89-11d3-9a0c-0305e82c3302" },
+                { "unitOfMeasure", "m" }, { "eventTypeCategory", "Field" }, { "improvement", "Up" },
+                { "viewOrder", "7" }, { "subCategory", "Jumps, vertical" } }),
+    };
+}
+
+QList<std::shared_ptr<t_member_data>> ExpectedMembers()
+{
+    return {
+        Make<t_member_data>({ { "memberGuid", anaGuid }, { "memberID", "1042" }, { "firstname", "Ana" },
+            { "surname", "O'Neil, Jr" }, { "ageGroup", "U13" }, { "gender", "Female" },
+            { "club", "Harbour AC" }, { "SchoolGuid", "7c9e6679-7425-40de-944b-e07fc1f90ae7" },
+            { "rfid", "E200341" }, { "status", "Active" }, { "usestatus", "1" },
+            { "memberportrait", "https://portraits.invalid/1042.png" } }),
+        Make<t_member_data>({ { "memberGuid", benGuid }, { "memberID", "1043" }, { "firstname", "Ben" },
+            { "surname", "Okafor" }, { "ageGroup", "U15" }, { "gender", "Male" } }),
+    };
+}
+
+QList<std::shared_ptr<t_cr_data>> ExpectedCRs()
+{
+    return { Make<t_cr_data>({ { "eventName", "Shot Put" }, { "record", "11.52" }, { "recordStr", "11.52" },
+        { "unitofmeasure", "m" }, { "gender", "Female" }, { "age", "U15" } }) };
+}
+
+QList<std::shared_ptr<t_pb_data>> ExpectedPBs()
+{
+    return {
+        Make<t_pb_data>({ { "memberID", "1042" }, { "memberGuid", anaGuid }, { "resultValue", "12.85" },
+            { "unitofmeasure", "m.s" }, { "eventName", "100m" } }),
+        Make<t_pb_data>({ { "memberID", "1043" }, { "memberGuid", benGuid }, { "resultValue", "1.42" },
+            { "unitofmeasure", "m" }, { "eventName", "High Jump" } }),
+    };
+}
+
+QList<std::shared_ptr<t_event_guids>> ExpectedEventGuids()
+{
+    auto e = Make<t_event_guids>({ { "age", "U13" }, { "eventGuid", "9b2f6c1e-5d3a-4e7b-8c9d-0a1b2c3d4e5f" },
+        { "eventType", "100m" }, { "heatType", "Heat 1_Final_A" }, { "gender", "Female" }, { "uom", "m.s" },
+        { "UseRounding", "true" }, { "EventViewOrder", "3" }, { "hasRaceSetup", "false" },
+        { "setupLaneCount", "8" }, { "memberCount", "12" }, { "eventTime", "09:30" },
+        { "eventInfo", "Wind gauge, lane 1" } });
+    e->downloaded = true;
+    return { e };
+}
+
+std::shared_ptr<t_event_result_guids> Entry(
+    const QString& key, const QString& firstname, bool nominated = true)
+{
+    auto e = Make<t_event_result_guids>(
+        { { "eventType", "100m" }, { "eventGuid", "9b2f6c1e-5d3a-4e7b-8c9d-0a1b2c3d4e5f" },
+            { "eventResultGuid", key }, { "firstname", firstname }, { "heattype", "Heat 1" } });
+    e->nominated = nominated;
+    return e;
+}
+
+QList<std::shared_ptr<t_event_result_guids>> ExpectedEntries()
+{
+    auto ana = Entry("a1a1a1a1-0000-4000-8000-000000000001", "Ana");
+    ana->eventResult = "13.2";
+    ana->memberGuid = anaGuid;
+    ana->membershipNumber = "1042";
+    ana->surname = "O'Neil";
+    auto ben = Entry("a1a1a1a1-0000-4000-8000-000000000002", "Ben", false);
+    ben->memberGuid = benGuid;
+    ben->membershipNumber = "1043";
+    ben->surname = "Okafor";
+    return { ana, ben };
+}
+
+template <class T> void Fill(RecordList<T>& list, const QList<std::shared_ptr<T>>& records)
+{
+    list.Clear();
+    for (const auto& r : records)
+        list.Add(r);
+}
+
+const QByteArray pbHeader = "QXPBDataFile,1,";
+const QByteArray pbLine = "memberID,7,memberGuid,g,resultValue,9.5,unitofmeasure,m,eventName,Shot,endofpb,";
+} // namespace
+
+class RecordFilesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void eventFileMatchesItsGoldenFile()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetEventFileName(), Fixture("event_data.dat")));
+        QXFile->LoadEvents();
+        CompareLists(QXData->eventList, ExpectedEvents());
+        Fill(QXData->eventList, ExpectedEvents());
+        QVERIFY(QXFile->SaveEvents());
+        QCOMPARE(ReadBytes(QXFile->GetEventFileName()), Fixture("event_data.dat"));
+    }
+
+    void favouriteFileSharesTheEventFormat()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetFavouriteEventFileName(), Fixture("event_data.dat")));
+        QXFile->LoadFavouriteEvents();
+        CompareLists(QXData->favouriteEventList, ExpectedEvents());
+        QVERIFY(QXFile->SaveFavouriteEvents());
+        QCOMPARE(ReadBytes(QXFile->GetFavouriteEventFileName()), Fixture("event_data.dat"));
+        QVERIFY(QXData->eventList.IsEmpty());
+    }
+
+    void memberFileMatchesItsGoldenFile()
+    {
+        FormsFixture fixture;
+        SignIn();
+        int portraitStarts = 0;
+        QXFile->portraitThreadStarter = [&] { ++portraitStarts; };
+        QVERIFY(WriteBytes(QXFile->GetMemberFileName(), Fixture("member_data.dat")));
+        QXFile->LoadMembers();
+        CompareLists(QXData->memberList, ExpectedMembers());
+        QCOMPARE(portraitStarts, 1);
+        Fill(QXData->memberList, ExpectedMembers());
+        QVERIFY(QXFile->SaveMembers());
+        QCOMPARE(ReadBytes(QXFile->GetMemberFileName()), Fixture("member_data.dat"));
+    }
+
+    void loadedMembersAreFilteredByClub()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QXData->currentSettings.current_school_guid = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+        QVERIFY(WriteBytes(QXFile->GetMemberFileName(), Fixture("member_data.dat")));
+        QXFile->LoadMembers();
+        QCOMPARE(QXData->memberList.Count(), 1);
+        QCOMPARE(QXData->memberList.At(0)->firstname, QString("Ana"));
+    }
+
+    void crAndPbFilesMatchTheirGoldenFiles()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetCRFileName(), Fixture("cr_data.dat")));
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(), Fixture("pb_data.dat")));
+        QXFile->LoadCRs();
+        QXFile->LoadPBs();
+        CompareLists(QXData->crList, ExpectedCRs());
+        CompareLists(QXData->pbList, ExpectedPBs());
+        Fill(QXData->crList, ExpectedCRs());
+        Fill(QXData->pbList, ExpectedPBs());
+        QVERIFY(QXFile->SaveCRs());
+        QVERIFY(QXFile->SavePBs());
+        QCOMPARE(ReadBytes(QXFile->GetCRFileName()), Fixture("cr_data.dat"));
+        QCOMPARE(ReadBytes(QXFile->GetPBFileName()), Fixture("pb_data.dat"));
+    }
+
+    void userDataFileKeepsFourTexts()
+    {
+        FormsFixture fixture;
+        SignIn();
+        auto user = Make<t_user_data>(
+            { { "username", "official" }, { "centreGuid", "6fa459ea-ee8a-3ca4-894e-db77e160355e" },
+                { "centreName", "North Centre, Harbour" },
+                { "clubAccessGuid", "00000000-0000-0000-0000-000000000000" }, { "AccessLevel", "Official" },
+                { "CentrePin", "4711" } });
+        QXData->userDataList.Add(user);
+        QVERIFY(QXFile->SaveUserData());
+        QCOMPARE(ReadBytes(QXFile->GetUserDataFileName()), Fixture("user_data.dat"));
+    }
+
+    void dayFilesMatchTheirGoldenFiles()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(workingDay), Fixture("event_guid_data.dat")));
+        QVERIFY(WriteBytes(
+            QXFile->GetEventResultGUIDFileName(workingDay), Fixture("event_result_guid_data.dat")));
+        QXFile->LoadEventGUIDs(nullptr, workingDay);
+        QXFile->LoadEventResultGUIDs(workingDay);
+        CompareLists(QXData->eventGuidList, ExpectedEventGuids());
+        QVERIFY(QXData->eventGuidList.At(0)->downloaded);
+        CompareLists(QXData->eventResultList, ExpectedEntries());
+        QVERIFY(QXData->eventResultList.At(0)->nominated);
+        QVERIFY(!QXData->eventResultList.At(1)->nominated);
+
+        Fill(QXData->eventGuidList, ExpectedEventGuids());
+        QVERIFY(QXFile->SaveEventGUIDs(workingDay));
+        QCOMPARE(ReadBytes(QXFile->GetEventGUIDFileName(workingDay)), Fixture("event_guid_data.dat"));
+        QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(workingDay), QByteArray()));
+        Fill(QXData->eventResultDownloadList, ExpectedEntries());
+        QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+        QCOMPARE(
+            ReadBytes(QXFile->GetEventResultGUIDFileName(workingDay)), Fixture("event_result_guid_data.dat"));
+    }
+
+    void hardwareInfoMatchesItsGoldenFile()
+    {
+        FormsFixture fixture;
+        SignIn();
+        auto info = Make<t_hardware_info>({ { "uploaded", "false" }, { "date", "16-12-2026" },
+            { "time", "10:30:00" }, { "position", "Front Straight" }, { "version", "V1.0.0.1" },
+            { "rating", "4" }, { "description", "Fast, clear" } });
+        QVERIFY(QXFile->SaveHardwareInfo(info.get()));
+        QCOMPARE(ReadBytes(QXFile->GetHardwareInfoFileName(info.get())), Fixture("hardware_info.dat"));
+        const auto loaded = QXFile->LoadHardwareInfo("16-12-2026");
+        QVERIFY(loaded);
+        CompareTexts(*loaded, *info);
+    }
+
+    void hardwareInfoLoadsTheFirstRecordOrNothing()
+    {
+        FormsFixture fixture;
+        QVERIFY(!QXFile->LoadHardwareInfo("16-12-2026"));
+        SignIn();
+        QVERIFY(!QXFile->LoadHardwareInfo("16-12-2026"));
+        t_hardware_info probe;
+        probe.date = "16-12-2026";
+        QVERIFY(WriteBytes(QXFile->GetHardwareInfoFileName(&probe),
+            Lines({ "QXHardwareInfoDataFile,", "uploaded,true,date,16-12-2026,rating,1,endofhardwareinfo,",
+                "uploaded,false,date,16-12-2026,rating,2,endofhardwareinfo,", "endoffile" })));
+        const auto loaded = QXFile->LoadHardwareInfo("16-12-2026");
+        QVERIFY(loaded);
+        QCOMPARE(loaded->rating, QString("1"));
+        QCOMPARE(loaded->uploaded, QString("true"));
+    }
+
+    void pbLoadReadsWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("header count 0") << Lines({ "QXPBDataFile,0,", pbLine, "endoffile" }) << QStringList();
+        QTest::newRow("count not a number")
+            << Lines({ "QXPBDataFile,x,", pbLine, "endoffile" }) << QStringList();
+        QTest::newRow("count smaller than the lines")
+            << Lines({ pbHeader, pbLine, pbLine, pbLine, "endoffile" })
+            << QStringList { "9.5", "9.5", "9.5" };
+        QTest::newRow("missing header") << Lines({ pbLine, "endoffile" }) << QStringList();
+        QTest::newRow("LF line ends")
+            << QByteArray("QXPBDataFile,1,\n" + pbLine + "\nendoffile\n") << QStringList();
+        QTest::newRow("lines before the header")
+            << Lines({ "junk", pbLine, pbHeader, pbLine, "endoffile" }) << QStringList { "9.5" };
+        QTest::newRow("reordered, unknown and repeated keys") << Lines({ pbHeader,
+            "eventName,Shot,extra,1,resultValue,1,memberGuid,g,resultValue,2,endofpb,", "endoffile" })
+                                                              << QStringList { "2" };
+        QTest::newRow("line without terminator")
+            << Lines({ "QXPBDataFile,2,", "memberGuid,g,resultValue,3,", pbLine, "endoffile" })
+            << QStringList { "9.5" };
+        QTest::newRow("pairs after the terminator")
+            << Lines({ pbHeader, "resultValue,4,endofpb,resultValue,5,", "endoffile" })
+            << QStringList { "4" };
+        QTest::newRow("last line without CR LF")
+            << QByteArray(pbHeader + "\r\n" + pbLine) << QStringList { "9.5" };
+        QTest::newRow("empty file") << QByteArray() << QStringList();
+    }
+    void pbLoadReadsWhatTheFileHolds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, values);
+        FormsFixture fixture;
+        SignIn();
+        QXData->pbList.Add(std::make_shared<t_pb_data>());
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(), text));
+        RecordingProgress progress;
+        QXFile->LoadPBs(nullptr, &progress);
+        QStringList read;
+        for (const auto& entry : QXData->pbList)
+            read.append(entry.second->resultValue);
+        QCOMPARE(read, values);
+        if (!progress.values.isEmpty())
+            QCOMPARE(progress.values.last(), progress.maxima.last());
+    }
+
+    void loadWithoutUserContextLeavesTheListAlone()
+    {
+        FormsFixture fixture;
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(), Fixture("pb_data.dat")));
+        QVERIFY(WriteBytes(QXFile->GetEventFileName(), Fixture("event_data.dat")));
+        auto kept = std::make_shared<t_pb_data>();
+        QXData->pbList.Add(kept);
+        QXFile->LoadPBs();
+        QXFile->LoadEvents();
+        QCOMPARE(QXData->pbList.Count(), 1);
+        QCOMPARE(QXData->pbList.At(0), kept);
+        QVERIFY(QXData->eventList.IsEmpty());
+        QVERIFY(QXFile->SavePBs());
+        QCOMPARE(ReadBytes(QXFile->GetPBFileName()), Fixture("pb_data.dat"));
+    }
+
+    void saveCountsEntriesWithoutARecord()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QXData->crList.Add("empty", nullptr);
+        QXData->crList.Add(ExpectedCRs().first());
+        QVERIFY(QXFile->SaveCRs());
+        QCOMPARE(ReadBytes(QXFile->GetCRFileName()),
+            "QXCRDataFile,2,\r\n" + Fixture("cr_data.dat").mid(QByteArray("QXCRDataFile,1,\r\n").size()));
+    }
+
+    void duplicateKeysBothLoad()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetEventFileName(),
+            Lines({ "QXEventDataFile,2,", "shortName,100m,viewOrder,1,endofevent,",
+                "shortName,100M,viewOrder,2,endofevent,", "endoffile" })));
+        QXFile->LoadEvents();
+        QCOMPARE(QXData->eventList.Count(), 2);
+        QCOMPARE(QXData->GetEvent("100m")->viewOrder, QString("1"));
+    }
+
+    void memberPortraitLiesBesideTheMemberFile()
+    {
+        FormsFixture fixture;
+        SignIn();
+        auto ana = ExpectedMembers().first();
+        ana->memberportraitdownloaded = true;
+        ana->portrait = QImage(2, 3, QImage::Format_ARGB32);
+        ana->portrait.fill(Qt::red);
+        auto noGuid = Make<t_member_data>({ { "memberGuid", "not-a-guid" } });
+        noGuid->memberportraitdownloaded = true;
+        noGuid->portrait = ana->portrait;
+        QXData->memberList.Add(ana);
+        QXData->memberList.Add(noGuid);
+        QVERIFY(QXFile->SaveMembers());
+        const QString portrait = QXFile->GetPortraitFileName(ana.get());
+        QVERIFY(QFileInfo::exists(portrait));
+        QCOMPARE(QDir(QXFile->GetPortraitsFolder()).entryList(QDir::Files), QStringList { anaGuid + ".png" });
+
+        QXFile->LoadMembers();
+        QCOMPARE(QXData->memberList.Count(), 2);
+        QVERIFY(QXData->memberList.At(0)->memberportraitdownloaded);
+        QCOMPARE(QXData->memberList.At(0)->portrait.size(), QSize(2, 3));
+        QVERIFY(!QXData->memberList.At(1)->memberportraitdownloaded);
+
+        // An existing portrait is never overwritten.
+        QXData->memberList.At(0)->portrait = QImage(5, 5, QImage::Format_ARGB32);
+        QVERIFY(QXFile->SaveMembers());
+        QCOMPARE(QImage(portrait).size(), QSize(2, 3));
+
+        QVERIFY(QFile::remove(portrait));
+        QXFile->LoadMembers();
+        QVERIFY(!QXData->memberList.At(0)->memberportraitdownloaded);
+        QVERIFY(QXData->memberList.At(0)->portrait.isNull());
+    }
+
+    void stagedEntriesMergeIntoTheDayFile()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(
+            QXFile->GetEventResultGUIDFileName(workingDay), Fixture("event_result_guid_data.dat")));
+        const QString benKey = "a1a1a1a1-0000-4000-8000-000000000002";
+        // Changed in memory but not staged: the file keeps what it held.
+        QXData->eventResultList.Add(Entry("a1a1a1a1-0000-4000-8000-000000000001", "Changed"));
+        auto restaged = Entry(benKey.toUpper(), "Benjamin");
+        auto added = Entry("a1a1a1a1-0000-4000-8000-000000000003", "Cleo");
+        QXData->eventResultDownloadList.Add(restaged);
+        QXData->eventResultDownloadList.Add("none", nullptr);
+        QXData->eventResultDownloadList.Add(added);
+        QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+
+        const auto& list = QXData->eventResultList;
+        QCOMPARE(list.Count(), 3);
+        QCOMPARE(list.At(0)->firstname, QString("Ana"));
+        QCOMPARE(list.At(1), restaged);
+        QCOMPARE(list.KeyAt(1), benKey);
+        QCOMPARE(list.At(2), added);
+        QXFile->LoadEventResultGUIDs(workingDay);
+        QStringList names;
+        for (const auto& e : QXData->eventResultList)
+            names.append(e.second->firstname);
+        QCOMPARE(names, (QStringList { "Ana", "Benjamin", "Cleo" }));
+    }
+
+    void emptyStagingRewritesTheDayFileWithItsOwnContent()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(
+            QXFile->GetEventResultGUIDFileName(workingDay), Fixture("event_result_guid_data.dat")));
+        QXData->eventResultList.Add(Entry("x", "Not in the file"));
+        QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+        QCOMPARE(
+            ReadBytes(QXFile->GetEventResultGUIDFileName(workingDay)), Fixture("event_result_guid_data.dat"));
+        CompareLists(QXData->eventResultList, ExpectedEntries());
+    }
+
+    void failedSaveIsReportedAndLeavesTheList()
+    {
+        FormsFixture fixture;
+        SignIn();
+        // The user folder is a file, so nothing can be written below it.
+        QVERIFY(WriteBytes(QXFile->GetCentreFolder() + "official", "x"));
+        Fill(QXData->pbList, ExpectedPBs());
+        QVERIFY(!QXFile->SavePBs());
+        QVERIFY2(QXFile->LastError().contains("pb_data.dat"), qPrintable(QXFile->LastError()));
+        QCOMPARE(QXData->pbList.Count(), 2);
+        QVERIFY(!QXFile->SaveEventResultGUIDs(workingDay));
+        QVERIFY(QXFile->LastError().contains("event_result_guid_data.dat"));
+    }
+
+    void valuesWithCommasAndLineBreaksSurvive()
+    {
+        FormsFixture fixture;
+        SignIn();
+        auto entry = Entry("k", "Ana, \"Jr\"");
+        entry->surname = "two\r\nlines";
+        QXData->eventResultDownloadList.Add(entry);
+        QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+        QXFile->LoadEventResultGUIDs(workingDay);
+        QCOMPARE(QXData->eventResultList.Count(), 1);
+        QCOMPARE(QXData->eventResultList.At(0)->firstname, QString("Ana, \"Jr\""));
+        QCOMPARE(QXData->eventResultList.At(0)->surname, QString("two  lines"));
+    }
+};
+
+QTEST_MAIN(RecordFilesTest)
+#include "tst_recordfiles.moc"
