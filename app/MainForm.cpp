@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ScreenFrame.h"
+#include "model/ui/UtilitiesUi.h"
 
 TMain* Main = nullptr;
 
@@ -9,4 +10,5 @@ TMain::TMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("Main"));
     BuildPlaceholderScreen(this, QStringLiteral("Sign In"), QStringLiteral("Signing in is not available in this build yet."));
+    UtilitiesUi::ApplyLabelTheme(this);
 }

@@ -1,0 +1,49 @@
+#pragma once
+#include "platform/ProgressTarget.h"
+
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+// The widget side of TUtilities. A text control is a QLabel or a QAbstractButton; anything else is left
+// alone by the fitting helpers.
+namespace UtilitiesUi {
+// Lowers the control's font size in steps of 0.5 until its text fits the control's height (first) and
+// width, never below about 1.2. A text that fits keeps its size.
+void FitText(QWidget* control, bool fitToWidth, bool fitToHeight);
+void FitTextToWidth(QWidget* control);
+// A list row's text: font size 12, then lowered in steps of 0.5 until it fits the label's width, never
+// below about 1.5.
+void FitListItemText(QLabel* item);
+
+void ShowProgressText(QLabel* label, QProgressBar* bar, const QString& text);
+void ShowProgressCount(QLabel* label, QProgressBar* bar, const QString& text, int count, int position);
+
+// Every label below the root, at any depth, takes dark blue text from its own palette.
+void ApplyLabelTheme(QWidget* root);
+
+// Both keep the item whose text was selected before, otherwise select the first.
+void FillHeatTypeCombo(QComboBox* combo);
+void FillDivisionCombo(QComboBox* combo);
+
+// Ten small rotated pieces burst from (x, y) of the form and fade; the overlay that paints them goes away
+// when they end. Returns the overlay.
+QWidget* PlayCelebration(QWidget* form, int x, int y);
+} // namespace UtilitiesUi
+
+// Progress on a label (font size 12, fitted to its width) and a bar; either may be null or go away.
+class FittedProgress : public ProgressTarget {
+public:
+    FittedProgress(QLabel* label, QProgressBar* bar);
+    void SetText(const QString& text) override;
+    void SetMaximum(int maximum) override;
+    void SetValue(int value) override;
+
+private:
+    QPointer<QLabel> label;
+    QPointer<QProgressBar> bar;
+};
