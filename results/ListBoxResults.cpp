@@ -619,7 +619,10 @@ void TListBoxResults::paintEvent(QPaintEvent*)
         p.save();
         p.translate(r.center());
         p.rotate(chevronAngle);
-        p.drawPixmap(QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height()), chevron, chevron.rect());
+        // Fitted into its place, keeping the picture's proportions.
+        const QSizeF fitted = QSizeF(chevron.size()).scaled(r.size(), Qt::KeepAspectRatio);
+        p.drawPixmap(
+            QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted), chevron, chevron.rect());
         p.restore();
     }
 
