@@ -24,6 +24,15 @@ std::string FixedText(double value, int precision, std::size_t width)
     return text;
 }
 
+// Only A to Z fold: Unicode folding would also take letters such as the long s for an "s".
+QString AsciiLower(QString text)
+{
+    for (QChar& c : text)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return text;
+}
+
 // The number a part of a result text stands for, or 0 when it is not one a float can hold.
 float PartValue(const QString& part)
 {
@@ -37,12 +46,12 @@ float PartValue(const QString& part)
 
 bool IsImprovementUp(const QString& improvement)
 {
-    return improvement.compare(QLatin1String("Up"), Qt::CaseInsensitive) == 0;
+    return AsciiLower(improvement) == QLatin1String("up");
 }
 
 bool IsMinutesSeconds(const QString& uom)
 {
-    return uom.contains(QLatin1String("m.s"), Qt::CaseInsensitive);
+    return AsciiLower(uom).contains(QLatin1String("m.s"));
 }
 
 QString FormatResultValue(const QString& uom, float value)

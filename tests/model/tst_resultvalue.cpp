@@ -82,6 +82,7 @@ private Q_SLOTS:
         QTest::newRow("M.S") << "M.S" << true;
         QTest::newRow("inside") << "time (mm.ss)" << true;
         QTest::newRow("with a blank") << "m. s" << false;
+        QTest::newRow("long s") << QString::fromUtf8("m.\u017F") << false;
         QTest::newRow("without the point") << "ms" << false;
         QTest::newRow("metres") << "m" << false;
     }
