@@ -10,8 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <string>
+#include <malloc.h>
 
 namespace {
 constexpr int CardCount = 300;
@@ -51,15 +50,10 @@ std::shared_ptr<t_event_result_guids> Entrant(int i)
     return entry;
 }
 
-// Resident memory in kB, from the kernel's view of this process.
-long ResidentKb()
+// Heap bytes in use (glibc's count), so that memory freed by an earlier run does not hide the growth.
+long HeapInUse()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
+    return static_cast<long>(mallinfo2().uordblks);
 }
 
 void BuildCardStates(benchmark::State& bench)
@@ -78,24 +72,24 @@ void BuildCardStates(benchmark::State& bench)
 
 void BuildAndPaintCards(benchmark::State& bench)
 {
-    long kbPerCard = 0;
+    long bytesPerCard = 0;
     for (auto _ : bench) {
         QWidget screen;
         screen.resize(400, 800);
         auto* list = new CardList(&screen);
         list->setGeometry(screen.rect());
         screen.show();
-        const long before = ResidentKb();
+        const long before = HeapInUse();
         for (int i = 0; i < CardCount; ++i) {
             auto* card = new TListBoxResults(list, Entrant(i));
             card->AttachToList(list);
         }
         benchmark::DoNotOptimize(screen.grab());
-        kbPerCard = (ResidentKb() - before) * 1000 / CardCount;
+        bytesPerCard = (HeapInUse() - before) / CardCount;
     }
     bench.counters["per_card_us"] = benchmark::Counter(double(CardCount) * bench.iterations(),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
-    bench.counters["bytes_per_card"] = double(kbPerCard);
+    bench.counters["bytes_per_card"] = double(bytesPerCard);
 }
 } // namespace
 
