@@ -1,0 +1,584 @@
+#include "results/CardState.h"
+
+#include "model/DataForm.h"
+#include "model/ResultValue.h"
+#include "model/UtilitiesForm.h"
+#include "results/CardHost.h"
+
+#include <utility>
+
+namespace {
+const QString NoThrow = QStringLiteral("No Throw");
+const QString NoJump = QStringLiteral("No Jump");
+
+bool IsValidValue(double v)
+{
+    return v > 0.001;
+}
+bool IsFoulValue(double v)
+{
+    return v < -0.99;
+}
+} // namespace
+
+CardState::CardState()
+    : result(std::make_unique<t_result>())
+    , alive(std::make_shared<CardState*>(this))
+{
+}
+
+const t_result* CardState::FindStoredResult(
+    const std::vector<const t_result*>& group, const QString& memberGuid, const QString& heattype)
+{
+    for (const t_result* stored : group)
+        if (stored && stored->memberGuid == memberGuid && stored->heattype == heattype)
+            return stored;
+    return nullptr;
+}
+
+void CardState::Build(const std::shared_ptr<t_event_result_guids>& entry, const t_result* stored)
+{
+    result = std::make_unique<t_result>();
+    result->loading = true;
+    entrant = entry;
+    member.reset();
+    eventData.reset();
+    pbRecord.reset();
+    crRecord.reset();
+    if (entrant) {
+        if (QXData) {
+            eventData = QXData->GetEvent(entrant->eventType);
+            member = QXData->GetMember(entrant->memberGuid);
+        }
+        result->eventType = entrant->eventType;
+        result->eventGuid = entrant->eventGuid;
+        result->eventResultGuid = entrant->eventResultGuid;
+        result->heattype = entrant->heattype;
+        result->nominated = entrant->nominated;
+        if (eventData) {
+            result->SetUom(eventData->unitOfMeasure);
+            result->improvement = eventData->improvement;
+            pbRecord = QXData->GetPB(entrant->memberGuid, eventData->shortName);
+            if (member) {
+                crRecord = QXData->GetCR(eventData->shortName, member->gender, member->ageGroup);
+                result->membershipNumber = member->memberID;
+                result->memberGuid = entrant->memberGuid;
+            }
+        }
+        // An empty text reads as a foul: a new entrant without a result would show "No Throw".
+        if (!entrant->eventResult.isEmpty())
+            result->SetFieldResult(0, entrant->eventResult);
+    }
+    if (!IsValid()) {
+        result->loading = false;
+        return;
+    }
+
+    countbackAdjust = 0;
+    hjIndex = 0;
+    isHJ = TUtilities::IsHighJumpEvent(eventData->shortName);
+    if (isHJ && QXData->currentSettings.simpleHJ)
+        result->isSimpleHJ = true;
+    canEdit = true;
+    result->isPB = QStringLiteral("NO");
+    result->isCR = QStringLiteral("NO");
+    place = 0;
+    clearedAttempt = -1;
+    lastMark = -1;
+    bestIndex = -1;
+    bestValue = 0;
+    pbVisible = false;
+    crVisible = false;
+
+    if (stored && !member->memberGuid.isEmpty() && stored->memberGuid == member->memberGuid
+        && stored->heattype == entrant->heattype) {
+        result->membershipNumber = stored->membershipNumber;
+        result->memberGuid = stored->memberGuid;
+        result->eventType = stored->eventType;
+        result->eventGuid = stored->eventGuid;
+        result->eventResultGuid = stored->eventResultGuid;
+        result->heattype = stored->heattype;
+        result->SetStatus(stored->Status());
+        result->isPB = stored->isPB;
+        result->isCR = stored->isCR;
+        result->improvement = stored->improvement;
+        result->comments = stored->comments;
+        result->Place = stored->Place;
+        result->nominated = stored->nominated;
+        result->uploaded = stored->uploaded;
+        result->alreadyUploaded = stored->alreadyUploaded;
+        result->CopyFieldResults(stored);
+        result->CopyHJResults(stored);
+    }
+
+    for (int i = 0; i < SlotCount; ++i) {
+        fieldTexts[i] = result->fieldResult(i);
+        statusTags[i] = TagOf(result->fieldResultFloat(i));
+        hjTags[i] = result->hjResultInt(0, i);
+    }
+    if (SimpleMode())
+        bestValue = result->fieldResultFloat(1);
+
+    // The build places nobody and asks nothing, and the stored upload mark stands.
+    CardHost* const keptHost = std::exchange(host, nullptr);
+    const bool uploaded = result->uploaded;
+    if (AttemptMode()) {
+        UpdateHJOverall(false);
+        MirrorHJStatus();
+    } else {
+        UpdateFieldOverall();
+    }
+    result->uploaded = uploaded;
+    SetStatus(result->Status());
+    result->loading = false;
+    host = keptHost;
+}
+
+bool CardState::SingleResult() const
+{
+    return SimpleMode() || (eventData && eventData->eventTypeCategory == QLatin1String("running"));
+}
+
+QString CardState::Category() const
+{
+    return eventData ? eventData->eventTypeCategory : QString();
+}
+
+QString CardState::IDNameText() const
+{
+    if (!member)
+        return {};
+    const QString name = !member->firstname.isEmpty() && !member->surname.isEmpty()
+        ? member->firstname + QLatin1Char(' ') + member->surname
+        : member->firstname + member->surname;
+    if (!member->memberID.isEmpty() && !name.isEmpty())
+        return member->memberID + QStringLiteral(" - ") + name;
+    return member->memberID + name;
+}
+
+QString CardState::AgeGenderText() const
+{
+    return member ? member->ageGroup + member->gender : QString();
+}
+
+QString CardState::CurrentPBText() const
+{
+    return pbRecord ? QStringLiteral("PB: ") + pbRecord->resultValue : QString();
+}
+
+int CardState::TagOf(float value)
+{
+    if (IsValidValue(value))
+        return ValidTag;
+    if (IsFoulValue(value))
+        return FoulTag;
+    return NoResultTag;
+}
+
+QString CardState::FieldText(int slot) const
+{
+    return slot >= 0 && slot < SlotCount ? fieldTexts[slot] : QString();
+}
+
+int CardState::StatusTag(int slot) const
+{
+    return slot >= 0 && slot < SlotCount ? statusTags[slot] : 0;
+}
+
+int CardState::HJTag(int attempt) const
+{
+    return attempt >= 0 && attempt < SlotCount ? hjTags[attempt] : -1;
+}
+
+void CardState::StoreSlot(int slot, float value)
+{
+    result->SetFieldResult(slot, FormatResultValue(result->uom(), value));
+    fieldTexts[slot] = result->fieldResult(slot);
+}
+
+void CardState::SetFieldResult(const QString& text, int slot)
+{
+    if (slot < 0 || slot >= SlotCount || !eventData)
+        return;
+    const QString& uom = eventData->unitOfMeasure;
+    float v = 0;
+    if (text == NoThrow || text == NoJump)
+        v = -1;
+    else if (!text.isEmpty())
+        v = ParseResultValue(text, uom);
+
+    if (IsFoulValue(v)) {
+        result->SetFieldResult(slot, text);
+        fieldTexts[slot] = text;
+        statusTags[slot] = FoulTag;
+    } else {
+        if (IsValidValue(v) && pbRecord) {
+            // A PB that reads as no value would make every entry look implausible: only a real PB asks.
+            const double p = ParseResultValue(pbRecord->resultValue, pbRecord->unitofmeasure);
+            const bool above = v > 1.2 * p;
+            if (IsValidValue(p) && (above || v < 0.8 * p)) {
+                const QString proposed = FormatResultValue(uom, v);
+                fieldTexts[slot] = proposed;
+                pendingSlot = slot;
+                Changed();
+                if (host) {
+                    std::weak_ptr<CardState*> card = alive;
+                    host->ConfirmUnexpectedResult(
+                        above, member ? member->firstname : QString(), proposed, [card](bool keep) {
+                            if (const auto self = card.lock())
+                                (*self)->ConfirmResult(keep);
+                        });
+                }
+                return;
+            }
+        }
+        statusTags[slot] = TagOf(v);
+        StoreSlot(slot, v);
+    }
+    UpdateFieldOverall();
+}
+
+void CardState::ConfirmResult(bool keep)
+{
+    const int slot = pendingSlot;
+    pendingSlot = -1;
+    if (slot < 0)
+        return;
+    if (keep) {
+        float v = 0;
+        if (!fieldTexts[slot].isEmpty() && eventData)
+            v = ParseResultValue(fieldTexts[slot], eventData->unitOfMeasure);
+        StoreSlot(slot, v);
+        statusTags[slot] = IsValidValue(v) ? ValidTag : NoResultTag;
+    } else {
+        // A cancelled question leaves the slot as it was before the proposal.
+        fieldTexts[slot] = result->fieldResult(slot);
+        statusTags[slot] = TagOf(result->fieldResultFloat(slot));
+    }
+    UpdateFieldOverall();
+}
+
+void CardState::UpdateSimpleOverall(bool& valid, bool& foul)
+{
+    const float previous = bestValue;
+    bestValue = result->fieldResultFloat(1);
+    if (bestValue != previous) {
+        // A new cleared height voids the attempt number and the tie position given for the old one.
+        for (int slot : { 0, 2 })
+            if (slot < result->FieldResultCount)
+                StoreSlot(slot, 0);
+    }
+    sortedResults = { 0, 0, 0 };
+    QString text;
+    if (IsValidValue(bestValue)) {
+        text = QString::asprintf("%0.02f", bestValue);
+        const float attempt = result->fieldResultFloat(0);
+        if (attempt > 0) {
+            text += QString::asprintf(" [%0.0f]", attempt);
+            const float position = result->fieldResultFloat(2);
+            if (position > 0)
+                text += QString::asprintf("[%0.0f]", position);
+        }
+    }
+    valid = IsValidValue(bestValue);
+    foul = IsFoulValue(bestValue);
+    sortedResults[0] = bestValue;
+    overallText = text;
+}
+
+void CardState::UpdateFieldOverall()
+{
+    if (!eventData)
+        return;
+    const float previous = bestValue;
+    bestValue = 0;
+    bestIndex = -1;
+    bool valid = false;
+    bool foul = false;
+    if (SimpleMode()) {
+        bestValue = previous;
+        UpdateSimpleOverall(valid, foul);
+    } else {
+        const bool up = IsImprovementUp(eventData->improvement);
+        for (int i = 0; i < SlotCount; ++i) {
+            sortedResults[i] = result->fieldResultFloat(i);
+            valid = valid || IsValidValue(sortedResults[i]);
+            foul = foul || IsFoulValue(sortedResults[i]);
+        }
+        // Valid results first, from worse to better: countback walks down from the best.
+        for (int i = 0; i < SlotCount; ++i)
+            for (int j = i + 1; j < SlotCount; ++j) {
+                const float a = sortedResults[i];
+                const float b = sortedResults[j];
+                if (a < 0.001f || (IsValidValue(b) && ((up && a > b) || (!up && IsValidValue(a) && a < b))))
+                    std::swap(sortedResults[i], sortedResults[j]);
+            }
+        for (int i = 0; i < SlotCount; ++i)
+            if (IsValidValue(sortedResults[i])) {
+                bestValue = sortedResults[i];
+                bestIndex = i;
+            }
+        overallText = BestResult();
+    }
+    DeriveStatus(valid, foul);
+    if (bestValue != previous) {
+        result->uploaded = false;
+        ResultChanged();
+    }
+    if (host)
+        host->UpdatePlaces(*this);
+    UpdateBadges();
+    Changed();
+}
+
+void CardState::DeriveStatus(bool valid, bool foul)
+{
+    const QString status = Status();
+    if (valid) {
+        if (status == QLatin1String("DNS") || status == NoThrow || status == NoJump)
+            SetStatus(QStringLiteral("OK"));
+    } else if (foul && (status == QLatin1String("DNS") || status == QLatin1String("OK"))) {
+        if (Category() == QLatin1String("throwing"))
+            SetStatus(NoThrow);
+        else if (Category() == QLatin1String("jumping"))
+            SetStatus(NoJump);
+    }
+}
+
+void CardState::SetStatus(const QString& status)
+{
+    result->SetStatus(status);
+    Changed();
+}
+
+StatusOverlay CardState::Overlay() const
+{
+    const QString status = Status();
+    if (status == QLatin1String("DNF"))
+        return { true, QStringLiteral("Did Not Finish"), qRgba(128, 0, 0, 255) };
+    if (status == QLatin1String("DSQ"))
+        return { true, QStringLiteral("Disqualified"), qRgba(255, 0, 0, 255) };
+    if (status == NoThrow || status == NoJump)
+        return { true, status, qRgba(128, 0, 0, 255) };
+    if (status == QLatin1String("Participate"))
+        return { true, status, qRgba(0, 128, 0, 255) };
+    return {};
+}
+
+QString CardState::BestResult() const
+{
+    if (AttemptMode())
+        return result->BestResult();
+    if (bestValue > 1e-5f && eventData)
+        return FormatResultValue(eventData->unitOfMeasure, bestValue);
+    return {};
+}
+
+float CardState::BestResultFloat() const
+{
+    return isHJ ? result->BestResultFloat() : bestValue;
+}
+
+QString CardState::BestResultByIndex(int i) const
+{
+    if (!eventData || i < 0 || i >= SlotCount)
+        return {};
+    return FormatResultValue(eventData->unitOfMeasure, sortedResults[i]);
+}
+
+float CardState::BestResultByIndexFloat(int i) const
+{
+    Q_ASSERT(i >= 0 && i < SlotCount);
+    return i >= 0 && i < SlotCount ? sortedResults[i] : 0;
+}
+
+void CardState::SetPlace(int value)
+{
+    const int stored = value + countbackAdjust;
+    if (stored != result->Place)
+        result->uploaded = false;
+    result->Place = stored;
+    place = stored;
+    Changed();
+}
+
+void CardState::SetComment(const QString& comment)
+{
+    result->comments = comment;
+    Changed();
+}
+
+void CardState::UpdateBadges()
+{
+    if (!eventData)
+        return;
+    // With attempts the bar moves on for everyone; the badges follow the best height cleared in the whole
+    // competition, so a record set at an earlier bar survives a later failure.
+    float best = bestValue;
+    if (AttemptMode()) {
+        const int h = result->hjBestActualOverallResult();
+        best = h >= 0 ? result->hjHeightFloat(h) : 0;
+    }
+    bool newPB = false;
+    bool newCR = false;
+    if (IsValidValue(best)) {
+        const bool up = IsImprovementUp(eventData->improvement);
+        if (pbRecord) {
+            const float p = ParseResultValue(pbRecord->resultValue, pbRecord->unitofmeasure);
+            newPB = IsValidValue(p) && (up ? best > p : best < p);
+        }
+        if (crRecord) {
+            const float c = ParseResultValue(crRecord->recordStr, crRecord->unitofmeasure);
+            newCR = IsValidValue(c) && (up ? best > c : best < c);
+        }
+    }
+    newPB ? ShowBadge(CardBadge::PB) : HideBadge(CardBadge::PB);
+    newCR ? ShowBadge(CardBadge::CR) : HideBadge(CardBadge::CR);
+}
+
+void CardState::ShowBadge(CardBadge badge)
+{
+    bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
+    if (badge == CardBadge::PB)
+        result->isPB = QStringLiteral("YES");
+    else if (result->isCR == QLatin1String("NO") || result->isCR.isEmpty())
+        result->isCR = QStringLiteral("Unconfirmed");
+    if (visible)
+        return;
+    visible = true;
+    if (view)
+        view->BadgeShown(badge);
+}
+
+void CardState::HideBadge(CardBadge badge)
+{
+    bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
+    (badge == CardBadge::PB ? result->isPB : result->isCR) = QStringLiteral("NO");
+    if (!visible)
+        return;
+    visible = false;
+    if (view)
+        view->BadgeHidden(badge);
+}
+
+bool CardState::CRTapped(bool onNominatedList)
+{
+    bool confirmed = false;
+    if (onNominatedList) {
+        if (result->isCR == QLatin1String("Unconfirmed")) {
+            result->isCR = QStringLiteral("YES");
+            confirmed = true;
+        } else if (result->isCR == QLatin1String("YES")) {
+            result->isCR = QStringLiteral("Unconfirmed");
+        }
+    }
+    // The flag is uploaded with the result; the best did not change, so nobody is placed again.
+    result->uploaded = false;
+    Changed();
+    return confirmed;
+}
+
+void CardState::FieldTapped(int slot)
+{
+    if (host && slot >= 0 && slot < SlotCount)
+        host->OpenKeypad(*this, slot);
+}
+
+int CardState::OverallColumn() const
+{
+    if (AttemptMode())
+        return -1;
+    if (SimpleMode())
+        return 1;
+    if (!overallText.isEmpty()) {
+        for (int i = 0; i < SlotCount; ++i)
+            if (fieldTexts[i] == overallText)
+                return i;
+        return -1;
+    }
+    return Category() == QLatin1String("running") ? 1 : 0;
+}
+
+void CardState::OverallTapped()
+{
+    const int column = OverallColumn();
+    if (host && column >= 0)
+        host->OpenKeypad(*this, column);
+}
+
+void CardState::CommentTapped()
+{
+    if (host)
+        host->OpenKeypad(*this, 3);
+}
+
+void CardState::LoadHJAttempts()
+{
+    for (int i = 0; i < SlotCount; ++i)
+        hjTags[i] = result->hjResultInt(hjIndex, i);
+    MirrorHJStatus();
+    UpdateHJOverall(false);
+}
+
+void CardState::UpdateHJOverall(bool raisePlaces)
+{
+    const int previousCleared = clearedAttempt;
+    clearedAttempt = -1;
+    lastMark = -1;
+    bestValue = 0;
+    for (int i = 0; i < SlotCount; ++i) {
+        result->SetHjResultInt(hjIndex, i, hjTags[i]);
+        if (hjTags[i] == 1) {
+            clearedAttempt = i;
+            bestValue = result->hjHeightFloat(hjIndex);
+            lastMark = 1;
+        } else if (hjTags[i] == 2 || hjTags[i] == 3) {
+            lastMark = hjTags[i];
+        }
+    }
+    const QString status = Status();
+    if (lastMark == 2 && hjIndex == 0) {
+        if (status == QLatin1String("DNS") || status == QLatin1String("OK"))
+            SetStatus(NoJump);
+    } else if (IsValidValue(bestValue)) {
+        if (status == QLatin1String("DNS") || status == NoJump)
+            SetStatus(QStringLiteral("OK"));
+    }
+    if (clearedAttempt != previousCleared) {
+        result->uploaded = false;
+        ResultChanged();
+    }
+    if (raisePlaces && host)
+        host->UpdatePlaces(*this);
+    overallText = BestResult();
+    UpdateBadges();
+    Changed();
+}
+
+void CardState::MirrorHJStatus()
+{
+    if (!AttemptMode())
+        return;
+    for (int i = 0; i < SlotCount; ++i)
+        statusTags[i] = std::max(hjTags[i], 0);
+    Changed();
+}
+
+int CardState::GetHJClearedAttempt(int h, int defaultValue) const
+{
+    for (int a = t_hj_result::AttemptCount - 1; a >= 0; --a)
+        if (result->hjResultInt(h, a) == 1)
+            return a;
+    return defaultValue;
+}
+
+bool CardState::InAtCurrentHeight() const
+{
+    return hjIndex <= 0 || result->hjBestResult(hjIndex - 1) >= 0;
+}
+
+void CardState::Changed() const
+{
+    if (view)
+        view->CardChanged();
+}

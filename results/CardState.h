@@ -1,0 +1,174 @@
+#pragma once
+#include "model/Records.h"
+#include "model/Result.h"
+
+#include <QRgb>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+class CardHost;
+
+enum class CardBadge { PB, CR };
+
+// What a card's picture needs to hear from its state: a repaint, or a badge that starts to show or hide.
+class CardView {
+public:
+    virtual ~CardView() = default;
+    virtual void CardChanged() = 0;
+    virtual void BadgeShown(CardBadge badge) = 0;
+    virtual void BadgeHidden(CardBadge badge) = 0;
+};
+
+// The status shown over the status icons when the status is not a plain "DNS" or "OK".
+struct StatusOverlay {
+    bool visible = false;
+    QString text;
+    QRgb colour = 0;
+};
+
+// One competitor's card on the results screen, without widgets: the build from the entrant and the stored
+// result, the three result slots with the plausibility question, countback order, best result, derived
+// status, place, and the PB and CR flags. TListBoxResults draws it and forwards taps.
+class CardState {
+public:
+    static constexpr int SlotCount = 3;
+    // Icon tags of a slot: the index into TUtilities::HJIcons.
+    enum SlotTag { NoResultTag = 0, ValidTag = 1, FoulTag = 2 };
+
+    CardState();
+    CardState(const CardState&) = delete;
+    CardState& operator=(const CardState&) = delete;
+
+    // The member's stored result among a group's stored results: the first with the member's GUID and the
+    // entrant's heat (exact comparisons), or null.
+    static const t_result* FindStoredResult(
+        const std::vector<const t_result*>& group, const QString& memberGuid, const QString& heattype);
+
+    // Builds the card for the entrant. `stored` is the member's stored result (FindStoredResult), or null;
+    // one of another member or heat is ignored. The build logs nothing, asks no placing and keeps the
+    // stored `uploaded` flag.
+    void Build(const std::shared_ptr<t_event_result_guids>& entrant, const t_result* stored);
+    // Member and event type were found. The screen uses only valid cards.
+    bool IsValid() const { return member && eventData; }
+
+    void SetHost(CardHost* cardHost) { host = cardHost; }
+    CardHost* Host() const { return host; }
+    void SetView(CardView* cardView) { view = cardView; }
+    CardView* View() const { return view; }
+
+    // High jump with attempts (setting simpleHJ off when built), simple high jump, and the events that use
+    // only the middle slot (a "running" event or simple high jump).
+    bool AttemptMode() const { return isHJ && !result->isSimpleHJ; }
+    bool SimpleMode() const { return isHJ && result->isSimpleHJ; }
+    bool SingleResult() const;
+    QString Category() const;
+
+    // Header texts.
+    QString IDNameText() const;
+    QString AgeGenderText() const;
+    QString CurrentPBText() const;
+    QString CommentText() const { return QStringLiteral("Order#: ") + result->comments; }
+
+    // Result slots. SetFieldResult is the keypad's commit; indices outside 0..2 are ignored.
+    void SetFieldResult(const QString& text, int slot);
+    void ConfirmResult(bool keep);
+    void UpdateFieldOverall();
+    QString FieldText(int slot) const;
+    int StatusTag(int slot) const;
+    QString OverallText() const { return overallText; }
+    // The slot whose proposed value waits for the plausibility answer, -1 when none.
+    int PendingSlot() const { return pendingSlot; }
+
+    QString Status() const { return result->Status(); }
+    void SetStatus(const QString& status);
+    StatusOverlay Overlay() const;
+
+    QString BestResult() const;
+    float BestResultFloat() const;
+    QString PlaceResult() const { return result->BestResult(); }
+    int BestResultIndex() const { return bestIndex; }
+    QString BestResultByIndex(int i) const;
+    float BestResultByIndexFloat(int i) const;
+
+    // The shown place is the written place plus countbackAdjust; only a real change clears `uploaded`.
+    int Place() const { return place; }
+    void SetPlace(int value);
+
+    QString Comment() const { return result->comments; }
+    void SetComment(const QString& comment);
+
+    // The result's flags. Writing stores the text only; UpdateBadges decides them.
+    QString isPB() const { return result->isPB; }
+    void SetIsPB(const QString& value) { result->isPB = value; }
+    QString isCR() const { return result->isCR; }
+    void SetIsCR(const QString& value) { result->isCR = value; }
+    void UpdateBadges();
+    bool PBVisible() const { return pbVisible; }
+    bool CRVisible() const { return crVisible; }
+    // The trophy was tapped. Returns true when the record became confirmed (play the celebration).
+    bool CRTapped(bool onNominatedList);
+
+    // Taps that open the keypad: a slot, the overall result (the column it stands for), the comment.
+    void FieldTapped(int slot);
+    void OverallTapped();
+    void CommentTapped();
+    // The column a tap on the overall result opens, -1 for none.
+    int OverallColumn() const;
+
+    // High jump: the attempt codes of the current height and what they give. Attempt entry is the results
+    // screen's height handling; the card loads and shows them.
+    int HJTag(int attempt) const;
+    int OverallMark() const { return lastMark; }
+    void LoadHJAttempts();
+    void UpdateHJOverall(bool raisePlaces);
+    void MirrorHJStatus();
+    int GetHJClearedAttempt(int h, int defaultValue) const;
+    // The competitor is still in at the current height: cleared or passed the previous one.
+    bool InAtCurrentHeight() const;
+
+    // Marks the result changed for upload; nothing more is needed yet.
+    void ResultChanged() { }
+
+    std::unique_ptr<t_result> result;
+    std::shared_ptr<t_member_data> member;
+    std::shared_ptr<t_event_data> eventData;
+    std::shared_ptr<t_event_result_guids> entrant;
+    std::shared_ptr<t_pb_data> pbRecord;
+    std::shared_ptr<t_cr_data> crRecord;
+
+    bool isHJ = false;
+    int hjIndex = 0;
+    bool canEdit = false;
+    int countbackAdjust = 0;
+    bool animateVisibility = true;
+    int clearedAttempt = -1;
+    int lastMark = -1;
+    float bestValue = 0;
+    int bestIndex = -1;
+    std::array<float, SlotCount> sortedResults { 0, 0, 0 };
+
+private:
+    static int TagOf(float value);
+    void StoreSlot(int slot, float value);
+    void UpdateSimpleOverall(bool& valid, bool& foul);
+    void DeriveStatus(bool valid, bool foul);
+    void ShowBadge(CardBadge badge);
+    void HideBadge(CardBadge badge);
+    void Changed() const;
+
+    CardHost* host = nullptr;
+    CardView* view = nullptr;
+    // Answers to a question that come after the card has gone are dropped.
+    std::shared_ptr<CardState*> alive;
+
+    int place = 0;
+    std::array<QString, SlotCount> fieldTexts;
+    std::array<int, SlotCount> statusTags { 0, 0, 0 };
+    std::array<int, SlotCount> hjTags { -1, -1, -1 };
+    QString overallText;
+    int pendingSlot = -1;
+    bool pbVisible = false;
+    bool crVisible = false;
+};

@@ -1,0 +1,736 @@
+#include "results/ListBoxResults.h"
+
+#include "model/UtilitiesForm.h"
+#include "model/ui/UtilitiesUi.h"
+#include "platform/Animation.h"
+#include "results/CardHost.h"
+#include "results/CardList.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+const QColor DarkBlue(0x15, 0x63, 0x9C);
+const QColor LightBlue(0xBE, 0xE0, 0xEA);
+const QColor RowGrey(0xF3, 0xF3, 0xF3);
+constexpr int DefaultDuration = 200; // the expansion, chevron and swipe have no duration of their own
+constexpr qreal TitleY = 60;
+constexpr qreal RowY = 80;
+
+struct Fonts {
+    QFont base, idName, bold, pb, comment, value;
+};
+
+// Built once: every card paints with the same fonts.
+const Fonts& CardFonts()
+{
+    static const Fonts fonts = [] {
+        Fonts f;
+        f.base.setPixelSize(12);
+        f.idName.setPixelSize(15);
+        f.idName.setBold(true);
+        f.bold.setPixelSize(12);
+        f.bold.setBold(true);
+        f.pb.setPixelSize(9);
+        f.comment.setPixelSize(11);
+        f.value.setPixelSize(15);
+        return f;
+    }();
+    return fonts;
+}
+
+// Attempt and status icons by code and size, drawn once for all cards.
+QPixmap Icon(int code, int size)
+{
+    static QHash<int, QPixmap> cache;
+    if (code < 0 || !Utilities)
+        return {};
+    const int key = code * 1000 + size;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QImage image;
+        TUtilities::LoadImageListBitmap(&image, size, size, &Utilities->HJIcons, code);
+        it = cache.insert(key, QPixmap::fromImage(image));
+    }
+    return *it;
+}
+
+// The fallback portrait depends only on the first letter of the gender: one 50 x 50 copy per letter.
+QPixmap FallbackPortrait(const QString& gender)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = gender.left(1);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QImage image;
+        if (Utilities)
+            Utilities->LoadPortrait(&image, QByteArray(), key);
+        else
+            image = Pictures::Draw(Pictures::PortraitNeutral, QSize(200, 200));
+        it = cache.insert(
+            key, QPixmap::fromImage(image.scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    return *it;
+}
+
+// A float animation that runs `step` with each value and `done` at its end. With no animation time both
+// run at once and no animation object is made.
+QVariantAnimation* Tween(QObject* owner, qreal from, qreal to, int milliseconds, QEasingCurve curve,
+    std::function<void(qreal)> step, std::function<void()> done = {})
+{
+    const int duration = Animation::Duration(milliseconds);
+    if (duration <= 0) {
+        step(to);
+        if (done)
+            done();
+        return nullptr;
+    }
+    auto* animation = new QVariantAnimation(owner);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setDuration(duration);
+    animation->setEasingCurve(curve);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+        [step = std::move(step)](const QVariant& value) { step(value.toReal()); });
+    if (done)
+        QObject::connect(animation, &QAbstractAnimation::finished, owner, std::move(done));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
+}
+
+void Stop(QPointer<QVariantAnimation>& animation)
+{
+    if (animation) {
+        animation->disconnect();
+        animation->stop();
+    }
+    animation = nullptr;
+}
+} // namespace
+
+// Paints the badges that are popping or hiding, above everything on the screen, in the cards' places.
+class BadgeOverlay : public QWidget {
+public:
+    static BadgeOverlay* On(QWidget* screen)
+    {
+        auto* overlay = screen->findChild<BadgeOverlay*>(
+            QStringLiteral("CardBadgeOverlay"), Qt::FindDirectChildrenOnly);
+        if (!overlay)
+            overlay = new BadgeOverlay(screen);
+        overlay->setGeometry(screen->rect());
+        overlay->raise();
+        overlay->show();
+        return overlay;
+    }
+
+    void Add(TListBoxResults* card)
+    {
+        if (!cards.contains(card))
+            cards.append(card);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        cards.removeAll(nullptr);
+        for (const QPointer<TListBoxResults>& card : std::as_const(cards)) {
+            for (CardBadge badge : { CardBadge::CR, CardBadge::PB }) {
+                if (!card->BadgeMoving(badge) || !card->isVisible())
+                    continue;
+                const QRectF local = card->Motion(badge).rect.translated(card->BadgeHome(badge));
+                const QPoint origin = mapFromGlobal(card->mapToGlobal(QPoint(0, 0)));
+                card->PaintBadge(painter, badge, local.translated(origin + QPointF(card->swipeX, 0)));
+            }
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    explicit BadgeOverlay(QWidget* screen)
+        : QWidget(screen)
+    {
+        setObjectName(QStringLiteral("CardBadgeOverlay"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        screen->installEventFilter(this);
+    }
+
+    QList<QPointer<TListBoxResults>> cards;
+};
+
+TListBoxResults::TListBoxResults(QWidget* owner, const std::shared_ptr<t_event_result_guids>& entrant,
+    const t_result* stored, CardHost* host)
+    : QWidget(owner)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+    state.Build(entrant, stored);
+    // The view joins after the build: a badge that the build finds is shown at rest, without a pop.
+    state.SetView(this);
+    state.SetHost(host);
+    if (state.IsValid())
+        Build();
+}
+
+TListBoxResults::~TListBoxResults()
+{
+    state.SetView(nullptr);
+}
+
+TListBoxResults* TListBoxResults::Of(const CardState& state)
+{
+    return dynamic_cast<TListBoxResults*>(state.View());
+}
+
+void TListBoxResults::Build()
+{
+    resize(InitialWidth, CollapsedHeight);
+    SetCardHeight(CollapsedHeight);
+    PortraitChanged();
+    Relayout();
+}
+
+void TListBoxResults::PortraitChanged()
+{
+    const t_member_data* member = state.member.get();
+    if (member && !member->portrait.isNull())
+        portrait = QPixmap::fromImage(
+            member->portrait.scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        portrait = FallbackPortrait(member ? member->gender : QString());
+    update();
+}
+
+void TListBoxResults::SetChevronBitmap(const QImage& bitmap)
+{
+    chevron = QPixmap::fromImage(bitmap);
+    update();
+}
+
+void TListBoxResults::SetCanEdit(bool value)
+{
+    state.canEdit = value;
+    SetCardHeight(CollapsedHeight);
+    chevronAngle = 0;
+    update();
+}
+
+void TListBoxResults::SetPaintIndex(int index)
+{
+    paintIndex = index;
+    update();
+}
+
+QColor TListBoxResults::StripeColour() const
+{
+    return paintIndex % 2 ? QColor(Qt::white) : RowGrey;
+}
+
+void TListBoxResults::SetCardHeight(qreal height)
+{
+    setFixedHeight(qMax(0, qRound(height)));
+    update();
+}
+
+void TListBoxResults::AttachToList(CardList* list)
+{
+    if (!list) {
+        hide();
+        return;
+    }
+    list->Add(this);
+    attachedList = list;
+    SetCardHeight(ResultsShown() ? CollapsedHeight : DenominatedHeight);
+    StopExpansion();
+    chevronAngle = 0;
+    Relayout();
+    SetPaintIndex(list->IndexOf(this));
+    setVisible(state.result->nominated && (!state.isHJ || state.InAtCurrentHeight()));
+}
+
+void TListBoxResults::Relayout()
+{
+    const Fonts& fonts = CardFonts();
+    ageGenderWidth = QFontMetricsF(fonts.bold).horizontalAdvance(state.AgeGenderText()) + 5;
+    commentY = TitleY - QFontMetricsF(fonts.comment).height();
+    // The chevron sits just left of the "Result" title, but never right of the portrait's edge.
+    const qreal w = width() / 3.0;
+    const qreal textLeft = w / 2 - QFontMetricsF(fonts.bold).horizontalAdvance(QStringLiteral("Result")) / 2;
+    const qreal c = 50 / 2.0 + 10 + 5;
+    chevronX = c > textLeft ? 5 - (c - textLeft) : 5;
+    update();
+}
+
+void TListBoxResults::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+QRectF TListBoxResults::ChevronRect() const
+{
+    return { chevronX, 63, 50, 14 };
+}
+QRectF TListBoxResults::NominateRect() const
+{
+    return { width() - 55.0, 2, 50, 20 };
+}
+
+QRectF TListBoxResults::CommentRect() const
+{
+    const QFontMetricsF metrics(CardFonts().comment);
+    return { 60 + ageGenderWidth + 5, commentY, metrics.horizontalAdvance(state.CommentText()) + 5,
+        metrics.height() };
+}
+
+QRectF TListBoxResults::OverallRect() const
+{
+    return { 0, RowY, width() / 3.0, 30 };
+}
+QRectF TListBoxResults::PlaceRect() const
+{
+    return { width() / 3.0, RowY, width() / 3.0, 30 };
+}
+
+QRectF TListBoxResults::StatusIconRect(int k) const
+{
+    const qreal w = width() / 3.0;
+    return { 2 * w + k * w / 3 + w / 6 - 7.5, RowY + 7.5, 15, 15 };
+}
+
+QRectF TListBoxResults::FieldRect(int slot) const
+{
+    // Each cell is a third of the row below the title row; the label keeps its margins inside it, so a
+    // collapsed card leaves it no room at all.
+    const qreal cell = width() / 3.0;
+    const qreal labelHeight = state.AttemptMode() ? 30 : 22;
+    const qreal margin = (55 - labelHeight) / 2;
+    const QRectF rect(
+        slot * cell + 10, CollapsedHeight + margin, cell - 20, height() - CollapsedHeight - 2 * margin);
+    return rect.height() > 0 ? rect : QRectF();
+}
+
+QPointF TListBoxResults::BadgeHome(CardBadge badge) const
+{
+    const qreal pbX = width() - 30.0;
+    return { badge == CardBadge::PB ? pbX : pbX - 30, TitleY - 25 };
+}
+
+QRectF TListBoxResults::BadgeRect(CardBadge badge) const
+{
+    return Motion(badge).rect.translated(BadgeHome(badge));
+}
+
+bool TListBoxResults::SlotShown(int slot) const
+{
+    return slot == 1 || !state.SingleResult();
+}
+
+bool TListBoxResults::BadgeMoving(CardBadge badge) const
+{
+    return Motion(badge).moving;
+}
+
+bool TListBoxResults::FieldsTakeTaps() const
+{
+    return gridsEnabled && height() > CollapsedHeight;
+}
+
+void TListBoxResults::StopExpansion()
+{
+    Stop(aniItemHeight);
+    Stop(aniImageRotate);
+}
+
+void TListBoxResults::AnimateHeight(int to, qreal angle)
+{
+    aniImageRotate = Tween(this, chevronAngle, angle, DefaultDuration, QEasingCurve::Linear, [this](qreal v) {
+        chevronAngle = v;
+        update();
+    });
+    aniItemHeight = Tween(
+        this, height(), to, DefaultDuration, QEasingCurve::Linear, [this](qreal v) { SetCardHeight(v); },
+        [this] { ItemHeightFinish(); });
+}
+
+void TListBoxResults::Toggle()
+{
+    StopExpansion();
+    if (height() <= CollapsedHeight) {
+        gridsEnabled = true;
+        AnimateHeight(ExpandedHeight, 180);
+    } else {
+        AnimateHeight(CollapsedHeight, 0);
+    }
+}
+
+void TListBoxResults::SetExpanded(bool expand, bool animate)
+{
+    if ((expand && height() == ExpandedHeight) || (!expand && height() == CollapsedHeight))
+        return;
+    StopExpansion();
+    if (expand)
+        gridsEnabled = true;
+    if (animate) {
+        AnimateHeight(expand ? ExpandedHeight : CollapsedHeight, expand ? 180 : 0);
+    } else {
+        chevronAngle = expand ? 180 : 0;
+        SetCardHeight(expand ? ExpandedHeight : CollapsedHeight);
+    }
+}
+
+void TListBoxResults::ItemHeightFinish()
+{
+    if (height() < ExpandedHeight - 1)
+        gridsEnabled = false;
+}
+
+void TListBoxResults::ShowItem()
+{
+    if (!isHidden() || (state.isHJ && !state.InAtCurrentHeight()) || !state.result->nominated)
+        return;
+    Stop(showHideItem);
+    chevronAngle = 0;
+    if (!state.animateVisibility) {
+        scaleY = 1;
+        SetCardHeight(CollapsedHeight);
+        show();
+        return;
+    }
+    StopExpansion();
+    SetCardHeight(0);
+    scaleY = 0;
+    show();
+    showHideItem = Tween(this, 0, 1, 250, QEasingCurve::Linear, [this](qreal v) {
+        scaleY = v;
+        SetCardHeight(v * CollapsedHeight);
+    });
+}
+
+void TListBoxResults::HideItem()
+{
+    if (isHidden())
+        return;
+    Stop(showHideItem);
+    if (!state.animateVisibility) {
+        hide();
+        return;
+    }
+    StopExpansion();
+    const qreal from = height();
+    showHideItem = Tween(
+        this, scaleY, 0, 250, QEasingCurve::Linear,
+        [this, from](qreal v) {
+            scaleY = v;
+            SetCardHeight(from * v);
+        },
+        [this] { hide(); });
+}
+
+void TListBoxResults::SwipeRight(Callback callback)
+{
+    Stop(itemSwipe);
+    pendingSwipeCallBack = std::move(callback);
+    itemSwipe = Tween(
+        this, swipeX, width() + 50.0, DefaultDuration, QEasingCurve::InOutSine,
+        [this](qreal v) {
+            swipeX = v;
+            update();
+        },
+        [this] { SwipeRightFinish(); });
+}
+
+void TListBoxResults::SwipeRightFinish()
+{
+    SetCanEdit(false);
+    state.result->nominated = false;
+    Callback callback = std::move(pendingSwipeCallBack);
+    pendingSwipeCallBack = nullptr;
+    if (callback)
+        callback(this);
+}
+
+void TListBoxResults::ResetSwipe()
+{
+    Stop(itemSwipe);
+    swipeX = 0;
+    update();
+}
+
+void TListBoxResults::NominateClick()
+{
+    if (SwipeRightCallBack)
+        SwipeRight(SwipeRightCallBack);
+}
+
+void TListBoxResults::CRClick()
+{
+    CardHost* host = state.Host();
+    const bool confirmed = state.CRTapped(host && host->IsNominatedList(attachedList));
+    if (!confirmed)
+        return;
+    QWidget* screen = OverlayParent();
+    const QRectF badge = BadgeRect(CardBadge::CR).translated(swipeX, 0);
+    const QPoint top = screen->mapFromGlobal(mapToGlobal(QPointF(badge.center().x(), badge.top())).toPoint());
+    UtilitiesUi::PlayCelebration(screen, top.x(), top.y());
+}
+
+QWidget* TListBoxResults::OverlayParent() const
+{
+    CardHost* host = state.Host();
+    QWidget* screen = host ? host->OverlayParent() : nullptr;
+    return screen ? screen : window();
+}
+
+void TListBoxResults::CardChanged()
+{
+    update();
+}
+
+void TListBoxResults::BadgeShown(CardBadge badge)
+{
+    PopBadge(badge, 0);
+}
+
+void TListBoxResults::BadgeHidden(CardBadge badge)
+{
+    PopBadge(badge, 2);
+}
+
+// Phase 0: the badge pops up large above the title bar; 1: it settles at rest at 25 x 25; 2: it shrinks
+// into the middle of its lower edge and is gone.
+void TListBoxResults::PopBadge(CardBadge badge, int phase)
+{
+    BadgeMotion& motion = Motion(badge);
+    Stop(motion.animation);
+    motion.moving = true;
+    BadgeOverlay* overlay = BadgeOverlay::On(OverlayParent());
+    overlay->Add(this);
+    QPointer<BadgeOverlay> overlayGuard(overlay);
+    auto step = [this, &motion, phase, overlayGuard](qreal t) {
+        switch (phase) {
+        case 0:
+            motion.rect = QRectF(12 - 30 * t, 25 - 60 * t, 60 * t, 60 * t);
+            break;
+        case 1:
+            motion.rect = QRectF(-18 + 18 * t, -35 + 35 * t, 60 - 35 * t, 60 - 35 * t);
+            break;
+        default:
+            motion.rect = QRectF(12.5 * t, 25 * t, 25 * (1 - t), 25 * (1 - t));
+            break;
+        }
+        if (overlayGuard)
+            overlayGuard->update();
+        update();
+    };
+    auto done = [this, &motion, badge, phase, overlayGuard] {
+        motion.animation = nullptr;
+        if (phase == 0) {
+            PopBadge(badge, 1);
+            return;
+        }
+        motion.rect = QRectF(0, 0, 25, 25);
+        motion.moving = false;
+        if (overlayGuard)
+            overlayGuard->update();
+        update();
+    };
+    const int duration = phase == 2 ? 300 : 500;
+    const QEasingCurve curve = phase == 0 ? QEasingCurve::OutQuint
+        : phase == 1                      ? QEasingCurve::InQuint
+                                          : QEasingCurve::InBack;
+    motion.animation = Tween(this, 0, 1, duration, curve, step, done);
+}
+
+void TListBoxResults::PaintBadge(QPainter& painter, CardBadge badge, const QRectF& rect) const
+{
+    if (!Utilities || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const QImage& picture = badge == CardBadge::PB ? Utilities->PB
+        : state.isCR() == QLatin1String("YES")     ? Utilities->CR
+                                                   : Utilities->notCR;
+    painter.drawImage(rect, picture);
+}
+
+void TListBoxResults::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Fonts& fonts = CardFonts();
+    const qreal W = width();
+    const qreal w = W / 3.0;
+    const QColor stripe = StripeColour();
+
+    p.fillRect(rect(), Qt::white);
+    p.scale(1, scaleY);
+    p.translate(swipeX, 0);
+    p.fillRect(QRectF(0, 0, W, height()), stripe);
+
+    p.drawPixmap(PortraitRect(), portrait, portrait.rect());
+    p.setPen(DarkBlue);
+    p.setFont(fonts.idName);
+    p.drawText(QRectF(60, 10, W - 60 - 60, 25), Qt::AlignLeft | Qt::AlignVCenter, state.IDNameText());
+    p.setFont(fonts.bold);
+    p.drawText(QRectF(60, 35, ageGenderWidth, 25), Qt::AlignLeft | Qt::AlignVCenter, state.AgeGenderText());
+
+    // The nominate button: an arrow pointing right, the way the card slides out.
+    const QRectF nominate = NominateRect();
+    p.setPen(QPen(DarkBlue, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(nominate.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const QPointF c = nominate.center();
+    p.setPen(QPen(DarkBlue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(c.x() - 8, c.y()), QPointF(c.x() + 7, c.y()));
+    p.drawPolyline(QPolygonF(
+        { QPointF(c.x() + 2, c.y() - 5), QPointF(c.x() + 7, c.y()), QPointF(c.x() + 2, c.y() + 5) }));
+
+    if (!ResultsShown())
+        return;
+
+    p.fillRect(QRectF(0, TitleY, W, 20), LightBlue);
+    const qreal headerX = 60 + ageGenderWidth + 5;
+    p.setPen(DarkBlue);
+    p.setFont(fonts.pb);
+    p.drawText(QRectF(headerX, 10 + 25 - 3, W - headerX, QFontMetricsF(fonts.pb).height()),
+        Qt::AlignLeft | Qt::AlignTop, state.CurrentPBText());
+    p.setFont(fonts.comment);
+    p.drawText(CommentRect(), Qt::AlignLeft | Qt::AlignVCenter, state.CommentText());
+
+    p.setFont(fonts.bold);
+    p.drawText(QRectF(0, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Result"));
+    p.drawText(QRectF(w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Place"));
+    p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Status"));
+
+    if (state.canEdit && !chevron.isNull()) {
+        const QRectF r = ChevronRect();
+        p.save();
+        p.translate(r.center());
+        p.rotate(chevronAngle);
+        // Fitted into its place, keeping the picture's proportions.
+        const QSizeF fitted = QSizeF(chevron.size()).scaled(r.size(), Qt::KeepAspectRatio);
+        p.drawPixmap(
+            QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted), chevron, chevron.rect());
+        p.restore();
+    }
+
+    p.setFont(fonts.value);
+    if (state.AttemptMode()) {
+        const QPixmap mark = Icon(state.OverallMark(), 30);
+        if (!mark.isNull())
+            p.drawPixmap(QRectF(w / 2 - 7.5, RowY + 7.5, 15, 15), mark, mark.rect());
+    } else {
+        p.drawText(OverallRect(), Qt::AlignCenter, state.OverallText());
+    }
+    if (state.Place() >= 1)
+        p.drawText(PlaceRect(), Qt::AlignCenter, QString::number(state.Place()));
+
+    for (int k = 0; k < CardState::SlotCount; ++k) {
+        if (!SlotShown(k))
+            continue;
+        const QPixmap icon = Icon(state.StatusTag(k), 15);
+        if (!icon.isNull())
+            p.drawPixmap(StatusIconRect(k), icon, icon.rect());
+    }
+    const StatusOverlay overlay = state.Overlay();
+    if (overlay.visible) {
+        const QRectF status(2 * w, RowY, w, 30);
+        p.save();
+        p.setOpacity(0.9);
+        p.fillRect(status, stripe);
+        p.restore();
+        QFont statusFont = fonts.bold;
+        p.setFont(statusFont);
+        p.setPen(QColor::fromRgba(overlay.colour));
+        p.drawText(status, Qt::AlignCenter, overlay.text);
+    }
+
+    for (CardBadge badge : { CardBadge::CR, CardBadge::PB }) {
+        const bool shown = badge == CardBadge::PB ? state.PBVisible() : state.CRVisible();
+        if (shown && !BadgeMoving(badge))
+            PaintBadge(p, badge, BadgeRect(badge));
+    }
+
+    if (height() <= CollapsedHeight)
+        return;
+    p.setClipRect(QRectF(0, CollapsedHeight, W, height() - CollapsedHeight));
+    p.setPen(DarkBlue);
+    p.setFont(fonts.value);
+    for (int slot = 0; slot < CardState::SlotCount; ++slot) {
+        if (!SlotShown(slot))
+            continue;
+        const qreal cellX = slot * w;
+        if (state.AttemptMode()) {
+            const QPixmap icon = Icon(state.HJTag(slot), 30);
+            if (!icon.isNull())
+                p.drawPixmap(QRectF(cellX + w / 2 - 15, CollapsedHeight + 12.5, 30, 30), icon, icon.rect());
+        } else {
+            p.drawText(QRectF(cellX + 10, CollapsedHeight + 16.5, w - 20, 22), Qt::AlignCenter,
+                state.FieldText(slot));
+        }
+    }
+}
+
+void TListBoxResults::mousePressEvent(QMouseEvent* event)
+{
+    pressed = event->button() == Qt::LeftButton;
+    pressedAt = event->position();
+}
+
+void TListBoxResults::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pressed || event->button() != Qt::LeftButton)
+        return;
+    pressed = false;
+    if ((event->position() - pressedAt).manhattanLength() <= 12)
+        Tap(event->position());
+}
+
+void TListBoxResults::Tap(QPointF at)
+{
+    const QPointF p(at.x() - swipeX, at.y() / (scaleY > 0 ? scaleY : 1));
+    if (NominateRect().contains(p)) {
+        NominateClick();
+        return;
+    }
+    if (PortraitRect().contains(p)) {
+        Toggle();
+        return;
+    }
+    if (!ResultsShown())
+        return;
+    if (state.CRVisible() && BadgeRect(CardBadge::CR).contains(p)) {
+        CRClick();
+        return;
+    }
+    if (state.canEdit && ChevronRect().contains(p)) {
+        Toggle();
+        return;
+    }
+    if (CommentRect().contains(p)) {
+        state.CommentTapped();
+        return;
+    }
+    if (OverallRect().contains(p)) {
+        state.OverallTapped();
+        return;
+    }
+    if (FieldsTakeTaps() && !state.AttemptMode())
+        for (int slot = 0; slot < CardState::SlotCount; ++slot)
+            if (SlotShown(slot) && FieldRect(slot).contains(p)) {
+                state.FieldTapped(slot);
+                return;
+            }
+}

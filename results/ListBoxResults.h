@@ -1,0 +1,148 @@
+#pragma once
+#include "results/CardState.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class CardList;
+class QVariantAnimation;
+
+// One competitor's card on the results screen. It paints its texts, stripes and icons itself instead of
+// holding a widget per label, so that a screen of a few hundred cards stays light; taps are hit-tested
+// against the same rectangles. The rules live in CardState (`State()`); badge pops are drawn on an overlay
+// of the host's screen so they can grow past the card's edge.
+class TListBoxResults : public QWidget, public CardView {
+    Q_OBJECT
+public:
+    static constexpr int CollapsedHeight = 110;
+    static constexpr int ExpandedHeight = 165;
+    static constexpr int DenominatedHeight = 65;
+    static constexpr int InitialWidth = 300;
+
+    using Callback = std::function<void(TListBoxResults*)>;
+
+    // Builds the card for the entrant from the store and `stored` (the member's stored result, or null). The
+    // card is hidden until it is attached to a list. `owner` becomes its parent.
+    TListBoxResults(QWidget* owner, const std::shared_ptr<t_event_result_guids>& entrant,
+        const t_result* stored = nullptr, CardHost* host = nullptr);
+    ~TListBoxResults() override;
+
+    static TListBoxResults* Of(const CardState& state);
+
+    CardState& State() { return state; }
+    const CardState& State() const { return state; }
+    bool IsValid() const { return state.IsValid(); }
+    void SetHost(CardHost* host) { state.SetHost(host); }
+
+    // Shows the card in the list (or hides it for none), with the height of a nominated or denominated
+    // card, and takes its stripe from its position.
+    void AttachToList(CardList* list);
+    CardList* AttachedList() const { return attachedList; }
+    void SetChevronBitmap(const QImage& bitmap);
+
+    int Place() const { return state.Place(); }
+    void SetPlace(int value) { state.SetPlace(value); }
+    bool canEdit() const { return state.canEdit; }
+    void SetCanEdit(bool value);
+    void SetComment(const QString& comment) { state.SetComment(comment); }
+    int PaintIndex() const { return paintIndex; }
+    void SetPaintIndex(int index);
+    QColor StripeColour() const;
+
+    // Expansion: the field results (or attempt icons) show below the title row only when expanded.
+    void Toggle();
+    void SetExpanded(bool expand, bool animate);
+    bool FieldsTakeTaps() const;
+    qreal ChevronAngle() const { return chevronAngle; }
+
+    // Show and hide when the current high-jump height changes.
+    void ShowItem();
+    void HideItem();
+
+    // Denominating by swipe: the content slides out to the right, then the card is neither editable nor
+    // nominated and the callback runs. The receiver calls ResetSwipe to put the content back.
+    Callback SwipeRightCallBack;
+    Callback SwipeLeftCallBack;
+    void SwipeRight(Callback callback);
+    void SwipeRightFinish();
+    void ResetSwipe();
+    qreal SwipeOffset() const { return swipeX; }
+
+    // The member's portrait was downloaded or replaced.
+    void PortraitChanged();
+
+    // Hit areas, in the card's coordinates while the content is not swiped.
+    QRectF PortraitRect() const { return { 5, 5, 50, 50 }; }
+    QRectF ChevronRect() const;
+    QRectF NominateRect() const;
+    QRectF CommentRect() const;
+    QRectF OverallRect() const;
+    QRectF PlaceRect() const;
+    QRectF StatusIconRect(int k) const;
+    QRectF FieldRect(int slot) const;
+    QRectF BadgeRect(CardBadge badge) const;
+    // Whether the slot's label or icon is shown at all (a running or simple high-jump card uses slot 1).
+    bool SlotShown(int slot) const;
+    // The badge is drawn on the screen's overlay while it pops or hides.
+    bool BadgeMoving(CardBadge badge) const;
+
+    void CardChanged() override;
+    void BadgeShown(CardBadge badge) override;
+    void BadgeHidden(CardBadge badge) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend class BadgeOverlay;
+    struct BadgeMotion {
+        QRectF rect { 0, 0, 25, 25 }; // relative to the badge's resting place
+        QPointer<QVariantAnimation> animation;
+        bool moving = false;
+    };
+
+    void Build();
+    void Tap(QPointF at);
+    void NominateClick();
+    void CRClick();
+    void ItemHeightFinish();
+    void AnimateHeight(int to, qreal angle);
+    void SetCardHeight(qreal height);
+    void StopExpansion();
+    void Relayout();
+    void PaintBadge(QPainter& painter, CardBadge badge, const QRectF& rect) const;
+    void PopBadge(CardBadge badge, int phase);
+    BadgeMotion& Motion(CardBadge badge) { return badge == CardBadge::PB ? pbMotion : crMotion; }
+    const BadgeMotion& Motion(CardBadge badge) const { return badge == CardBadge::PB ? pbMotion : crMotion; }
+    QPointF BadgeHome(CardBadge badge) const;
+    QWidget* OverlayParent() const;
+    bool ResultsShown() const { return state.result->nominated; }
+
+    CardState state;
+    QPointer<CardList> attachedList;
+    QPixmap portrait;
+    QPixmap chevron;
+    int paintIndex = 0;
+    qreal chevronAngle = 0;
+    qreal chevronX = 5;
+    qreal ageGenderWidth = 0;
+    qreal commentY = 45;
+    qreal scaleY = 1;
+    qreal swipeX = 0;
+    bool gridsEnabled = true;
+    QPointF pressedAt;
+    bool pressed = false;
+    Callback pendingSwipeCallBack;
+    BadgeMotion pbMotion;
+    BadgeMotion crMotion;
+    QPointer<QVariantAnimation> aniItemHeight;
+    QPointer<QVariantAnimation> aniImageRotate;
+    QPointer<QVariantAnimation> itemSwipe;
+    QPointer<QVariantAnimation> showHideItem;
+};

@@ -1,0 +1,285 @@
+#include "results/CardList.h"
+#include "results/ListBoxResults.h"
+#include "tests/results/CardTestData.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QHBoxLayout>
+#include <QtTest>
+
+using namespace CardTestData;
+
+class ListBoxResultsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> forms;
+    std::unique_ptr<QWidget> screen;
+    CardList* list = nullptr;
+    RecordingHost host;
+
+    TListBoxResults* Card(const QString& event, const t_result* stored = nullptr)
+    {
+        auto* card = new TListBoxResults(list, Entrant(event), stored, &host);
+        card->SetChevronBitmap(Utilities->ChevronUp);
+        card->AttachToList(list);
+        return card;
+    }
+
+    static void Click(TListBoxResults* card, const QRectF& rect)
+    {
+        QVERIFY(!rect.isEmpty());
+        QTest::mouseClick(card, Qt::LeftButton, {}, rect.center().toPoint());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        forms = std::make_unique<FormsFixture>();
+        AddEvents();
+        AddMember();
+        host = RecordingHost();
+        screen = std::make_unique<QWidget>();
+        screen->resize(300, 600);
+        list = new CardList(screen.get());
+        list->setGeometry(0, 0, 300, 600);
+        host.nominatedList = list;
+        host.overlay = screen.get();
+        screen->show();
+    }
+
+    void cleanup()
+    {
+        screen.reset();
+        forms.reset();
+    }
+
+    void attachGivesHeightStripeAndVisibility()
+    {
+        auto* first = Card(QStringLiteral("Shot Put"));
+        auto* second = Card(QStringLiteral("Shot Put"));
+        auto* third = Card(QStringLiteral("Shot Put"));
+        QVERIFY(first->IsValid());
+        QCOMPARE(first->height(), TListBoxResults::CollapsedHeight);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->StripeColour(), QColor(0xF3, 0xF3, 0xF3));
+        QCOMPARE(second->StripeColour(), QColor(Qt::white));
+        QCOMPARE(third->StripeColour(), QColor(0xF3, 0xF3, 0xF3));
+        QCOMPARE(list->IndexOf(third), 2);
+
+        third->AttachToList(nullptr);
+        QVERIFY(third->isHidden());
+    }
+
+    void denominatedCardIsHeaderOnlyAndHidden()
+    {
+        auto entrant = Entrant(QStringLiteral("Shot Put"));
+        entrant->nominated = false;
+        auto* card = new TListBoxResults(list, entrant, nullptr, &host);
+        card->AttachToList(list);
+        QCOMPARE(card->height(), TListBoxResults::DenominatedHeight);
+        QVERIFY(card->isHidden());
+    }
+
+    void highJumpCardOutAtPreviousHeightStaysHidden()
+    {
+        auto stored = std::make_unique<t_result>();
+        stored->memberGuid = MemberGuid;
+        stored->heattype = QStringLiteral("Final");
+        stored->SetHjHeight(0, QStringLiteral("1.20"));
+        stored->SetHjResult(0, 0, QStringLiteral("1"));
+        stored->SetHjHeight(1, QStringLiteral("1.30"));
+        for (int a = 0; a < 3; ++a)
+            stored->SetHjResult(1, a, QStringLiteral("2"));
+        stored->SetHjHeight(2, QStringLiteral("1.40"));
+        auto* card = new TListBoxResults(list, Entrant(QStringLiteral("High Jump")), stored.get(), &host);
+        card->State().hjIndex = 2;
+        card->AttachToList(list);
+        QVERIFY(card->isHidden());
+        card->ShowItem();
+        QVERIFY(card->isHidden());
+
+        card->State().hjIndex = 1;
+        card->ShowItem();
+        QVERIFY(!card->isHidden());
+        QCOMPARE(card->height(), TListBoxResults::CollapsedHeight);
+        card->HideItem();
+        QVERIFY(card->isHidden());
+    }
+
+    void toggleExpandsAndCollapses()
+    {
+        auto* card = Card(QStringLiteral("Shot Put"));
+        Click(card, card->PortraitRect());
+        QCOMPARE(card->height(), TListBoxResults::ExpandedHeight);
+        QCOMPARE(card->ChevronAngle(), 180.0);
+        QVERIFY(card->FieldsTakeTaps());
+        Click(card, card->FieldRect(2));
+        QCOMPARE(host.keypadColumns, std::vector<int> { 2 });
+
+        Click(card, card->ChevronRect());
+        QCOMPARE(card->height(), TListBoxResults::CollapsedHeight);
+        QCOMPARE(card->ChevronAngle(), 0.0);
+        QVERIFY(!card->FieldsTakeTaps());
+        // Where the field labels were there is nothing to tap now.
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(250, 105));
+        QCOMPARE(host.keypadColumns.size(), std::size_t(1));
+
+        card->SetExpanded(true, false);
+        QCOMPARE(card->height(), TListBoxResults::ExpandedHeight);
+        card->SetExpanded(true, true);
+        QCOMPARE(card->height(), TListBoxResults::ExpandedHeight);
+        card->SetExpanded(false, true);
+        QCOMPARE(card->height(), TListBoxResults::CollapsedHeight);
+    }
+
+    void tapsOpenTheKeypad()
+    {
+        auto* card = Card(QStringLiteral("Shot Put"));
+        Click(card, card->CommentRect());
+        Click(card, card->OverallRect());
+        QCOMPARE(host.keypadColumns, (std::vector<int> { 3, 0 }));
+    }
+
+    void runningCardUsesOnlyTheMiddleSlot_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("single");
+        QTest::newRow("running") << "100m" << true;
+        QTest::newRow("throwing") << "Shot Put" << false;
+    }
+
+    void runningCardUsesOnlyTheMiddleSlot()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, single);
+        auto* card = Card(event);
+        QCOMPARE(card->SlotShown(0), !single);
+        QCOMPARE(card->SlotShown(1), true);
+        QCOMPARE(card->SlotShown(2), !single);
+        card->SetExpanded(true, false);
+        Click(card, card->FieldRect(0));
+        QCOMPARE(host.keypadColumns, single ? std::vector<int> {} : std::vector<int> { 0 });
+    }
+
+    void canEditHidesChevronAndCollapses()
+    {
+        auto* card = Card(QStringLiteral("Shot Put"));
+        card->SetExpanded(true, false);
+        card->SetCanEdit(false);
+        QCOMPARE(card->height(), TListBoxResults::CollapsedHeight);
+        QCOMPARE(card->ChevronAngle(), 0.0);
+        Click(card, card->ChevronRect());
+        QCOMPARE(card->height(), TListBoxResults::CollapsedHeight);
+    }
+
+    void swipeRightDenominates()
+    {
+        auto* card = Card(QStringLiteral("Shot Put"));
+        TListBoxResults* swiped = nullptr;
+        card->SwipeRightCallBack = [&swiped](TListBoxResults* c) { swiped = c; };
+        Click(card, card->NominateRect());
+        QCOMPARE(swiped, card);
+        QVERIFY(!card->canEdit());
+        QVERIFY(!card->State().result->nominated);
+        QVERIFY(card->SwipeOffset() > card->width());
+        card->ResetSwipe();
+        QCOMPARE(card->SwipeOffset(), 0.0);
+    }
+
+    void placeLabelFollowsPlace()
+    {
+        auto* card = Card(QStringLiteral("Shot Put"));
+        card->State().countbackAdjust = 1;
+        card->SetPlace(2);
+        QCOMPARE(card->Place(), 3);
+        card->SetPlace(-1);
+        QCOMPARE(card->Place(), 0);
+    }
+
+    void badgePopsOnTheScreenOverlayAndSettles()
+    {
+        AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"));
+        AddCR(QStringLiteral("Shot Put"), QStringLiteral("5.20"));
+        auto* card = Card(QStringLiteral("Shot Put"));
+        card->State().SetFieldResult(QStringLiteral("5.30"), 0);
+        QVERIFY(card->State().PBVisible());
+        QVERIFY(card->State().CRVisible());
+        QVERIFY(!card->BadgeMoving(CardBadge::PB));
+        QCOMPARE(card->BadgeRect(CardBadge::PB), QRectF(270, 35, 25, 25));
+        QCOMPARE(card->BadgeRect(CardBadge::CR), QRectF(240, 35, 25, 25));
+        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("CardBadgeOverlay")));
+
+        // Confirming the record on the nominated list plays the celebration on the screen.
+        Click(card, card->BadgeRect(CardBadge::CR));
+        QCOMPARE(card->State().isCR(), QStringLiteral("YES"));
+        QVERIFY(screen->findChild<QWidget*>(QStringLiteral("Celebration")));
+
+        card->State().SetFieldResult(QStringLiteral("4.00"), 0);
+        QVERIFY(!card->State().PBVisible());
+        QVERIFY(!card->BadgeMoving(CardBadge::CR));
+        QCOMPARE(card->BadgeRect(CardBadge::CR), QRectF(240, 35, 25, 25));
+    }
+
+    // Not a check of behaviour: the picture of three cards that is looked at before the work is done.
+    void screenshotOfThreeCards()
+    {
+        const QString path = qEnvironmentVariable("ARDENTA_CARD_SHOT");
+        if (path.isEmpty())
+            QSKIP("set ARDENTA_CARD_SHOT to a PNG path to grab the cards");
+        AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"));
+        AddCR(QStringLiteral("Shot Put"), QStringLiteral("5.20"));
+        AddPB(QStringLiteral("100m"), QStringLiteral("13.20"));
+        AddPB(QStringLiteral("High Jump"), QStringLiteral("1.10"));
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        layout->setSpacing(8);
+        std::vector<CardList*> lists;
+        for (int i = 0; i < 3; ++i) {
+            auto* l = new CardList(&row);
+            l->setFixedWidth(300);
+            layout->addWidget(l);
+            lists.push_back(l);
+        }
+        auto add = [&](CardList* l, const QString& event, const t_result* stored) {
+            auto* card = new TListBoxResults(l, Entrant(event), stored, &host);
+            card->SetChevronBitmap(Utilities->ChevronUp);
+            card->AttachToList(l);
+            return card;
+        };
+        auto* field = add(lists[0], QStringLiteral("Shot Put"), nullptr);
+        field->State().SetFieldResult(QStringLiteral("5.10"), 0);
+        field->State().SetFieldResult(QStringLiteral("No Throw"), 1);
+        field->State().SetFieldResult(QStringLiteral("5.30"), 2);
+        field->SetComment(QStringLiteral("4"));
+        field->SetPlace(1);
+        field->SetExpanded(true, false);
+        auto* fouls = add(lists[0], QStringLiteral("Shot Put"), nullptr);
+        for (int i = 0; i < 3; ++i)
+            fouls->State().SetFieldResult(QStringLiteral("No Throw"), i);
+
+        auto* running = add(lists[1], QStringLiteral("100m"), nullptr);
+        running->State().SetFieldResult(QStringLiteral("12.84"), 1);
+        running->SetPlace(2);
+        running->SetExpanded(true, false);
+        auto* dnf = add(lists[1], QStringLiteral("100m"), nullptr);
+        dnf->State().SetStatus(QStringLiteral("DNF"));
+
+        auto stored = std::make_unique<t_result>();
+        stored->memberGuid = MemberGuid;
+        stored->heattype = QStringLiteral("Final");
+        stored->SetHjHeight(0, QStringLiteral("1.20"));
+        stored->SetHjResult(0, 0, QStringLiteral("2"));
+        stored->SetHjResult(0, 1, QStringLiteral("1"));
+        auto* hj = add(lists[2], QStringLiteral("High Jump"), stored.get());
+        hj->SetPlace(1);
+        hj->SetExpanded(true, false);
+        add(lists[2], QStringLiteral("High Jump"), nullptr);
+
+        row.resize(row.sizeHint().width(), 340);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY(row.grab().save(path));
+    }
+};
+
+QTEST_MAIN(ListBoxResultsTest)
+#include "tst_listboxresults.moc"
