@@ -3,6 +3,8 @@
 #include "tests/support/ServiceFixture.h"
 
 #include <QTcpServer>
+#include "storage/FileForm.h"
+
 #include <QtTest>
 
 Q_DECLARE_METATYPE(SampleFault)
@@ -238,6 +240,14 @@ private Q_SLOTS:
         QCOMPARE(progress.texts.value(0), QString("Downloading user data..."));
         QCOMPARE(progress.texts.value(1), QString("Processing user data 1 of 8"));
         QCOMPARE(f.prompts.messages, QStringList());
+
+        // The user file keeps the four texts of the signed-in user, not the PIN.
+        QByteArray userFile;
+        QVERIFY(TQXFile::ReadFile(QXFile->GetUserDataFileName(), userFile));
+        QVERIFY(userFile.startsWith("QXUserDataDataFile"));
+        QVERIFY(userFile.contains("username," + user.toLocal8Bit() + ","));
+        if (!pin.isEmpty())
+            QVERIFY(!userFile.contains(pin.toLocal8Bit()));
     }
 
     void credentialsArriveIntact_data()
