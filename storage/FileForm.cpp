@@ -1,6 +1,7 @@
 #include "storage/FileForm.h"
 
 #include "model/DataForm.h"
+#include "model/UtilitiesForm.h"
 #include "platform/Documents.h"
 #include "platform/ProgressTarget.h"
 #include "platform/WorkerThread.h"
@@ -25,11 +26,6 @@ bool IsWellFormedGuid(const QString& text)
     static const QRegularExpression guid(
         QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     return guid.match(text).hasMatch();
-}
-
-QString CountText(const QString& text, int current, int total)
-{
-    return text + QStringLiteral(" %1 of %2").arg(current).arg(total);
 }
 } // namespace
 
@@ -279,11 +275,7 @@ void TQXFile::TakeField(QByteArray& buffer, QByteArray& field)
 
 void TQXFile::ReportProgress(ProgressTarget* progress, const QString& text)
 {
-    if (!progress)
-        return;
-    progress->SetText(text);
-    progress->SetMaximum(100);
-    progress->SetValue(0);
+    TUtilities::ShowProgressText(progress, text);
 }
 
 void TQXFile::ReportCountProgress(
@@ -292,11 +284,7 @@ void TQXFile::ReportCountProgress(
     if (current > total)
         current = total;
     if (!thread) {
-        if (!progress)
-            return;
-        progress->SetText(CountText(text, current, total));
-        progress->SetMaximum(total);
-        progress->SetValue(current);
+        TUtilities::ShowProgressCount(progress, text, total, current);
         return;
     }
     syncTarget = progress;
@@ -312,7 +300,8 @@ void TQXFile::SyncProgress()
 {
     if (!syncTarget)
         return;
-    syncTarget->SetText(syncCurrent || syncTotal ? CountText(syncText, syncCurrent, syncTotal) : syncText);
+    syncTarget->SetText(
+        syncCurrent || syncTotal ? TUtilities::ProgressCountText(syncText, syncTotal, syncCurrent) : syncText);
     syncTarget->SetMaximum(syncTotal);
     syncTarget->SetValue(syncCurrent);
 }
