@@ -371,4 +371,3 @@ QString TQXFile::DecodeText(QByteArrayView bytes)
     QByteArray plain = bytes.toByteArray();
     return QString::fromLocal8Bit(plain.replace("[COMMA]", ","));
 }
-

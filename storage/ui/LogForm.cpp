@@ -12,8 +12,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
-#include <QShowEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
