@@ -4,6 +4,7 @@
 #include "platform/Documents.h"
 #include "platform/ProgressTarget.h"
 #include "platform/WorkerThread.h"
+#include "storage/AuditLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,10 +41,12 @@ TQXFile::TQXFile(QObject* parent)
     setObjectName(QStringLiteral("QXFile"));
     eventThread->setObjectName(QStringLiteral("eventLoad"));
     eventThread->OnTerminate([this] { ThreadTerminate(); });
+    AuditLog::Connect();
 }
 
 TQXFile::~TQXFile()
 {
+    AuditLog::Disconnect();
     // A load still running must end before the fields it reports through go away.
     eventThread->RequestStop();
     eventThread->Wait();
@@ -167,7 +170,7 @@ QString TQXFile::GetFeedbackFileName(const t_hardware_info* record) const
 
 QString TQXFile::GetNominationFileName(const QString& name) const
 {
-    return GetNominationsFolder() + SafeName(name) + QStringLiteral(".dat");
+    return GetNominationsFolder() + NominationKey(name) + QStringLiteral(".dat");
 }
 
 QString TQXFile::GetPortraitFileName(const t_member_data* member) const
@@ -368,4 +371,3 @@ QString TQXFile::DecodeText(QByteArrayView bytes)
     QByteArray plain = bytes.toByteArray();
     return QString::fromLocal8Bit(plain.replace("[COMMA]", ","));
 }
-

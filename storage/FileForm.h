@@ -1,6 +1,7 @@
 #pragma once
 #include "model/RecordList.h"
 #include "model/Records.h"
+#include "model/Result.h"
 #include "model/Settings.h"
 
 #include <QByteArray>
@@ -14,6 +15,16 @@
 
 class ProgressTarget;
 class WorkerThread;
+
+// One member's saved nomination; its list key is the member's GUID.
+class t_nomination {
+public:
+    virtual ~t_nomination() = default;
+    virtual QString ToString() const { return memberGuid; }
+
+    QString memberGuid;
+    bool nominated = false;
+};
 
 // The file store: the data folder tree, every local file, and the loads and saves of the store's lists.
 //
@@ -160,6 +171,39 @@ public:
     void LoadUserFiles(ProgressTarget* progress, std::function<void()> completion);
     void LoadDayFiles(ProgressTarget* progress, std::function<void()> completion);
 
+    // Result files: one per event type, heat type, age group and gender of the working day, with a
+    // "_Simple" variant for high jump entered the simple way. The last file read stays cached until any
+    // save; a cache hit returns the cached list itself, whose results every reader shares.
+    using ResultList = RecordList<t_result>;
+    QString GetEventResultFileName(
+        const QString& eventType, const QString& heatType, const QString& age, const QString& gender) const;
+    bool HasEventResults(
+        const QString& eventType, const QString& heatType, const QString& age, const QString& gender) const;
+    // False for an event that the store does not hold.
+    bool HasEventResultsFor(const QString& eventGuid) const;
+    std::shared_ptr<ResultList> LoadEventResults(
+        const QString& eventType, const QString& heatType, const QString& age, const QString& gender);
+    // Null for an event that the store does not hold.
+    std::shared_ptr<ResultList> LoadEventResultsFor(const QString& eventGuid);
+    // Rewrites the file whole. Fails, writing nothing, when any of the four texts is empty; drops the
+    // cache either way.
+    bool SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
+        const QString& gender, const ResultList* results);
+    static QByteArray FormatResult(const t_result* result);
+    static std::shared_ptr<t_result> ParseResult(QByteArray line);
+
+    // Nomination files in the working day's Nominations folder. A group is saved, loaded and looked up
+    // under NominationKey(name), so a name that needed sanitising still finds its file.
+    using NominationList = RecordList<t_nomination>;
+    static QString NominationKey(const QString& name);
+    static QByteArray FormatNomination(const t_nomination* nomination);
+    static std::shared_ptr<t_nomination> ParseNomination(QByteArray line);
+    bool SaveNominations(const NominationList& nominations, const QString& name);
+    std::shared_ptr<NominationList> LoadNominations(const QString& name) const;
+    // One entry per nomination file, under its key (the file's name without ".dat").
+    RecordList<NominationList> LoadAllNominations() const;
+    bool HasNominations() const;
+
     // Set by the web client: starts the portrait fetch after the member file was loaded.
     std::function<void()> portraitThreadStarter;
 
@@ -179,6 +223,9 @@ private:
     int syncCurrent = 0;
 
     QString lastError;
+
+    std::shared_ptr<ResultList> resultCache;
+    QString resultCacheFile;
 };
 
 extern TQXFile* QXFile;

@@ -1,0 +1,218 @@
+#include "model/DataForm.h"
+#include "model/UtilitiesForm.h"
+#include "storage/FileForm.h"
+#include "storage/RecordFormat.h"
+
+#include <QFileInfo>
+
+namespace {
+constexpr char resultTag[] = "QXEventResultDataFile";
+constexpr char resultEnd[] = "endofresult";
+
+// The text fields of a result line, in the order written before the flags.
+struct TextKey {
+    const char* name;
+    QString t_result::*field;
+};
+const TextKey leadingKeys[] = {
+    { "membershipNumber", &t_result::membershipNumber },
+    { "memberGuid", &t_result::memberGuid },
+    { "eventType", &t_result::eventType },
+    { "eventGuid", &t_result::eventGuid },
+    { "eventResultGuid", &t_result::eventResultGuid },
+    { "heattype", &t_result::heattype },
+};
+const TextKey markKeys[] = {
+    { "isPB", &t_result::isPB },
+    { "isCR", &t_result::isCR },
+    { "improvement", &t_result::improvement },
+    { "comments", &t_result::comments },
+};
+
+struct FlagKey {
+    const char* name;
+    bool t_result::*field;
+};
+const FlagKey flagKeys[] = {
+    { "nominated", &t_result::nominated },
+    { "uploaded", &t_result::uploaded },
+    { "isSimpleHJ", &t_result::isSimpleHJ },
+};
+
+// Each height takes four fields: the height and its three attempts.
+constexpr int fieldsPerHeight = 1 + t_hj_result::AttemptCount;
+
+// The height count of a line, never more than the fields left on it can hold, so a damaged count cannot
+// make the reader allocate without bound. A negative or non-numeric count is 0.
+int HeightCount(QByteArrayView value, QByteArrayView rest)
+{
+    bool ok = false;
+    const qlonglong count = value.toLongLong(&ok);
+    if (!ok || count <= 0)
+        return 0;
+    return int(std::min<qlonglong>(count, rest.count(',') / fieldsPerHeight));
+}
+// The keys that only store their value; false for any other key.
+bool SetPlainKey(t_result& result, QByteArrayView key, QByteArrayView value)
+{
+    for (const auto keys : { std::span<const TextKey>(leadingKeys), std::span<const TextKey>(markKeys) })
+        for (const TextKey& k : keys)
+            if (key == k.name) {
+                result.*k.field = TQXFile::DecodeText(value);
+                return true;
+            }
+    for (const FlagKey& k : flagKeys)
+        if (key == k.name) {
+            result.*k.field = value == "true";
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+QString TQXFile::GetEventResultFileName(
+    const QString& eventType, const QString& heatType, const QString& age, const QString& gender) const
+{
+    const bool simple = QXData->currentSettings.simpleHJ && TUtilities::IsHighJumpEvent(eventType);
+    return GetDateFolder(QXData->currentSettings.current_date) + SafeName(eventType)
+        + (simple ? QStringLiteral("_Simple") : QString()) + QLatin1Char('-') + SafeName(heatType)
+        + QLatin1Char('-') + SafeName(age) + QLatin1Char('-') + SafeName(gender) + QStringLiteral(".dat");
+}
+
+bool TQXFile::HasEventResults(
+    const QString& eventType, const QString& heatType, const QString& age, const QString& gender) const
+{
+    return QFileInfo::exists(GetEventResultFileName(eventType, heatType, age, gender));
+}
+
+bool TQXFile::HasEventResultsFor(const QString& eventGuid) const
+{
+    const auto event = QXData->GetEventGuid(eventGuid);
+    return event && HasEventResults(event->eventType, event->heatType, event->age, event->gender);
+}
+
+std::shared_ptr<TQXFile::ResultList> TQXFile::LoadEventResults(
+    const QString& eventType, const QString& heatType, const QString& age, const QString& gender)
+{
+    const QString path = GetEventResultFileName(eventType, heatType, age, gender);
+    if (resultCache && resultCacheFile == path)
+        return resultCache;
+    auto list = std::make_shared<ResultList>();
+    QByteArray buffer;
+    if (ReadFile(path, buffer) && RecordFormat::FindHeader(buffer, resultTag)) {
+        // The header's count is not used: every line after it is read.
+        QByteArray line;
+        while (!buffer.isEmpty()) {
+            TakeLine(buffer, line);
+            if (auto result = ParseResult(std::move(line)))
+                list->Add(std::move(result));
+        }
+    }
+    resultCache = std::make_shared<ResultList>(*list);
+    resultCacheFile = path;
+    return list;
+}
+
+std::shared_ptr<TQXFile::ResultList> TQXFile::LoadEventResultsFor(const QString& eventGuid)
+{
+    const auto event = QXData->GetEventGuid(eventGuid);
+    if (!event)
+        return nullptr;
+    return LoadEventResults(event->eventType, event->heatType, event->age, event->gender);
+}
+
+bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
+    const QString& gender, const ResultList* results)
+{
+    resultCache.reset();
+    resultCacheFile.clear();
+    if (eventType.isEmpty() || heatType.isEmpty() || age.isEmpty() || gender.isEmpty()) {
+        lastError = QStringLiteral("The results were not saved: the event type, heat type, age group or "
+                                   "gender of the event is empty.");
+        return false;
+    }
+    const int count = results ? results->Count() : 0;
+    QByteArray text = RecordFormat::Header(resultTag, count);
+    text.reserve(qsizetype(count) * 400 + 64);
+    if (results)
+        for (const auto& entry : *results)
+            text += FormatResult(entry.second.get());
+    text.append(RecordFormat::EndOfFile);
+    QString error;
+    return WriteFile(GetEventResultFileName(eventType, heatType, age, gender), text, &error) || Failed(error);
+}
+
+QByteArray TQXFile::FormatResult(const t_result* result)
+{
+    if (!result)
+        return {};
+    using namespace RecordFormat;
+    QByteArray line;
+    line.reserve(400);
+    for (const TextKey& key : leadingKeys)
+        AppendText(line, key.name, result->*key.field);
+    AppendPair(line, "Place", QByteArray::number(result->Place));
+    for (const FlagKey& key : flagKeys)
+        AppendFlag(line, key.name, result->*key.field);
+    AppendText(line, "Status", result->Status());
+    for (const TextKey& key : markKeys)
+        AppendText(line, key.name, result->*key.field);
+    line.append("fieldResults,,");
+    for (int i = 0; i < t_result::FieldResultCount; ++i) {
+        AppendEncoded(line, result->fieldResult(i));
+        line.append(',');
+    }
+    line.append("hjResults,").append(QByteArray::number(result->hjCount())).append(',');
+    for (int h = 0; h < result->hjCount(); ++h) {
+        AppendEncoded(line, result->hjHeight(h));
+        line.append(',');
+        for (int a = 0; a < t_hj_result::AttemptCount; ++a) {
+            AppendEncoded(line, result->hjResult(h, a));
+            line.append(',');
+        }
+    }
+    AppendText(line, "uom", result->uom());
+    EndRecord(line, resultEnd);
+    return line;
+}
+
+std::shared_ptr<t_result> TQXFile::ParseResult(QByteArray line)
+{
+    using RecordFormat::NextField;
+    auto result = std::make_shared<t_result>();
+    result->loading = true;
+    QByteArrayView rest(line);
+    auto take = [&rest] { return DecodeText(NextField(rest)); };
+    while (true) {
+        const QByteArrayView key = NextField(rest);
+        const QByteArrayView value = NextField(rest);
+        if (key == resultEnd) {
+            result->loading = false;
+            return result;
+        }
+        if (key == "Place") {
+            bool ok = false;
+            const int place = value.toInt(&ok);
+            result->Place = ok ? place : 0;
+        } else if (key == "Status") {
+            result->SetStatus(DecodeText(value));
+        } else if (key == "uom") {
+            result->SetUom(DecodeText(value));
+        } else if (key == "fieldResults") {
+            // The key's own value is empty; the three results follow it.
+            for (int i = 0; i < t_result::FieldResultCount; ++i)
+                result->SetFieldResult(i, take());
+        } else if (key == "hjResults") {
+            const int count = HeightCount(value, rest);
+            for (int h = 0; h < count; ++h) {
+                result->SetHjHeight(h, take());
+                for (int a = 0; a < t_hj_result::AttemptCount; ++a)
+                    result->SetHjResult(h, a, take());
+            }
+        } else {
+            SetPlainKey(*result, key, value);
+        }
+        if (rest.isEmpty())
+            return nullptr;
+    }
+}
