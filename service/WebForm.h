@@ -3,11 +3,14 @@
 #include "model/Records.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class ProgressTarget;
@@ -18,6 +21,15 @@ enum TSignInResult { srSignedIn = 0, srRejected = 1, srFailed = 3 };
 
 // The outcome of one request: the reply's bytes, or the error that ended it. An HTTP error status is an
 // error whose text is the status line, but its body is still kept.
+// Where the time of the last download went, in nanoseconds: the request until its reply had arrived, the
+// walk into records, the store list's replacement with its filter, and the save.
+struct DownloadStageTimes {
+    qint64 transfer = 0;
+    qint64 walk = 0;
+    qint64 replace = 0;
+    qint64 save = 0;
+};
+
 struct ServiceReply {
     bool error = false;
     QString errorText;
@@ -99,6 +111,106 @@ private:
     bool currentAccessHasValue = false;
     RecordList<t_user_data> userDataDownloadList;
     RecordList<t_user_event_access> userAccessDownloadList;
+
+public:
+    // Downloads. Each sends one GET, walks the reply into records, replaces the store's list with them in
+    // reply order and saves the list; true on success. An HTTP error status is a failed download whatever
+    // its body. The failures of the interface-thread downloads and of the member download show a
+    // message; a download that needs the centre GUID and has none sends nothing.
+    bool DownloadEventTypes(ProgressTarget* progressTarget);
+    // Also starts the portrait walk, whatever the outcome.
+    bool DownloadMembers(ProgressTarget* progressTarget);
+    bool DownloadCentreRecords(ProgressTarget* progressTarget);
+    bool DownloadPersonalBests(ProgressTarget* progressTarget);
+    // The scheduled events of the day, cut down to the user's event access and saved as that day's file.
+    bool DownloadSeasonEventsWithProgress(ProgressTarget* progressTarget, const QDateTime& date);
+    bool DownloadSeasonEvents(const QDateTime& date);
+    // One scheduled event's entry list into the staging list eventResultDownloadList, which every call
+    // empties first, so that after a failure it never holds another event's entries. Unless skipSave, the
+    // staging list is merged into the working day's entries and their file. Failures are silent: entry
+    // lists are fetched in the background and retried later. An empty event GUID succeeds at once.
+    bool DownloadEventResults(const QString& eventGuid);
+    bool DownloadEventResultsEx(const QString& eventGuid, bool skipSave);
+    bool FetchEventResults(const QString& eventGuid, int count, int index, bool skipSave);
+    // Starts the background walk that fetches the members' portraits. Not built yet: it does nothing.
+    void StartPortraitThread();
+
+    const DownloadStageTimes& LastDownloadTimes() const { return lastDownloadTimes; }
+
+    TJSONParser* eventJSONParser = NewDownloadWalker(&TQXWeb::eventJSONParserNewJSONObject,
+        &TQXWeb::eventJSONParserNewJSONValue, &TQXWeb::eventJSONParserEndJSONObject);
+    TJSONParser* MemberJSONParser = NewDownloadWalker(&TQXWeb::MemberJSONParserNewJSONObject,
+        &TQXWeb::MemberJSONParserNewJSONValue, &TQXWeb::MemberJSONParserEndJSONObject);
+    TJSONParser* crJSONParser = NewDownloadWalker(&TQXWeb::crJSONParserNewJSONObject,
+        &TQXWeb::crJSONParserNewJSONValue, &TQXWeb::crJSONParserEndJSONObject);
+    TJSONParser* pbJSONParser = NewDownloadWalker(&TQXWeb::pbJSONParserNewJSONObject,
+        &TQXWeb::pbJSONParserNewJSONValue, &TQXWeb::pbJSONParserEndJSONObject);
+    TJSONParser* eventGUIDJSONParser = NewDownloadWalker(&TQXWeb::eventGUIDJSONParserNewJSONObject,
+        &TQXWeb::eventGUIDJSONParserNewJSONValue, &TQXWeb::eventGUIDJSONParserEndJSONObject);
+    TJSONParser* eventResultGUIDJSONParser
+        = NewDownloadWalker(&TQXWeb::eventResultGUIDJSONParserNewJSONObject,
+            &TQXWeb::eventResultGUIDJSONParserNewJSONValue, &TQXWeb::eventResultGUIDJSONParserEndJSONObject);
+
+private:
+    // The record that a download's walker is filling; it joins the download list only once it got a value.
+    template <class T> struct CurrentRecord {
+        std::shared_ptr<T> record;
+        bool hasValue = false;
+    };
+    // What a list download does besides the common steps.
+    struct ListDownload {
+        QString path; // empty: no request, the download fails silently
+        QString downloadingText;
+        TJSONParser* walker;
+        std::function<void()> install; // replaces the store's list and filters it
+        std::function<void()> save;
+        std::function<void()> discard; // drops the download list and the current record
+    };
+    using WalkerHandler = void (TQXWeb::*)(const QString&);
+    using WalkerValueHandler = void (TQXWeb::*)(const QString&, const QString&);
+    TJSONParser* NewDownloadWalker(WalkerHandler begin, WalkerValueHandler value, WalkerHandler end);
+    bool RunListDownload(ProgressTarget* progressTarget, const ListDownload& download);
+    ServiceReply TimedRequest(WaitMode mode);
+    QString CentrePath(const QString& prefix, const QString& suffix) const;
+    template <class T> void BeginRecord(CurrentRecord<T>& current, TJSONParser* walker, const QString& text);
+    template <class T> void AddValue(CurrentRecord<T>& current, const QString& key, const QString& value);
+    template <class T> void EndRecord(CurrentRecord<T>& current, RecordList<T>& list);
+
+    void eventJSONParserNewJSONObject(const QString& name);
+    void eventJSONParserNewJSONValue(const QString& name, const QString& value);
+    void eventJSONParserEndJSONObject(const QString& name);
+    void MemberJSONParserNewJSONObject(const QString& name);
+    void MemberJSONParserNewJSONValue(const QString& name, const QString& value);
+    void MemberJSONParserEndJSONObject(const QString& name);
+    void crJSONParserNewJSONObject(const QString& name);
+    void crJSONParserNewJSONValue(const QString& name, const QString& value);
+    void crJSONParserEndJSONObject(const QString& name);
+    void pbJSONParserNewJSONObject(const QString& name);
+    void pbJSONParserNewJSONValue(const QString& name, const QString& value);
+    void pbJSONParserEndJSONObject(const QString& name);
+    void eventGUIDJSONParserNewJSONObject(const QString& name);
+    void eventGUIDJSONParserNewJSONValue(const QString& name, const QString& value);
+    void eventGUIDJSONParserEndJSONObject(const QString& name);
+    void eventResultGUIDJSONParserNewJSONObject(const QString& name);
+    void eventResultGUIDJSONParserNewJSONValue(const QString& name, const QString& value);
+    void eventResultGUIDJSONParserEndJSONObject(const QString& name);
+
+    RecordList<t_event_data> eventDownloadList;
+    RecordList<t_member_data> memberDownloadList;
+    RecordList<t_cr_data> crDownloadList;
+    RecordList<t_pb_data> pbDownloadList;
+    RecordList<t_event_guids> eventGuidDownloadList;
+    RecordList<t_event_result_guids> entryDownloadList;
+    CurrentRecord<t_event_data> currentEvent;
+    CurrentRecord<t_member_data> currentMember;
+    CurrentRecord<t_cr_data> currentCR;
+    CurrentRecord<t_pb_data> currentPB;
+    CurrentRecord<t_event_guids> currentEventGuid;
+    CurrentRecord<t_event_result_guids> currentEntry;
+    // The scheduled event whose entry list is being fetched, and its event type; either may be null.
+    std::shared_ptr<t_event_guids> resultsEvent;
+    std::shared_ptr<t_event_data> resultsEventType;
+    DownloadStageTimes lastDownloadTimes;
 };
 
 extern TQXWeb* QXWeb;

@@ -89,6 +89,19 @@ for k, (etype, heat, age, gender, time) in enumerate(SCHEDULE, start=1):
                      "TimeHC": "", "DistHC": "", "HCResult": ""})
     entries[guid] = rows
 
+# An entry list of an event that is not on the day's schedule (moved to another day on the service): its
+# replies carry no event type, event GUID or improvement, and one entrant is not a member of the centre.
+OFF_SCHEDULE_GUID = "e7000000-0000-4000-8000-000000000099"
+UNKNOWN_MEMBER = "6d000000-0000-4000-8000-000000009999"
+entries[OFF_SCHEDULE_GUID] = [
+    {"eventResultGuid": "e5000000-0000-4000-8000-009900000101", "firstname": members[0]["firstname"],
+     "memberGuid": members[0]["memberGuid"], "membershipNumber": members[0]["memberID"],
+     "surname": members[0]["surname"], "heattype": "Heat", "eventResult": ""},
+    {"eventResultGuid": "e5000000-0000-4000-8000-009900009999", "firstname": "Visiting",
+     "memberGuid": UNKNOWN_MEMBER, "membershipNumber": "9999", "surname": "Athlete", "heattype": "Heat",
+     "eventResult": ""},
+]
+
 def time_text(seconds):
     minutes = int(seconds) // 60
     return "%02d:%05.2f" % (minutes, seconds - 60 * minutes)

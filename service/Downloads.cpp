@@ -1,0 +1,359 @@
+#include "model/DataForm.h"
+#include "model/UtilitiesForm.h"
+#include "service/JSONParser.h"
+#include "service/WebForm.h"
+#include "storage/FileForm.h"
+
+namespace {
+// The walk keeps the download list's order and duplicates; the old records live on wherever they are held.
+template <class T> void ReplaceList(RecordList<T>& target, RecordList<T>& downloaded)
+{
+    target = std::move(downloaded);
+    downloaded.Clear();
+}
+
+const char EmptyReplyText[] = "The service sent an empty reply";
+} // namespace
+
+TJSONParser* TQXWeb::NewDownloadWalker(WalkerHandler begin, WalkerValueHandler value, WalkerHandler end)
+{
+    auto* walker = new TJSONParser(this);
+    walker->OnNewJSONObject = [this, begin](const QString& name) { (this->*begin)(name); };
+    walker->OnNewJSONValue
+        = [this, value](const QString& name, const QString& text) { (this->*value)(name, text); };
+    walker->OnEndJSONObject = [this, end](const QString& name) { (this->*end)(name); };
+    return walker;
+}
+
+ServiceReply TQXWeb::TimedRequest(WaitMode mode)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ServiceReply reply = PerformRequest(mode);
+    lastDownloadTimes.transfer = timer.nsecsElapsed();
+    return reply;
+}
+
+QString TQXWeb::CentrePath(const QString& prefix, const QString& suffix) const
+{
+    const QString centre = QXData->GetCentreGuid();
+    return centre.isEmpty() ? QString() : prefix + EncodePathSegment(centre) + suffix;
+}
+
+bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload& download)
+{
+    if (busy)
+        return false;
+    busy = true;
+    lastDownloadTimes = {};
+    download.discard();
+    progress = progressTarget;
+
+    bool result = false;
+    if (!download.path.isEmpty()) {
+        PrepareGet(download.path);
+        ShowProgressText(download.downloadingText);
+        const ServiceReply reply = TimedRequest(WaitMode::ExcludeUserInput);
+        if (reply.error) {
+            ShowConnectionError(reply.errorText);
+        } else if (reply.content.isEmpty()) {
+            ShowConnectionError(QLatin1String(EmptyReplyText));
+        } else {
+            try {
+                QElapsedTimer timer;
+                timer.start();
+                download.walker->ProcessJSONString(QString::fromUtf8(reply.content));
+                lastDownloadTimes.walk = timer.nsecsElapsed();
+                timer.restart();
+                download.install();
+                lastDownloadTimes.replace = timer.nsecsElapsed();
+                result = true;
+            } catch (const std::exception& e) {
+                ShowConnectionError(QString::fromStdString(e.what()));
+            }
+        }
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    download.save();
+    lastDownloadTimes.save = timer.nsecsElapsed();
+    download.discard();
+    busy = false;
+    return result;
+}
+
+bool TQXWeb::DownloadEventTypes(ProgressTarget* progressTarget)
+{
+    return RunListDownload(progressTarget,
+        { QStringLiteral("eventtype/getalleventtypes/"), QStringLiteral("Downloading event list..."),
+            eventJSONParser, [this] { ReplaceList(QXData->eventList, eventDownloadList); },
+            [] { QXFile->SaveEvents(); },
+            [this] {
+                eventDownloadList.Clear();
+                currentEvent = {};
+            } });
+}
+
+bool TQXWeb::DownloadCentreRecords(ProgressTarget* progressTarget)
+{
+    return RunListDownload(progressTarget,
+        { CentrePath(QStringLiteral("centrerecordlist/GetCentreRecordList/"), QString()),
+            QStringLiteral("Downloading centre record list..."), crJSONParser,
+            [this] { ReplaceList(QXData->crList, crDownloadList); }, [] { QXFile->SaveCRs(); },
+            [this] {
+                crDownloadList.Clear();
+                currentCR = {};
+            } });
+}
+
+bool TQXWeb::DownloadPersonalBests(ProgressTarget* progressTarget)
+{
+    return RunListDownload(progressTarget,
+        { CentrePath(QStringLiteral("pblist/getpblist/"), QString()),
+            QStringLiteral("Downloading PB list..."), pbJSONParser,
+            [this] { ReplaceList(QXData->pbList, pbDownloadList); }, [] { QXFile->SavePBs(); },
+            [this] {
+                pbDownloadList.Clear();
+                currentPB = {};
+            } });
+}
+
+bool TQXWeb::DownloadSeasonEventsWithProgress(ProgressTarget* progressTarget, const QDateTime& date)
+{
+    const QString day = EncodePathSegment(TUtilities::FormatEventDate(date));
+    return RunListDownload(progressTarget,
+        { CentrePath(QStringLiteral("events/geteventsforcentre/"), QLatin1Char('/') + day + QLatin1Char('/')),
+            QStringLiteral("Downloading season event list..."), eventGUIDJSONParser,
+            [this] {
+                ReplaceList(QXData->eventGuidList, eventGuidDownloadList);
+                QXData->FilterEventGuidsByAccess();
+            },
+            // Saved under the day that was asked for, so another day's events never land in this day's file.
+            [date] { QXFile->SaveEventGUIDs(date); },
+            [this] {
+                eventGuidDownloadList.Clear();
+                currentEventGuid = {};
+            } });
+}
+
+bool TQXWeb::DownloadSeasonEvents(const QDateTime& date)
+{
+    return DownloadSeasonEventsWithProgress(nullptr, date);
+}
+
+bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
+{
+    if (busy)
+        return false;
+    busy = true;
+    lastDownloadTimes = {};
+    memberDownloadList.Clear();
+    currentMember = {};
+    const QString centre = QXData->GetCentreGuid();
+    progress = progressTarget;
+
+    bool result = false;
+    if (!centre.isEmpty()) {
+        PrepareGet(
+            QStringLiteral("memberlist/getmemberlist/") + EncodePathSegment(centre) + QLatin1Char('/'));
+        ShowProgressText(QStringLiteral("Downloading member list..."));
+        const ServiceReply reply = TimedRequest(WaitMode::KeepInputLive);
+        if (reply.error) {
+            ShowConnectionError(reply.errorText);
+        } else if (!reply.content.isEmpty()) {
+            try {
+                QElapsedTimer timer;
+                timer.start();
+                MemberJSONParser->ProcessJSONString(QString::fromUtf8(reply.content));
+                lastDownloadTimes.walk = timer.nsecsElapsed();
+                timer.restart();
+                ReplaceList(QXData->memberList, memberDownloadList);
+                QXData->FilterMembersBySchool();
+                lastDownloadTimes.replace = timer.nsecsElapsed();
+                result = true;
+            } catch (const std::exception& e) {
+                ShowConnectionError(QString::fromStdString(e.what()));
+            }
+        }
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QXFile->SaveMembers();
+    lastDownloadTimes.save = timer.nsecsElapsed();
+    StartPortraitThread();
+    memberDownloadList.Clear();
+    currentMember = {};
+    busy = false;
+    return result;
+}
+
+void TQXWeb::StartPortraitThread() { }
+
+bool TQXWeb::DownloadEventResults(const QString& eventGuid)
+{
+    return FetchEventResults(eventGuid, 0, 0, false);
+}
+
+bool TQXWeb::DownloadEventResultsEx(const QString& eventGuid, bool skipSave)
+{
+    return FetchEventResults(eventGuid, 0, 0, skipSave);
+}
+
+bool TQXWeb::FetchEventResults(const QString& eventGuid, int count, int index, bool skipSave)
+{
+    // Entry lists show no progress, whatever position in a run of downloads this one has.
+    Q_UNUSED(count);
+    Q_UNUSED(index);
+    if (busy)
+        return false;
+    busy = true;
+    lastDownloadTimes = {};
+    progress = nullptr;
+    QXData->eventResultDownloadList.Clear();
+    entryDownloadList.Clear();
+    currentEntry = {};
+
+    bool result = true;
+    if (!eventGuid.isEmpty()) {
+        resultsEvent = QXData->eventGuidList.Find(eventGuid);
+        resultsEventType = resultsEvent ? QXData->eventList.Find(resultsEvent->eventType) : nullptr;
+        PrepareGet(QStringLiteral("events/geteventresultsbyevent/") + EncodePathSegment(eventGuid));
+        const ServiceReply reply = TimedRequest(WaitMode::KeepInputLive);
+        result = false;
+        if (!reply.error && !reply.content.isEmpty()) {
+            try {
+                eventResultGUIDJSONParser->ProcessJSONString(QString::fromUtf8(reply.content));
+                ReplaceList(QXData->eventResultDownloadList, entryDownloadList);
+                if (!skipSave)
+                    QXFile->SaveEventResultGUIDs(QXData->currentSettings.current_date);
+                result = true;
+            } catch (const std::exception&) {
+                QXData->eventResultDownloadList.Clear();
+            }
+        }
+    }
+
+    entryDownloadList.Clear();
+    currentEntry = {};
+    resultsEvent.reset();
+    resultsEventType.reset();
+    busy = false;
+    return result;
+}
+
+template <class T>
+void TQXWeb::BeginRecord(CurrentRecord<T>& current, TJSONParser* walker, const QString& text)
+{
+    current.record = std::make_shared<T>();
+    current.hasValue = false;
+    const int count = walker->CurrentCount(0);
+    if (count > 0)
+        ShowProgressCount(text, count, walker->Processing(0));
+}
+
+template <class T> void TQXWeb::AddValue(CurrentRecord<T>& current, const QString& key, const QString& value)
+{
+    if (!current.record)
+        return;
+    current.record->SetValue(key, value);
+    current.hasValue = true;
+}
+
+template <class T> void TQXWeb::EndRecord(CurrentRecord<T>& current, RecordList<T>& list)
+{
+    if (current.record && current.hasValue)
+        list.Add(std::move(current.record));
+    current = {};
+}
+
+void TQXWeb::eventJSONParserNewJSONObject(const QString&)
+{
+    BeginRecord(currentEvent, eventJSONParser, QStringLiteral("Processing event list"));
+}
+void TQXWeb::eventJSONParserNewJSONValue(const QString& name, const QString& value)
+{
+    AddValue(currentEvent, name, value);
+}
+void TQXWeb::eventJSONParserEndJSONObject(const QString&)
+{
+    EndRecord(currentEvent, eventDownloadList);
+}
+
+void TQXWeb::MemberJSONParserNewJSONObject(const QString&)
+{
+    BeginRecord(currentMember, MemberJSONParser, QStringLiteral("Processing member list"));
+}
+void TQXWeb::MemberJSONParserNewJSONValue(const QString& name, const QString& value)
+{
+    AddValue(currentMember, name, value);
+}
+void TQXWeb::MemberJSONParserEndJSONObject(const QString&)
+{
+    EndRecord(currentMember, memberDownloadList);
+}
+
+void TQXWeb::crJSONParserNewJSONObject(const QString&)
+{
+    BeginRecord(currentCR, crJSONParser, QStringLiteral("Processing centre record list"));
+}
+void TQXWeb::crJSONParserNewJSONValue(const QString& name, const QString& value)
+{
+    AddValue(currentCR, name, value);
+}
+void TQXWeb::crJSONParserEndJSONObject(const QString&)
+{
+    EndRecord(currentCR, crDownloadList);
+}
+
+void TQXWeb::pbJSONParserNewJSONObject(const QString&)
+{
+    BeginRecord(currentPB, pbJSONParser, QStringLiteral("Processing PB list"));
+}
+void TQXWeb::pbJSONParserNewJSONValue(const QString& name, const QString& value)
+{
+    AddValue(currentPB, name, value);
+}
+void TQXWeb::pbJSONParserEndJSONObject(const QString&)
+{
+    EndRecord(currentPB, pbDownloadList);
+}
+
+void TQXWeb::eventGUIDJSONParserNewJSONObject(const QString&)
+{
+    BeginRecord(currentEventGuid, eventGUIDJSONParser, QStringLiteral("Processing season event list"));
+}
+void TQXWeb::eventGUIDJSONParserNewJSONValue(const QString& name, const QString& value)
+{
+    AddValue(currentEventGuid, name, value);
+}
+void TQXWeb::eventGUIDJSONParserEndJSONObject(const QString&)
+{
+    EndRecord(currentEventGuid, eventGuidDownloadList);
+}
+
+// Only the root and the elements of an array (objects without a name) start an entry; it starts out with
+// what the scheduled event already tells, and the reply's values overwrite that.
+void TQXWeb::eventResultGUIDJSONParserNewJSONObject(const QString& name)
+{
+    if (!name.isEmpty())
+        return;
+    auto entry = std::make_shared<t_event_result_guids>();
+    if (resultsEventType)
+        entry->improvement = resultsEventType->improvement;
+    if (resultsEvent) {
+        entry->eventType = resultsEvent->eventType;
+        entry->eventGuid = resultsEvent->eventGuid;
+    }
+    currentEntry.record = std::move(entry);
+    currentEntry.hasValue = false;
+}
+void TQXWeb::eventResultGUIDJSONParserNewJSONValue(const QString& name, const QString& value)
+{
+    AddValue(currentEntry, name, value);
+}
+void TQXWeb::eventResultGUIDJSONParserEndJSONObject(const QString&)
+{
+    EndRecord(currentEntry, entryDownloadList);
+}
