@@ -1,6 +1,8 @@
 #include "results/Entrants.h"
 
 #include "model/DataForm.h"
+#include "service/WebForm.h"
+#include "storage/FileForm.h"
 
 #include <QSet>
 
@@ -155,7 +157,7 @@ void ApplySavedNominations(EntrantList& entrants, const NominationLists& nominat
         const auto member = QXData->GetMember(entrant->memberGuid);
         if (!member)
             continue;
-        const auto group = nominations.constFind(GroupOf(*member));
+        const auto group = nominations.constFind(TQXFile::NominationKey(GroupOf(*member)));
         if (group == nominations.constEnd())
             continue;
         const auto saved = group->constFind(entrant->memberGuid);
@@ -181,4 +183,31 @@ QString CurrentCRLines(const QList<std::shared_ptr<t_cr_data>>& currentCRs)
     for (const auto& cr : currentCRs)
         lines += cr->age + cr->gender + QStringLiteral("\t - ") + cr->recordStr + QLatin1Char('\n');
     return lines;
+}
+
+StoredResults StoredResultsOf(const std::shared_ptr<RecordList<t_result>>& list)
+{
+    StoredResults results;
+    if (list)
+        for (const auto& [key, result] : *list)
+            results.append(result);
+    return results;
+}
+
+EntrantSources FileStoreSources()
+{
+    EntrantSources s;
+    s.loadDayEntries = [] { QXFile->LoadEventResultGUIDs(QXData->currentSettings.current_date); };
+    s.hasEventResultsFor = [](const QString& guid) { return QXFile->HasEventResultsFor(guid); };
+    s.loadEventResultsFor
+        = [](const QString& guid) { return StoredResultsOf(QXFile->LoadEventResultsFor(guid)); };
+    s.downloadEventResults = [](const QString& guid) { return QXWeb && QXWeb->DownloadEventResults(guid); };
+    s.loadAllNominations = [] {
+        NominationLists lists;
+        for (const auto& [key, list] : QXFile->LoadAllNominations())
+            for (const auto& [guid, nomination] : *list)
+                lists[key].insert(nomination->memberGuid, nomination->nominated);
+        return lists;
+    };
+    return s;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/RecordList.h"
 #include "model/Records.h"
 #include "model/Result.h"
 
@@ -25,6 +26,10 @@ struct EntrantSources {
     std::function<NominationLists()> loadAllNominations;
     std::function<void(const QString& text)> progressText;
 };
+
+// The file store's day entries, result and nomination files, and the web client's entry-list download.
+EntrantSources FileStoreSources();
+StoredResults StoredResultsOf(const std::shared_ptr<RecordList<t_result>>& list);
 
 struct EventOpening {
     QList<std::shared_ptr<t_event_guids>> events;

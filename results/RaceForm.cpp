@@ -72,19 +72,15 @@ TRace::TRace(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     resize(420, 800);
 
-    sources.loadDayEntries = [] { QXFile->LoadEventResultGUIDs(QXData->currentSettings.current_date); };
-    // The result and nomination files and the entry-list download are not wired in yet: no stored
-    // results and a failed download, which the opening treats as offline.
-    sources.hasEventResultsFor = [](const QString&) { return false; };
-    sources.loadEventResultsFor = [](const QString&) { return StoredResults(); };
-    sources.downloadEventResults = [](const QString&) { return false; };
-    sources.loadAllNominations = [] { return NominationLists(); };
+    sources = FileStoreSources();
     sources.progressText = [this](const QString& text) {
         labelProgress->setText(text);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     loadEventResults
-        = [](const QString&, const QString&, const QString&, const QString&) { return StoredResults(); };
+        = [](const QString& eventType, const QString& heat, const QString& age, const QString& gender) {
+              return StoredResultsOf(QXFile->LoadEventResults(eventType, heat, age, gender));
+          };
 
     timerLoad = new QTimer(this);
     timerLoad->setInterval(10);

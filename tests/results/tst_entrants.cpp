@@ -33,19 +33,14 @@ QByteArray EntryLine(const Entry& e)
         + e.member.toLatin1() + ",membershipNumber,1,surname,S,heattype,Final,endofevent_result_guids,";
 }
 
-// A web client and file store stand-in that records which entry lists were asked for.
+// The file store as it is, with a web client stand-in that records which entry lists were asked for.
 struct Sources {
-    QHash<QString, StoredResults> stored; // by event GUID
     QHash<QString, QList<Entry>> downloads; // by event GUID
-    NominationLists nominations;
     QStringList asked;
 
     EntrantSources Make()
     {
-        EntrantSources s;
-        s.loadDayEntries = [] { QXFile->LoadEventResultGUIDs(QXData->currentSettings.current_date); };
-        s.hasEventResultsFor = [this](const QString& guid) { return stored.contains(guid); };
-        s.loadEventResultsFor = [this](const QString& guid) { return stored.value(guid); };
+        EntrantSources s = FileStoreSources();
         s.downloadEventResults = [this](const QString& guid) {
             asked << guid;
             if (!downloads.contains(guid))
@@ -62,10 +57,25 @@ struct Sources {
             }
             return true;
         };
-        s.loadAllNominations = [this] { return nominations; };
         return s;
     }
 };
+
+// Writes the result file of a Shot Put final group: "member:resultGuid" per stored result.
+void SaveResults(const QString& age, const QString& gender, const QStringList& results)
+{
+    TQXFile::ResultList list;
+    for (const Entry& e : Entries(results)) {
+        auto result = std::make_shared<t_result>();
+        result->eventType = QStringLiteral("Shot Put");
+        result->heattype = QStringLiteral("Final");
+        result->memberGuid = e.member;
+        result->eventResultGuid = e.resultGuid;
+        list.Add(result);
+    }
+    QVERIFY(
+        QXFile->SaveEventResults(QStringLiteral("Shot Put"), QStringLiteral("Final"), age, gender, &list));
+}
 } // namespace
 
 class EntrantsTest : public QObject {
@@ -182,15 +192,9 @@ private Q_SLOTS:
 
         Sources sources;
         if (!storedA.isEmpty())
-            sources.stored[EventA] = {};
-        for (const Entry& e : Entries(storedA)) {
-            auto result = std::make_shared<t_result>();
-            result->memberGuid = e.member;
-            result->eventResultGuid = e.resultGuid;
-            sources.stored[EventA].append(result);
-        }
+            SaveResults(QStringLiteral("12"), QStringLiteral("F"), storedA);
         if (storedB)
-            sources.stored[EventB] = {};
+            SaveResults(QStringLiteral("13"), QStringLiteral("M"), {});
         if (!downloadA.isEmpty())
             sources.downloads[EventA] = Entries(downloadA);
         if (!downloadB.isEmpty())
@@ -254,10 +258,16 @@ private Q_SLOTS:
 
     void savedNominationOverrides()
     {
+        TQXFile::NominationList saved;
+        auto nomination = std::make_shared<t_nomination>();
+        nomination->memberGuid = QStringLiteral("m2");
+        nomination->nominated = true;
+        saved.Add(nomination);
+        QVERIFY(QXFile->SaveNominations(saved, QStringLiteral("12F")));
         Sources sources;
-        sources.nominations[QStringLiteral("12F")][QStringLiteral("m2")] = true;
-        EntrantList got = CollectEventEntrants(Opening(false), sources.Make());
-        ApplySavedNominations(got, sources.nominations);
+        const EntrantSources s = sources.Make();
+        EntrantList got = CollectEventEntrants(Opening(false), s);
+        ApplySavedNominations(got, s.loadAllNominations());
         QCOMPARE(got[0]->nominated, false);
         QCOMPARE(got[0]->nominationSet, false);
         QCOMPARE(got[1]->memberGuid, QStringLiteral("m2"));
