@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -42,6 +43,23 @@ QString RowKey(const TListBoxResults* card)
 bool TimeEvent(const TListBoxResults* card)
 {
     return TUtilities::IsMinutesSeconds(card->State().eventData->unitOfMeasure);
+}
+
+// The Denominate key's bin, drawn so that it needs no font glyph.
+QImage TrashIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x15, 0x63, 0x9C), size / 12.0));
+    const qreal u = size / 16.0;
+    painter.drawLine(QPointF(3 * u, 4 * u), QPointF(13 * u, 4 * u));
+    painter.drawRect(QRectF(6.5 * u, 2 * u, 3 * u, 2 * u));
+    painter.drawRect(QRectF(4 * u, 4 * u, 8 * u, 10 * u));
+    for (qreal x : { 6.5, 8.0, 9.5 })
+        painter.drawLine(QPointF(x * u, 6 * u), QPointF(x * u, 12 * u));
+    return image;
 }
 
 // Moves a widget to `to`, at once when animations take no time.
@@ -163,6 +181,8 @@ void TRace::BuildControls()
 
     layoutKeypadParent = new QWidget(this);
     layoutKeypadParent->setObjectName(QStringLiteral("LayoutKeypadParent"));
+    layoutKeypadParent->setAttribute(Qt::WA_StyledBackground);
+    layoutKeypadParent->setStyleSheet(QStringLiteral("#LayoutKeypadParent { background: rgba(0,0,0,60); }"));
     layoutKeypadParent->installEventFilter(this);
     layoutKeypadParent->hide();
     keypad = BuildKeypad();
@@ -291,7 +311,9 @@ QWidget* TRace::BuildKeypad()
     auto* statusRow = new QHBoxLayout(statusCell);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(4);
-    buttonDenominate = new QPushButton(QStringLiteral("\U0001F5D1"), statusCell);
+    buttonDenominate = new QPushButton(statusCell);
+    buttonDenominate->setIcon(QIcon(QPixmap::fromImage(TrashIcon(32))));
+    buttonDenominate->setIconSize(QSize(28, 28));
     buttonDenominate->setToolTip(QStringLiteral("Denominate"));
     buttonStatus = new QPushButton(QStringLiteral("Status"), statusCell);
     for (QPushButton* k : { buttonDenominate, buttonStatus }) {
