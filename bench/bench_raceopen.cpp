@@ -104,7 +104,6 @@ void OpenAndBuild(benchmark::State& bench)
     double longestTickMs = 0;
     long heapBytes = 0;
     for (auto _ : bench) {
-        const long before = static_cast<long>(mallinfo2().uordblks);
         Open();
         QElapsedTimer tick;
         while (Race->Building()) {
@@ -112,11 +111,12 @@ void OpenAndBuild(benchmark::State& bench)
             Race->TimerLoadTimer();
             longestTickMs = std::max(longestTickMs, tick.nsecsElapsed() / 1e6);
         }
-        // Later openings free the previous screen's cards first; the first one shows the screen's size.
-        if (heapBytes == 0)
-            heapBytes = static_cast<long>(mallinfo2().uordblks) - before;
         if (Race->NominatedRows().size() + Race->DenominatedRows().size() != EntrantCount)
             bench.SkipWithError("not every entrant got a card");
+        // The close frees the cards: what it gives back is the built screen's size.
+        const long built = static_cast<long>(mallinfo2().uordblks);
+        Race->close();
+        heapBytes = built - static_cast<long>(mallinfo2().uordblks);
     }
     bench.counters["longest_tick_ms"] = longestTickMs;
     bench.counters["screen_heap_kb"] = double(heapBytes) / 1024;
