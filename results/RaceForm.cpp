@@ -441,7 +441,9 @@ void TRace::TimerLoadTimer()
     UpdateTabCounts();
     SyncDenominatedView();
     labelProgress->setText(QStringLiteral("Updating places..."));
-    RecomputePlaces();
+    // An opening without entrants has nothing to place.
+    if (!nominatedRows.isEmpty() || !denominatedRows.isEmpty())
+        RecomputePlaces();
 
     layoutSubProgress->hide();
     nominatedList->setEnabled(true);
@@ -908,7 +910,6 @@ void TRace::CommitEdit()
 void TRace::CloseKeypad()
 {
     keypadOpen = false;
-    nominatedScroll->verticalScrollBar()->setValue(nominatedScroll->verticalScrollBar()->value());
     MoveKeypad(false);
     RecomputePlaces();
 }

@@ -126,6 +126,14 @@ private Q_SLOTS:
         QCOMPARE(Race->NominatedRows().size() + Race->DenominatedRows().size(), 1);
     }
 
+    void openingWithoutEntrantsShowsEmptyList()
+    {
+        Race->OpenForMembers({}, QStringLiteral("Shot Put"), QStringLiteral("Final"));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Building(); }));
+        QCOMPARE(Race->TabText(0), QStringLiteral("Nominated (0)"));
+        QCOMPARE(Race->NominatedList()->Count(), 0);
+    }
+
     void currentCRLabel()
     {
         auto cr = std::make_shared<t_cr_data>();
