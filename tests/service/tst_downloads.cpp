@@ -3,6 +3,7 @@
 #include "platform/ProgressTarget.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QDir>
@@ -26,14 +27,6 @@ QString EventGuid(int k)
 }
 
 enum Download { EventTypes, Members, CentreRecords, PBs, DayEvents, Entries };
-
-class RecordingProgress : public ProgressTarget {
-public:
-    void SetText(const QString& text) override { texts << text; }
-    void SetMaximum(int) override { }
-    void SetValue(int) override { }
-    QStringList texts;
-};
 
 struct Account {
     const char* name;

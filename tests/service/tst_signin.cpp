@@ -1,5 +1,6 @@
 #include "platform/ProgressTarget.h"
 #include "service/WebForm.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QTcpServer>
@@ -13,14 +14,6 @@ namespace {
 const QString OfficialPassword = QStringLiteral("lane&7+wind=0%");
 const QString CentreGuid = QStringLiteral("c3a1e2f0-5b7d-4c21-9a0e-1f2d3c4b5a60");
 const QString SignInPath = QStringLiteral("user/getusereventaccess/");
-
-class RecordingProgress : public ProgressTarget {
-public:
-    void SetText(const QString& text) override { texts << text; }
-    void SetMaximum(int) override { }
-    void SetValue(int) override { }
-    QStringList texts;
-};
 
 SampleFault Answer(SampleFault::Body body, const QByteArray& text = {}, int status = 0)
 {
