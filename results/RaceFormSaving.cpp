@@ -1,6 +1,7 @@
 // The results screen's placing, saving, uploading and leaving.
 #include "model/DataForm.h"
 #include "model/Result.h"
+#include "model/UtilitiesForm.h"
 #include "platform/Animation.h"
 #include "platform/Prompts.h"
 #include "results/CardList.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -140,11 +142,26 @@ void TRace::BuildUploadStatus()
     head->addWidget(title, 1);
     head->addWidget(close);
     column->addLayout(head);
-    for (const char* legend : { "- Successfully Uploaded", "- Already Uploaded", "- Failed to Upload",
-             "- Not nominated in Brevanta event", "- Wrong user access privileges" }) {
-        auto* label = new QLabel(QLatin1String(legend), box);
+    using Picture = QImage TUtilities::*;
+    const std::pair<const char*, Picture> legends[] = {
+        { "- Successfully Uploaded", &TUtilities::ImageTick },
+        { "- Already Uploaded", &TUtilities::ImageBlank },
+        { "- Failed to Upload", &TUtilities::ImageCross },
+        { "- Not nominated in Brevanta event", &TUtilities::ImagePass },
+        { "- Wrong user access privileges", &TUtilities::ImageAccess },
+    };
+    for (const auto& [text, image] : legends) {
+        auto* line = new QHBoxLayout;
+        auto* picture = new QLabel(box);
+        picture->setFixedSize(24, 24);
+        picture->setScaledContents(true);
+        if (Utilities)
+            picture->setPixmap(QPixmap::fromImage(Utilities->*image));
+        auto* label = new QLabel(QLatin1String(text), box);
         label->setWordWrap(true);
-        column->addWidget(label);
+        line->addWidget(picture);
+        line->addWidget(label, 1);
+        column->addLayout(line);
     }
     listViewUploadStatus = new QListWidget(box);
     listViewUploadStatus->setObjectName(QStringLiteral("ListViewUploadStatus"));
