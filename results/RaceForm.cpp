@@ -6,11 +6,13 @@
 #include "platform/VirtualKeyboard.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
+#include "results/TieDialog.h"
 #include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 TRace* Race = nullptr;
 
@@ -59,6 +62,27 @@ QImage TrashIcon(int size)
     painter.drawRect(QRectF(4 * u, 4 * u, 8 * u, 10 * u));
     for (qreal x : { 6.5, 8.0, 9.5 })
         painter.drawLine(QPointF(x * u, 6 * u), QPointF(x * u, 12 * u));
+    return image;
+}
+
+// The upload image: a white cloud with an arrow pointing up, drawn so that it needs no font glyph.
+QImage UploadIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal u = size / 16.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(1 * u, 6 * u, 6 * u, 6 * u));
+    painter.drawEllipse(QRectF(4 * u, 3 * u, 8 * u, 8 * u));
+    painter.drawEllipse(QRectF(9 * u, 6 * u, 6 * u, 6 * u));
+    painter.drawRect(QRectF(4 * u, 9 * u, 8 * u, 3 * u));
+    painter.setPen(QPen(QColor(0x15, 0x63, 0x9C), 1.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(8 * u, 11 * u), QPointF(8 * u, 6 * u));
+    painter.drawLine(QPointF(6 * u, 8 * u), QPointF(8 * u, 6 * u));
+    painter.drawLine(QPointF(10 * u, 8 * u), QPointF(8 * u, 6 * u));
     return image;
 }
 
@@ -130,8 +154,25 @@ void TRace::BuildControls()
     labelCR->setObjectName(QStringLiteral("LabelCR"));
     labelCR->installEventFilter(this);
     labelCR->hide();
-    imageUpload = new QLabel(QStringLiteral("\u21E7"), topBar);
+    buttonBack = new QPushButton(QStringLiteral("Event Select"), topBar);
+    buttonBack->setObjectName(QStringLiteral("ButtonBack"));
+    buttonBack->setFocusPolicy(Qt::NoFocus);
+    buttonBack->setStyleSheet(
+        QStringLiteral("color: white; background: transparent; border: 1px solid white; "
+                       "border-radius: 5px; padding: 4px 8px;"));
+    connect(buttonBack, &QPushButton::clicked, this, &TRace::ButtonBackClick);
+    imageUpload = new QPushButton(topBar);
+    imageUpload->setObjectName(QStringLiteral("ImageUpload"));
+    imageUpload->setFocusPolicy(Qt::NoFocus);
+    imageUpload->setFlat(true);
+    imageUpload->setStyleSheet(QStringLiteral("border: none;"));
+    imageUpload->setIcon(QIcon(QPixmap::fromImage(UploadIcon(36))));
+    imageUpload->setIconSize(QSize(36, 36));
+    imageUpload->setFixedSize(44, 44);
+    imageUpload->setToolTip(QStringLiteral("Upload"));
+    connect(imageUpload, &QPushButton::clicked, this, &TRace::ButtonUploadClick);
     imageUpload->hide();
+    top->addWidget(buttonBack);
     top->addWidget(LabelTitle, 1);
     top->addWidget(labelCR);
     top->addWidget(imageUpload);
@@ -234,6 +275,7 @@ void TRace::BuildControls()
     progress->addStretch();
     layoutProgress->hide();
 
+    BuildUploadStatus();
     tabControl->setCurrentIndex(TabBuilding);
     FormResize();
 }
@@ -362,6 +404,9 @@ void TRace::PrepareOpening()
     hjHeights.clear();
     storedCache.clear();
     imageUpload->hide();
+    DismissTieDialog();
+    layoutUploadStatus->hide();
+    uploadBatch = {};
     UpdateTabCounts();
     ShowProgress(QStringLiteral("Loading local data..."));
     show();
@@ -614,10 +659,6 @@ void TRace::HideProgress()
     layoutProgress->hide();
 }
 
-void TRace::RecomputePlaces() { }
-
-void TRace::SaveResults() { }
-
 void TRace::ExpandAll(bool expand)
 {
     if (tabControl->currentIndex() != TabNominated || !nominatedList)
@@ -674,7 +715,8 @@ void TRace::FormResize()
             : w < 700 ? 5
                       : 10,
         0);
-    for (QWidget* overlay : { layoutProgress, layoutCRs, layoutConfirmEntry })
+    for (QWidget* overlay : { layoutProgress, layoutCRs, layoutConfirmEntry, layoutUploadStatus,
+             static_cast<QWidget*>(tieDialog) })
         if (overlay)
             overlay->setGeometry(rect());
 
@@ -774,6 +816,10 @@ void TRace::closeEvent(QCloseEvent* event)
         keypadOpen = false;
         layoutKeypadParent->hide();
     }
+    DismissTieDialog();
+    layoutUploadStatus->hide();
+    listViewUploadStatus->clear();
+    uploadBatch = {};
     RecreateNominatedList();
     QWidget::closeEvent(event);
 }

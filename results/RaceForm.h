@@ -5,6 +5,7 @@
 #include "results/Entrants.h"
 #include "results/Keypad.h"
 #include "results/ListBoxResults.h"
+#include "results/SaveData.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,6 +22,8 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
+class QVariantAnimation;
+class TieDialog;
 
 // The results screen: one card per entrant of the opened events, built one per timer tick, the Nominated
 // and Denominated tabs, and the keypad. The rules live in Entrants and Keypad; this class renders them.
@@ -40,8 +43,15 @@ public:
 
     // Places every nominated row (and saves).
     void RecomputePlaces();
-    // Saves the screen's rows to their result files.
+    // Saves the screen's rows to their result files; a failed save is reported with the file and reason.
     void SaveResults();
+
+    // Uploading and leaving.
+    void UpdateUploadIcon();
+    void ButtonUploadClick();
+    void ShowUploadStatus(const SaveData::UploadBatch& batch);
+    void LayoutSubUploadStatusCloseClick();
+    void ButtonBackClick();
 
     // Keypad.
     void OpenKeypad(TListBoxResults* row, int column);
@@ -93,6 +103,13 @@ public:
     QListWidget* DenominatedView() const { return listViewDenominated; }
     QString TabText(int index) const;
     const EntrantList& Entrants() const { return entrants; }
+    // The nominated rows every placing, save and upload covers: the list's order, then rows out of view.
+    std::vector<CardState*> PlacedRows() const;
+    bool UploadIconShown() const;
+    bool UploadStatusShown() const;
+    QListWidget* UploadStatusList() const { return listViewUploadStatus; }
+    TieDialog* TieDialogWidget() const { return tieDialog; }
+    QLabel* ProgressLabel() const { return labelProgress; }
 
     // Where openings get entries and stored results; the defaults use the file store and the web client.
     EntrantSources sources;
@@ -102,6 +119,17 @@ public:
     // The events screen's state, for the close of the window itself (set by the application).
     std::function<bool()> eventsScreenVisible;
     std::function<void()> closeApplication;
+
+    // The web client's side of an upload, set by the application: a silent sign-in (false when the service
+    // rejects the stored credentials), the post of the records (true when every batch was accepted) and
+    // the status list's items (returns how many it made). Until then nothing is sent.
+    std::function<bool()> reauthenticate = [] { return false; };
+    std::function<bool(SaveData::UploadBatch&)> uploadResults = [](SaveData::UploadBatch&) { return false; };
+    std::function<int(QListWidget*, const SaveData::UploadBatch&)> fillUploadStatus;
+    // The events screen's summaries, shown when the official goes back: the scheduled events of the
+    // opening (without animation), or the nominated results of an opening for hand-picked members.
+    std::function<void(const QList<std::shared_ptr<t_event_guids>>& events, bool animate)> showEventsSummary;
+    std::function<void(const RecordList<t_result>& results)> showResultsSummary;
 
     QList<std::shared_ptr<t_cr_data>> currentCRs;
     QLabel* LabelTitle = nullptr;
@@ -132,6 +160,9 @@ private:
     void ShowStatusItems();
     void ClearRows();
     void PageOffset(int bottom);
+    void BuildUploadStatus();
+    void FadeUploadStatus(bool in);
+    void DismissTieDialog();
 
     EntrantList entrants;
     int rowsBuilt = 0;
@@ -163,7 +194,16 @@ private:
     QLabel* labelCR = nullptr;
     QWidget* layoutCRs = nullptr;
     QLabel* labelCRs = nullptr;
-    QLabel* imageUpload = nullptr;
+    QPushButton* imageUpload = nullptr;
+    QPushButton* buttonBack = nullptr;
+    TieDialog* tieDialog = nullptr;
+    QWidget* layoutUploadStatus = nullptr;
+    QListWidget* listViewUploadStatus = nullptr;
+    QVariantAnimation* uploadStatusFade = nullptr;
+    // The records of the last upload stay with the status overlay until the next one.
+    SaveData::UploadBatch uploadBatch;
+    // Only the first failure after a good save is shown while editing; leaving always reports it.
+    bool saveFailing = false;
     QWidget* expandBar = nullptr;
     QWidget* layoutProgress = nullptr;
     QLabel* labelProgress = nullptr;

@@ -1,0 +1,174 @@
+#include "model/DataForm.h"
+#include "results/RaceForm.h"
+#include "results/TieDialog.h"
+#include "tests/results/RaceScreenTestData.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace RaceScreenTestData;
+
+// Placing on the results screen itself: keypad entries, the tie dialog and the saves that follow.
+class RacePlacingTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> forms;
+
+    static int PlaceOf(const QString& guid) { return Row(guid)->State().Place(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        forms = std::make_unique<FormsFixture>();
+        QXData->currentSettings.current_user = QStringLiteral("official");
+        QXData->currentSettings.current_date = FormsFixture::DefaultNow();
+        CardTestData::AddEvents();
+        Race->resize(420, 800);
+    }
+    void cleanup()
+    {
+        Race->close();
+        forms.reset();
+    }
+
+    void keypadEntryPlacesEachGroupAndSavesItsFile()
+    {
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F", "12F", "13M" }), QStringLiteral("Shot Put")));
+        Enter("m-0", 0, "8.5");
+        Enter("m-1", 0, "9.25");
+        Enter("m-3", 0, "7");
+        QCOMPARE(PlaceOf("m-1"), 1);
+        QCOMPARE(PlaceOf("m-0"), 2);
+        QCOMPARE(PlaceOf("m-2"), 0);
+        QCOMPARE(PlaceOf("m-3"), 1);
+
+        const auto girls = Stored("Shot Put", "12", "F");
+        QCOMPARE(girls.size(), 3);
+        QCOMPARE(girls.value("m-0")->fieldResult(0), QStringLiteral("08.50"));
+        QCOMPARE(girls.value("m-0")->Place, 2);
+        QCOMPARE(girls.value("m-1")->Place, 1);
+        QCOMPARE(girls.value("m-2")->Place, 0);
+        const auto boys = Stored("Shot Put", "13", "M");
+        QCOMPARE(boys.size(), 1);
+        QCOMPARE(boys.value("m-3")->Place, 1);
+    }
+
+    void simpleHighJumpTieAsksThenPlaces()
+    {
+        QXData->currentSettings.simpleHJ = true;
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F", "13M" }), QStringLiteral("High Jump")));
+        Enter("m-0", 1, "1.2");
+        Enter("m-2", 1, "1.2");
+        QVERIFY(!Race->TieDialogWidget() || !Race->TieDialogWidget()->IsOpen());
+        Enter("m-1", 1, "1.2");
+
+        // Only the two girls tie; the boy of the same height has a group of his own.
+        TieDialog* dialog = Race->TieDialogWidget();
+        QVERIFY(dialog && dialog->IsOpen());
+        QVERIFY(!Race->KeypadOpen());
+        QCOMPARE(dialog->TieEdits().size(), size_t(2));
+        QCOMPARE(PlaceOf("m-0"), 1);
+        QCOMPARE(PlaceOf("m-1"), 1);
+        QCOMPARE(Stored("High Jump", "12", "F").value("m-1")->fieldResult(1), QStringLiteral("01.20"));
+
+        // Incomplete input keeps the dialog open.
+        dialog->ConfirmButton()->click();
+        QVERIFY(dialog->IsOpen());
+        for (const auto& edit : dialog->TieEdits())
+            (edit->resultRow->member->memberGuid == QLatin1String("m-1") ? edit->attempt1Radio
+                                                                         : edit->attempt2Radio)
+                ->click();
+        dialog->ConfirmButton()->click();
+        QVERIFY(!dialog->IsOpen());
+        QCOMPARE(PlaceOf("m-1"), 1);
+        QCOMPARE(PlaceOf("m-0"), 2);
+        QCOMPARE(PlaceOf("m-2"), 1);
+        const auto stored = Stored("High Jump", "12", "F");
+        QCOMPARE(stored.value("m-1")->fieldResultFloat(0), 1.0f);
+        QCOMPARE(stored.value("m-0")->fieldResultFloat(0), 2.0f);
+        QCOMPARE(stored.value("m-0")->Place, 2);
+    }
+
+    void equalAttemptsNeedOverallBeforeConfirm()
+    {
+        QXData->currentSettings.simpleHJ = true;
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F" }), QStringLiteral("High Jump")));
+        Enter("m-0", 1, "1.1");
+        Enter("m-1", 1, "1.1");
+        TieDialog* dialog = Race->TieDialogWidget();
+        QVERIFY(dialog && dialog->IsOpen());
+        for (const auto& edit : dialog->TieEdits())
+            edit->attempt1Radio->click();
+        dialog->ConfirmButton()->click();
+        QVERIFY(dialog->IsOpen());
+        for (const auto& edit : dialog->TieEdits())
+            edit->overallCombo->setCurrentIndex(
+                edit->resultRow->member->memberGuid == QLatin1String("m-0") ? 2 : 1);
+        dialog->ConfirmButton()->click();
+        QVERIFY(!dialog->IsOpen());
+        QCOMPARE(PlaceOf("m-1"), 1);
+        QCOMPARE(PlaceOf("m-0"), 2);
+        QCOMPARE(Stored("High Jump", "12", "F").value("m-0")->fieldResultFloat(2), 2.0f);
+    }
+
+    void uploadedKeptUntilAPlaceReallyChanges()
+    {
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F", "12F" }), QStringLiteral("Shot Put")));
+        Enter("m-0", 0, "8.5");
+        Enter("m-1", 0, "9");
+        for (const QString guid : { "m-0", "m-1" })
+            Row(guid)->State().result->uploaded = true;
+        Race->RecomputePlaces();
+        Race->RecomputePlaces();
+        QVERIFY(Row("m-0")->State().result->uploaded);
+        QVERIFY(Row("m-1")->State().result->uploaded);
+        QVERIFY(!Race->UploadIconShown());
+        QVERIFY(Stored("Shot Put", "12", "F").value("m-1")->uploaded);
+
+        // A new best above both moves them down a place.
+        Enter("m-2", 0, "10");
+        QVERIFY(!Row("m-0")->State().result->uploaded);
+        QVERIFY(!Row("m-1")->State().result->uploaded);
+        QCOMPARE(PlaceOf("m-1"), 2);
+        QVERIFY(Race->UploadIconShown());
+    }
+
+    void failedSaveIsReportedOnceWithTheFile()
+    {
+        QVERIFY(OpenForMembers(AddMembers({ "12F" }), QStringLiteral("Shot Put")));
+        Enter("m-0", 0, "8.5");
+        QVERIFY(forms->prompts.messages.isEmpty());
+        // A folder where the group file belongs makes every write of it fail.
+        const QString path = QXFile->GetEventResultFileName(
+            QStringLiteral("Shot Put"), QStringLiteral("Final"), QStringLiteral("12"), QStringLiteral("F"));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        Enter("m-0", 0, "8.6");
+        Enter("m-0", 0, "8.7");
+        QCOMPARE(forms->prompts.messages.size(), 1);
+        QVERIFY(
+            forms->prompts.messages.first().startsWith(QStringLiteral("The results could not be saved.")));
+        QVERIFY(forms->prompts.messages.first().contains(QDir::toNativeSeparators(path)));
+    }
+
+    // Not a check: a picture to look at, written when ARDENTA_SCREENSHOT names a file.
+    void screenshot()
+    {
+        const QString path = qEnvironmentVariable("ARDENTA_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("ARDENTA_SCREENSHOT not set");
+        Race->LabelTitle->setText(QStringLiteral("Shot Put - Final"));
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F", "12F", "13M" }), QStringLiteral("Shot Put")));
+        Enter("m-0", 0, "8.5");
+        Enter("m-1", 0, "9.25");
+        Enter("m-2", 0, "8.5");
+        Enter("m-3", 0, "7");
+        QVERIFY(Race->UploadIconShown());
+        QVERIFY(Race->grab().save(path));
+    }
+};
+
+QTEST_MAIN(RacePlacingTest)
+#include "tst_raceplacing.moc"
