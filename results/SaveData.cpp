@@ -1,0 +1,138 @@
+#include "results/SaveData.h"
+
+#include "model/Result.h"
+#include "model/UtilitiesForm.h"
+#include "results/CardState.h"
+
+#include <algorithm>
+
+QString t_event_save_data::ToString() const
+{
+    return eventType + QLatin1Char('-') + heattype + QLatin1Char('-') + ageGroup + QLatin1Char('-') + gender;
+}
+
+QString SaveGroup::Key() const
+{
+    return eventType + QLatin1Char('-') + heattype + QLatin1Char('-') + ageGroup + QLatin1Char('-') + gender;
+}
+
+bool SaveGroup::Writable() const
+{
+    return !eventType.isEmpty() && !heattype.isEmpty() && !ageGroup.isEmpty() && !gender.isEmpty();
+}
+
+namespace SaveData {
+t_event_save_data SaveRecord(const CardState& row)
+{
+    t_event_save_data data;
+    if (row.entrant) {
+        data.eventType = row.entrant->eventType;
+        data.heattype = row.entrant->heattype;
+    }
+    if (row.member) {
+        data.ageGroup = row.member->ageGroup;
+        data.gender = row.member->gender;
+    }
+    data.savedResult = row.result.get();
+    return data;
+}
+
+std::vector<SaveGroup> BuildSaveGroups(
+    const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows)
+{
+    std::vector<SaveGroup> groups;
+    const auto file = [&groups](const CardState& row) {
+        const t_event_save_data data = SaveRecord(row);
+        const QString key = data.ToString();
+        auto group = std::find_if(
+            groups.begin(), groups.end(), [&key](const SaveGroup& g) { return g.Key() == key; });
+        if (group == groups.end()) {
+            groups.push_back({ data.eventType, data.heattype, data.ageGroup, data.gender, {} });
+            group = groups.end() - 1;
+        }
+        group->results.push_back(data.savedResult);
+    };
+    for (const CardState* row : nominatedRows)
+        if (row && row->result->nominated)
+            file(*row);
+    for (const CardState* row : denominatedRows)
+        if (row)
+            file(*row);
+    return groups;
+}
+
+void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
+    const std::vector<CardState*>& rows)
+{
+    const auto hasRow = [&](const t_result& result) {
+        return std::any_of(rows.begin(), rows.end(), [&](const CardState* row) {
+            return row && row->entrant && row->entrant->eventType == group.eventType
+                && row->entrant->heattype == group.heattype && row->result->memberGuid == result.memberGuid;
+        });
+    };
+    for (const auto& result : stored)
+        if (result && !hasRow(*result))
+            group.results.push_back(result.get());
+}
+
+bool IsPendingUpload(const CardState& row)
+{
+    return row.result->nominated && row.Status() != QLatin1String("DNS") && !row.result->uploaded;
+}
+
+bool UploadIconVisible(const std::vector<CardState*>& nominatedRows)
+{
+    return std::any_of(nominatedRows.begin(), nominatedRows.end(),
+        [](const CardState* row) { return row && IsPendingUpload(*row); });
+}
+
+std::shared_ptr<t_record_upload_data> BuildUploadRecord(CardState& row, const QDateTime& workingDay)
+{
+    auto record = std::make_shared<t_record_upload_data>();
+    const t_result& result = *row.result;
+    const QString place = QString::number(row.Place());
+    record->memberNumber = row.entrant ? row.entrant->membershipNumber : QString();
+    record->memberGuid = row.member ? row.member->memberGuid : QString();
+    record->eventGuid = result.eventGuid;
+    record->eventResultGuid = result.eventResultGuid;
+    record->heatType = result.heattype;
+    record->position = place;
+    record->result = row.BestResult();
+    record->isPb = row.isPB();
+    record->isCr = row.isCR() == QLatin1String("YES") ? QStringLiteral("YES") : QStringLiteral("NO");
+    record->eventStatus = row.Status();
+    record->eventdate = TUtilities::FormatEventDate(workingDay);
+    record->eventTypeGuid = row.eventData ? row.eventData->eventTypeGuid : QString();
+    record->raceNumber = QStringLiteral("1");
+    record->racePlace = place;
+    record->laneNumber = QStringLiteral("0");
+    record->timingType = QStringLiteral("Mobile");
+    record->raceTime = workingDay.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    record->heatNumber = QStringLiteral("1");
+    record->comments = result.comments;
+    record->location = QString();
+    record->sourceResult = row.result.get();
+    record->sourceEntry = row.entrant;
+    CardState* const card = &row;
+    record->onUploaded = [card] { card->ResultChanged(); };
+    return record;
+}
+
+UploadBatch BuildUploadRecords(const std::vector<CardState*>& nominatedRows, const QDateTime& workingDay)
+{
+    UploadBatch batch;
+    for (std::size_t i = 0; i < nominatedRows.size(); ++i) {
+        CardState* row = nominatedRows[i];
+        if (!row || !row->result->nominated || row->Status() == QLatin1String("DNS"))
+            continue;
+        auto record = BuildUploadRecord(*row, workingDay);
+        if (!record->HasWholeMemberNumber()) {
+            batch.failed.push_back(std::move(record));
+            continue;
+        }
+        batch.highJump = batch.highJump || row->isHJ;
+        batch.records.Add(QString::number(i), std::move(record));
+    }
+    return batch;
+}
+} // namespace SaveData

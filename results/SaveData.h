@@ -1,0 +1,77 @@
+#pragma once
+#include "model/RecordList.h"
+#include "service/UploadRecord.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CardState;
+class t_result;
+
+// One result filed for saving, with the four texts that name its result file.
+class t_event_save_data {
+public:
+    virtual ~t_event_save_data() = default;
+    // The group key of one result file: "Long Jump-Heat-U13-F".
+    virtual QString ToString() const;
+
+    QString eventType;
+    QString heattype;
+    QString ageGroup;
+    QString gender;
+    // Not owned.
+    const t_result* savedResult = nullptr;
+};
+
+// The results of one result file, in the order they are written.
+struct SaveGroup {
+    QString eventType;
+    QString heattype;
+    QString ageGroup;
+    QString gender;
+    std::vector<const t_result*> results;
+
+    QString Key() const;
+    // A file is written only when all four texts are set.
+    bool Writable() const;
+};
+
+// Which results of a results screen go into which result file.
+namespace SaveData {
+// The save record of one row: the entrant's event type and heat, the member's age group and gender.
+t_event_save_data SaveRecord(const CardState& row);
+
+// Nominated rows whose result is nominated, then every denominated row; groups in order of first appearance.
+std::vector<SaveGroup> BuildSaveGroups(
+    const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows);
+
+// Appends to the group the stored results (the group file's current content) of members who have no row
+// on the screen at all, so a save never drops a result that this screen does not show. `rows` are all of
+// the screen's rows, nominated and denominated.
+void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
+    const std::vector<CardState*>& rows);
+
+// A row waits for upload: its result is nominated, its status is not "DNS" and it is not uploaded. A change
+// of status alone (DNF, DSQ, Participate, fouls) is pending as well.
+bool IsPendingUpload(const CardState& nominatedRow);
+// The upload image shows when some nominated row is pending.
+bool UploadIconVisible(const std::vector<CardState*>& nominatedRows);
+
+// The upload record of a row, its texts filled for the working day; onUploaded is the card's
+// result-changed notification.
+std::shared_ptr<t_record_upload_data> BuildUploadRecord(CardState& row, const QDateTime& workingDay);
+
+struct UploadBatch {
+    // Keyed by the row's position among the nominated rows.
+    RecordList<t_record_upload_data> records;
+    // Some record is of a high-jump row: the service is asked not to recompute positions.
+    bool highJump = false;
+    // Left out because the membership number is not a whole number; the status list shows them failed.
+    std::vector<std::shared_ptr<t_record_upload_data>> failed;
+};
+
+// The records of every nominated row whose result is nominated and whose status is not "DNS".
+UploadBatch BuildUploadRecords(const std::vector<CardState*>& nominatedRows, const QDateTime& workingDay);
+} // namespace SaveData
