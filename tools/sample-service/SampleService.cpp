@@ -149,7 +149,7 @@ private:
 
     SampleContext context()
     {
-        return SampleContext { owner.dataFolder, owner.BaseAddress(), &nextEntryNumber };
+        return SampleContext { owner.dataFolder, owner.BaseAddress(), &nextEntryNumber, &owner.store };
     }
 
     SampleService& owner;
@@ -286,4 +286,16 @@ QList<QByteArray> SampleService::Uploads() const
     for (const ReceivedRequest& r : ReceivedFor(QStringLiteral("events/posteventresult")))
         out.append(r.body);
     return out;
+}
+
+QJsonObject SampleService::StoredResult(const QString& eventResultGuid) const
+{
+    QMutexLocker lock(&store.mutex);
+    return store.results.value(eventResultGuid.toLower());
+}
+
+int SampleService::StoredResultCount() const
+{
+    QMutexLocker lock(&store.mutex);
+    return static_cast<int>(store.results.size());
 }

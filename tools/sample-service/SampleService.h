@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -35,6 +36,14 @@ struct ReceivedRequest {
     QMap<QString, QString> Form() const;
 };
 
+// What the service keeps between requests: whether the account that signed in last may create entries
+// (its AllowCalendarAPI is "YES"), and the uploaded results by entry identifier (in lower case).
+struct SampleStore {
+    QMutex mutex;
+    bool mayCreateEntries = false;
+    QMap<QString, QJsonObject> results;
+};
+
 // A local stand-in of the results service: HTTP/1.1 on 127.0.0.1 with an ephemeral port, on its own
 // thread, answering the service's endpoints from the JSON files of a data folder. It stops when it is
 // destroyed. Safe to script and read from the thread that made it while it runs.
@@ -61,6 +70,9 @@ public:
 
     // The bodies posted to the result upload, in order of arrival.
     QList<QByteArray> Uploads() const;
+    // The member result stored under the entry identifier (letter case ignored); empty when none.
+    QJsonObject StoredResult(const QString& eventResultGuid) const;
+    int StoredResultCount() const;
 
 private:
     friend class SampleServer;
@@ -72,6 +84,7 @@ private:
     QThread* thread = nullptr;
     SampleServer* server = nullptr;
 
+    mutable SampleStore store;
     mutable QMutex mutex;
     QList<SampleFault> faults;
     QList<ReceivedRequest> received;
