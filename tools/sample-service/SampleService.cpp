@@ -245,6 +245,10 @@ bool SampleService::TakeFault(const QString& path, SampleFault& fault)
     for (qsizetype i = 0; i < faults.size(); ++i) {
         if (!path.startsWith(faults[i].path, Qt::CaseInsensitive))
             continue;
+        if (faults[i].skip > 0) {
+            --faults[i].skip;
+            return false;
+        }
         fault = faults[i];
         if (faults[i].times > 0 && --faults[i].times == 0)
             faults.removeAt(i);

@@ -22,6 +22,7 @@ struct SampleFault {
     int delayMs = 0; // the answer leaves this much later
     bool dropConnection = false; // the connection is closed without an answer
     int times = 1; // -1: until the script is cleared
+    int skip = 0; // this many matching requests are answered normally first
 };
 
 // One request as it reached the service.
