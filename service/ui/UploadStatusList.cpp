@@ -59,6 +59,8 @@ void UploadStatusUi::FillUploadStatusList(QListWidget* view, const RecordList<t_
             continue;
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("UploadStatusRow"));
+        // The list's viewport would otherwise hand its own text colour down to the row.
+        row->setStyleSheet(QStringLiteral("QLabel { color: #15639C; }"));
         NewText(row, "ID", member->memberID);
         NewText(row, "AG", member->ageGroup + member->gender);
         NewText(row, "Name", member->firstname + QLatin1Char(' ') + member->surname);
