@@ -3,6 +3,7 @@
 #include "model/Result.h"
 #include "model/UtilitiesForm.h"
 #include "results/CardState.h"
+#include "storage/FileForm.h"
 
 #include <algorithm>
 
@@ -73,6 +74,41 @@ void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_res
     for (const auto& result : stored)
         if (result && !hasRow(*result))
             group.results.push_back(result.get());
+}
+
+bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
+    const QDateTime& day, QString* error)
+{
+    if (!QXFile)
+        return false;
+    std::vector<CardState*> rows = nominatedRows;
+    rows.insert(rows.end(), denominatedRows.begin(), denominatedRows.end());
+    bool saved = true;
+    const auto failed = [&saved, error] {
+        if (saved && error)
+            *error = QXFile->LastError();
+        saved = false;
+    };
+    for (SaveGroup& group : BuildSaveGroups(nominatedRows, denominatedRows)) {
+        if (!group.Writable())
+            continue;
+        std::vector<std::shared_ptr<t_result>> stored;
+        if (const auto list
+            = QXFile->LoadEventResults(group.eventType, group.heattype, group.ageGroup, group.gender))
+            for (const auto& entry : *list)
+                stored.push_back(entry.second);
+        KeepStoredResults(group, stored, rows);
+        TQXFile::ResultList list;
+        list.Reserve(group.results.size());
+        for (t_result* result : group.results)
+            // The cards own their results; the list only lends them to the writer for this call.
+            list.Add(result->ToString(), std::shared_ptr<t_result>(std::shared_ptr<t_result>(), result));
+        if (!QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, &list))
+            failed();
+    }
+    if (!QXFile->SaveEventResultGUIDs(day))
+        failed();
+    return saved;
 }
 
 bool IsPendingUpload(const CardState& row)

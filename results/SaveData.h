@@ -22,7 +22,7 @@ public:
     QString ageGroup;
     QString gender;
     // Not owned.
-    const t_result* savedResult = nullptr;
+    t_result* savedResult = nullptr;
 };
 
 // The results of one result file, in the order they are written.
@@ -31,7 +31,7 @@ struct SaveGroup {
     QString heattype;
     QString ageGroup;
     QString gender;
-    std::vector<const t_result*> results;
+    std::vector<t_result*> results;
 
     QString Key() const;
     // A file is written only when all four texts are set.
@@ -52,6 +52,13 @@ std::vector<SaveGroup> BuildSaveGroups(
 // the screen's rows, nominated and denominated.
 void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
     const std::vector<CardState*>& rows);
+
+// Writes the screen's result files: every writable group, rewritten whole with the stored results of members
+// without a row kept, then the day's entry file for `day`. A group missing one of its four texts is not
+// written. Every file is attempted; false when any write failed, with the first failure's file and reason in
+// `error`.
+bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
+    const QDateTime& day, QString* error = nullptr);
 
 // A row waits for upload: its result is nominated, its status is not "DNS" and it is not uploaded. A change
 // of status alone (DNF, DSQ, Participate, fouls) is pending as well.

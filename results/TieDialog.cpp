@@ -167,6 +167,8 @@ TieDialog::TieDialog(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content = new QWidget;
+    content->setObjectName(QStringLiteral("TieContent"));
+    content->setStyleSheet(QStringLiteral("#TieContent { background: white; }"));
     contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
@@ -287,6 +289,10 @@ void TieDialog::AddTieRow(const TieChoice& choice)
 
     auto* overall = new HighlightArea(line);
     overall->setFixedWidth(OverallWidth);
+    // The radio buttons keep their column under the titles whether or not the Overall choice shows.
+    QSizePolicy keepSize = overall->sizePolicy();
+    keepSize.setRetainSizeWhenHidden(true);
+    overall->setSizePolicy(keepSize);
     auto* overallLayout = new QVBoxLayout(overall);
     overallLayout->setContentsMargins(0, 0, 0, 0);
     overallLayout->setSpacing(0);
