@@ -1,13 +1,195 @@
 #pragma once
-#include <QWidget>
+#include "model/Records.h"
+#include "results/CardHost.h"
+#include "results/CardList.h"
+#include "results/Entrants.h"
+#include "results/Keypad.h"
+#include "results/ListBoxResults.h"
 
-// The results screen.
-class TRace : public QWidget {
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+
+// The results screen: one card per entrant of the opened events, built one per timer tick, the Nominated
+// and Denominated tabs, and the keypad. The rules live in Entrants and Keypad; this class renders them.
+class TRace : public QWidget, public CardHost {
     Q_OBJECT
 public:
     explicit TRace(QWidget* parent = nullptr);
+    ~TRace() override;
+
+    // Opens for scheduled events of one event type: `events` in the caller's order.
+    void OpenForEvents(const QList<std::shared_ptr<t_event_guids>>& events, const QString& eventTypeName,
+        const QString& heatText, const QString& newEventGuid, const std::shared_ptr<t_event_data>& eventType,
+        bool fromManualTab);
+    // Opens for members picked by hand.
+    void OpenForMembers(const QList<std::shared_ptr<t_member_data>>& members, const QString& eventTypeName,
+        const QString& heatText);
+
+    // Places every nominated row (and saves).
+    void RecomputePlaces();
     // Saves the screen's rows to their result files.
     void SaveResults();
+
+    // Keypad.
+    void OpenKeypad(TListBoxResults* row, int column);
+    void KeypadInput(QChar key);
+    void CommitEdit();
+    void CloseKeypad();
+    void ButtonFinishEditClick();
+    void ButtonCancelEditClick();
+    void ButtonNextClick();
+    void ButtonPrevClick();
+    void ButtonNoClick();
+    void ComboBoxStatusChange(int index);
+    void LabelClick(int column);
+    void ButtonConfirmEntryClick();
+    void ButtonCancelEntryClick();
+
+    void ButtonExpandAllClick();
+    void ButtonContractAllClick();
+    void LabelCRClick();
+    void LabelCRsClick();
+    void TabControlChange(int index);
+    void TimerLoadTimer();
+    void UpdateTabCounts();
+    void SyncDenominatedView();
+    void RepaintRows();
+    void DenominateAfterSwipe(TListBoxResults* row);
+
+    // CardHost.
+    void OpenKeypad(CardState& card, int column) override;
+    void ConfirmUnexpectedResult(bool higher, const QString& firstname, const QString& resultText,
+        std::function<void(bool)> answer) override;
+    void UpdatePlaces(CardState& card) override;
+    bool IsNominatedList(const CardList* list) const override;
+    QWidget* OverlayParent() const override;
+
+    // State the tests and the next screens read.
+    bool Building() const;
+    bool KeypadOpen() const { return keypadOpen; }
+    TListBoxResults* EditRow() const { return editRow; }
+    int EditColumn() const { return editBuffer.Column(); }
+    QString EditText() const { return editBuffer.Text(); }
+    QString FoulKeyText() const;
+    QString StatusText() const;
+    QString CRLabelText() const;
+    bool ConfirmShown() const;
+    CardList* NominatedList() const { return nominatedList; }
+    const QList<TListBoxResults*>& NominatedRows() const { return nominatedRows; }
+    const QList<TListBoxResults*>& DenominatedRows() const { return denominatedRows; }
+    QListWidget* DenominatedView() const { return listViewDenominated; }
+    QString TabText(int index) const;
+    const EntrantList& Entrants() const { return entrants; }
+
+    // Where openings get entries and stored results; the defaults use the file store and the web client.
+    EntrantSources sources;
+    std::function<StoredResults(
+        const QString& eventType, const QString& heat, const QString& age, const QString& gender)>
+        loadEventResults;
+    // The events screen's state, for the close of the window itself (set by the application).
+    std::function<bool()> eventsScreenVisible;
+    std::function<void()> closeApplication;
+
+    QList<std::shared_ptr<t_cr_data>> currentCRs;
+    QLabel* LabelTitle = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    QWidget* BuildKeypad();
+    void RecreateNominatedList();
+    void PrepareOpening();
+    void StartBuild();
+    void AddEntrantRow(const std::shared_ptr<t_event_result_guids>& entrant);
+    const t_result* StoredResultFor(const t_event_result_guids& entrant);
+    void ShowProgress(const QString& text);
+    void HideProgress();
+    void FormResize();
+    void ExpandAll(bool expand);
+    void Walk(int step);
+    void MoveKeypad(bool open);
+    void ScrollRowAboveKeypad();
+    void ShowStatusItems();
+    void ClearRows();
+    void PageOffset(int bottom);
+
+    EntrantList entrants;
+    int rowsBuilt = 0;
+    QList<std::shared_ptr<t_event_guids>> eventGuids;
+    bool openedForEvents = false;
+    QList<TListBoxResults*> nominatedRows;
+    QList<TListBoxResults*> denominatedRows;
+    QStringList hjHeights;
+    bool hjAttemptMode = false;
+    bool heightsConsistent = true;
+    int savedTabIndex = 0;
+    bool closingByBack = false;
+    QString searchText;
+    QHash<QString, StoredResults> storedCache;
+
+    bool keypadOpen = false;
+    QPointer<TListBoxResults> editRow;
+    Keypad::EditBuffer editBuffer;
+    std::vector<Keypad::StatusItem> statusItems;
+    bool statusChangeOff = false;
+    std::function<void(bool)> confirmCallback;
+
+    QPointer<CardList> nominatedList;
+    QWidget* layoutPageOffset = nullptr;
+    QWidget* layoutMain = nullptr;
+    QTabWidget* tabControl = nullptr;
+    QScrollArea* nominatedScroll = nullptr;
+    QListWidget* listViewDenominated = nullptr;
+    QLabel* labelCR = nullptr;
+    QWidget* layoutCRs = nullptr;
+    QLabel* labelCRs = nullptr;
+    QLabel* imageUpload = nullptr;
+    QWidget* expandBar = nullptr;
+    QWidget* layoutProgress = nullptr;
+    QLabel* labelProgress = nullptr;
+    QWidget* layoutSubProgress = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QLabel* labelNominated = nullptr;
+    QLabel* labelDenominated = nullptr;
+    QTimer* timerLoad = nullptr;
+
+    QWidget* layoutKeypadParent = nullptr;
+    QWidget* keypad = nullptr;
+    QWidget* keyGrid = nullptr;
+    QLabel* resultLabels[3] = {};
+    QLabel* labelComments = nullptr;
+    QLabel* editIndicator = nullptr;
+    QList<QPushButton*> keys;
+    QPushButton* buttonColon = nullptr;
+    QPushButton* buttonStatus = nullptr;
+    QPushButton* buttonDenominate = nullptr;
+    QPushButton* buttonNo = nullptr;
+    QPushButton* buttonPrev = nullptr;
+    QPushButton* buttonNext = nullptr;
+    QComboBox* comboBoxStatus = nullptr;
+
+    QWidget* layoutConfirmEntry = nullptr;
+    QLabel* labelConfirmEntry = nullptr;
 };
 
 extern TRace* Race;

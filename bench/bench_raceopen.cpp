@@ -1,0 +1,179 @@
+// Opening the results screen on 200 entrants read from local files: the collection, one card per tick, and
+// a keypad entry on the full screen. The build is reported against reading the same result file alone,
+// measured in the same run, because absolute times on these machines are noisy.
+#include "app/Forms.h"
+#include "model/DataForm.h"
+#include "platform/Animation.h"
+#include "platform/Documents.h"
+#include "results/CardList.h"
+#include "results/ListBoxResults.h"
+#include "results/RaceForm.h"
+#include "storage/FileForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+namespace {
+constexpr int EntrantCount = 200;
+const QString EventGuid = QStringLiteral("e-shot");
+
+void FillStoreAndFiles()
+{
+    QXData->currentSettings.current_user = QStringLiteral("official");
+    QXData->currentSettings.current_date = QDateTime(QDate(2026, 12, 16), QTime(0, 0));
+    auto event = std::make_shared<t_event_data>();
+    event->shortName = QStringLiteral("Shot Put");
+    event->unitOfMeasure = QStringLiteral("m");
+    event->eventTypeCategory = QStringLiteral("throwing");
+    event->improvement = QStringLiteral("Up");
+    QXData->eventList.Add(event);
+    auto scheduled = std::make_shared<t_event_guids>();
+    scheduled->eventGuid = EventGuid;
+    scheduled->eventType = event->shortName;
+    scheduled->heatType = QStringLiteral("Final");
+    scheduled->age = QStringLiteral("12");
+    scheduled->gender = QStringLiteral("F");
+    QXData->eventGuidList.Add(scheduled);
+
+    TQXFile::ResultList results;
+    for (int i = 0; i < EntrantCount; ++i) {
+        auto member = std::make_shared<t_member_data>();
+        member->memberGuid = QStringLiteral("m-%1").arg(i);
+        member->memberID = QString::number(1000 + i);
+        member->firstname = QStringLiteral("First%1").arg(i);
+        member->surname = QStringLiteral("Surname%1").arg(i);
+        member->ageGroup = QStringLiteral("12");
+        member->gender = QStringLiteral("F");
+        QXData->memberList.Add(member);
+        auto entry = std::make_shared<t_event_result_guids>();
+        entry->eventType = event->shortName;
+        entry->heattype = scheduled->heatType;
+        entry->eventGuid = EventGuid;
+        entry->memberGuid = member->memberGuid;
+        entry->eventResultGuid
+            = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        QXData->eventResultList.Add(entry);
+        auto result = std::make_shared<t_result>();
+        result->eventType = entry->eventType;
+        result->heattype = entry->heattype;
+        result->eventGuid = EventGuid;
+        result->memberGuid = member->memberGuid;
+        result->eventResultGuid = entry->eventResultGuid;
+        result->membershipNumber = member->memberID;
+        result->SetUom(event->unitOfMeasure);
+        result->SetFieldResult(0, QStringLiteral("0%1.%2").arg(4 + i % 5).arg(i % 90 + 10));
+        results.Add(result);
+    }
+    QXFile->SaveEventResultGUIDs(QXData->currentSettings.current_date);
+    QXFile->SaveEventResults(
+        event->shortName, scheduled->heatType, QStringLiteral("12"), QStringLiteral("F"), &results);
+    QXData->eventResultList.Clear();
+}
+
+void Open()
+{
+    Race->OpenForEvents({ QXData->GetEventGuid(EventGuid) }, QStringLiteral("Shot Put"),
+        QStringLiteral("Final"), EventGuid, QXData->GetEvent(QStringLiteral("Shot Put")), false);
+}
+
+long PeakRssKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Baseline: the one result file read and parsed, no screen.
+void ReadResultFile(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        // A save drops the file store's cache, so every read parses the file.
+        QXFile->SaveEventResults({}, {}, {}, {}, nullptr);
+        benchmark::DoNotOptimize(QXFile->LoadEventResultsFor(EventGuid));
+    }
+}
+
+// The opening and the build, ticks driven directly so the 10 ms timer interval is not counted; the longest
+// tick is what the interface waits for at most while the screen builds.
+void OpenAndBuild(benchmark::State& bench)
+{
+    double longestTickMs = 0;
+    long heapBytes = 0;
+    for (auto _ : bench) {
+        Open();
+        QElapsedTimer tick;
+        while (Race->Building()) {
+            tick.start();
+            Race->TimerLoadTimer();
+            longestTickMs = std::max(longestTickMs, tick.nsecsElapsed() / 1e6);
+        }
+        if (Race->NominatedRows().size() + Race->DenominatedRows().size() != EntrantCount)
+            bench.SkipWithError("not every entrant got a card");
+        // The close frees the cards: what it gives back is the built screen's size.
+        const long built = static_cast<long>(mallinfo2().uordblks);
+        Race->close();
+        heapBytes = built - static_cast<long>(mallinfo2().uordblks);
+    }
+    bench.counters["longest_tick_ms"] = longestTickMs;
+    bench.counters["screen_heap_kb"] = double(heapBytes) / 1024;
+    bench.counters["peak_rss_kb"] = double(PeakRssKb());
+}
+
+// With the real 10 ms timer: what the official waits until the last card is built.
+void OpenAndBuildWithTimer(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        Open();
+        while (Race->Building())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// One key and its commit on a full screen, up to the edited card repainted.
+void KeypadEntry(benchmark::State& bench)
+{
+    Open();
+    while (Race->Building())
+        Race->TimerLoadTimer();
+    TListBoxResults* row = Race->NominatedRows().value(EntrantCount / 2);
+    if (!row) {
+        bench.SkipWithError("no nominated row");
+        return;
+    }
+    int i = 0;
+    for (auto _ : bench) {
+        Race->OpenKeypad(row, 0);
+        Race->KeypadInput(QChar('1' + i++ % 9));
+        Race->CommitEdit();
+        row->repaint();
+    }
+    Race->CloseKeypad();
+}
+} // namespace
+
+BENCHMARK(ReadResultFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAndBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenAndBuildWithTimer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(KeypadEntry)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir documents;
+    Documents::SetRoot(documents.path());
+    Animation::SetScale(0);
+    CreateForms();
+    FillStoreAndFiles();
+    Race->sources.downloadEventResults = [](const QString&) { return false; };
+    Race->resize(420, 800);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DestroyForms();
+    return 0;
+}

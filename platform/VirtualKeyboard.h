@@ -1,0 +1,18 @@
+#pragma once
+#include <QRect>
+#include <functional>
+
+// The platform's on-screen keyboard. A screen hears when it covers part of the window and when it goes;
+// on the desktop there is none, so nothing is ever reported.
+namespace VirtualKeyboard {
+struct Handlers {
+    std::function<void(const QRect& bounds)> shown;
+    std::function<void()> hidden;
+};
+// One screen listens at a time (the one shown); a null handler stops listening.
+void Listen(Handlers handlers);
+void StopListening();
+// Called by the platform glue (and by tests standing in for it).
+void ReportShown(const QRect& bounds);
+void ReportHidden();
+} // namespace VirtualKeyboard

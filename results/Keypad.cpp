@@ -1,0 +1,185 @@
+#include "results/Keypad.h"
+
+namespace Keypad {
+namespace {
+const QString NoThrow = QStringLiteral("No Throw");
+const QString NoJump = QStringLiteral("No Jump");
+
+// Position counted from 1 of the last occurrence, 0 when absent.
+int LastPos(const QString& text, QChar c)
+{
+    return static_cast<int>(text.lastIndexOf(c)) + 1;
+}
+} // namespace
+
+bool IsFoulText(const QString& text)
+{
+    return text == NoThrow || text == NoJump;
+}
+
+bool IsKeypadKey(QChar key)
+{
+    return key.isDigit() || key == QLatin1Char('.') || key == QLatin1Char(':') || key == Backspace;
+}
+
+void EditBuffer::Open(const QString& value, int editColumn, bool time)
+{
+    column = editColumn;
+    timeEvent = time;
+    text = column == CommentColumn ? QString() : value;
+    firstKeyReplaces = true;
+}
+
+void EditBuffer::Input(QChar key)
+{
+    if (!IsKeypadKey(key))
+        return;
+    if (column == CommentColumn)
+        InputComment(key);
+    else
+        InputResult(key);
+}
+
+void EditBuffer::InputComment(QChar key)
+{
+    // Four characters at most, whatever the key: the finishing order is a short number.
+    if (key == Backspace) {
+        text.chop(1);
+    } else if (key == QLatin1Char('.')) {
+        if (!text.isEmpty() && !text.contains(QLatin1Char('.')) && text.size() < 4)
+            text += key;
+    } else if (key.isDigit() && text.size() < 4) {
+        text += key;
+    }
+}
+
+void EditBuffer::InputResult(QChar key)
+{
+    if (firstKeyReplaces) {
+        firstKeyReplaces = false;
+        text.clear();
+    }
+    const bool foul = IsFoulText(text);
+    const int len = static_cast<int>(text.size());
+    const int dot = LastPos(text, QLatin1Char('.'));
+    const int colon = LastPos(text, QLatin1Char(':'));
+
+    if (key == Backspace) {
+        if (foul)
+            text.clear();
+        text.chop(1);
+        return;
+    }
+    if (key == QLatin1Char('.')) {
+        if (text.isEmpty()) {
+            text = timeEvent ? QStringLiteral("0:00.") : QStringLiteral("0.");
+        } else if (!foul && dot == 0) {
+            if (timeEvent && colon > 0) {
+                QString seconds = text.mid(colon);
+                while (seconds.size() < 2)
+                    seconds.prepend(QLatin1Char('0'));
+                text = text.left(colon) + seconds;
+            }
+            text += key;
+        }
+        return;
+    }
+    if (key == QLatin1Char(':')) {
+        if (!timeEvent)
+            return;
+        if (text.isEmpty())
+            text = QStringLiteral("0:");
+        else if (!foul && colon == 0 && dot == 0)
+            text += key;
+        return;
+    }
+    // A digit.
+    if (foul)
+        return;
+    if (dot > 0) {
+        if (len - 2 < dot)
+            text += key;
+    } else if (colon == 0) {
+        if (text != QLatin1String("0") && len < (timeEvent ? 2 : 4))
+            text += key;
+    } else if (len < colon + 1) {
+        if (key >= QLatin1Char('0') && key <= QLatin1Char('5'))
+            text += key;
+    } else if (len < colon + 2) {
+        text += key;
+    }
+}
+
+std::vector<StatusItem> StatusItems(const QString& category)
+{
+    std::vector<StatusItem> items {
+        { QStringLiteral("DNS"), QStringLiteral("Did Not Start") },
+        { QStringLiteral("OK"), QStringLiteral("OK") },
+        { QStringLiteral("DNF"), QStringLiteral("Did Not Finish") },
+        { QStringLiteral("DSQ"), QStringLiteral("Disqualified") },
+    };
+    if (category == QLatin1String("throwing"))
+        items.push_back({ NoThrow, NoThrow });
+    if (category == QLatin1String("jumping"))
+        items.push_back({ NoJump, NoJump });
+    items.push_back({ QStringLiteral("Participate"), QStringLiteral("Participate") });
+    return items;
+}
+
+int StatusIndexOfCode(const std::vector<StatusItem>& items, const QString& code)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].code == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int StatusIndex(const std::vector<StatusItem>& items, const QString& status)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].code == status || (IsFoulText(status) && IsFoulText(items[i].code)))
+            return static_cast<int>(i);
+    return 0;
+}
+
+QString FoulKeyLabel(const QString& category, const QString& status)
+{
+    if (category == QLatin1String("throwing"))
+        return NoThrow;
+    if (category == QLatin1String("jumping"))
+        return NoJump;
+    return FoulKeyNextLabel(status);
+}
+
+int WalkRows(const std::vector<bool>& visible, int from, int step)
+{
+    const int count = static_cast<int>(visible.size());
+    if (count == 0 || from < 0 || from >= count)
+        return -1;
+    for (int i = (from + step + count) % count; i != from; i = (i + step + count) % count)
+        if (visible[static_cast<size_t>(i)])
+            return i;
+    return -1;
+}
+
+int StepColumn(int column, int step, bool singleResult)
+{
+    static const std::vector<int> all { 0, 1, 2, 3 };
+    static const std::vector<int> single { 1, 3 };
+    const std::vector<int>& shown = singleResult ? single : all;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] != column)
+            continue;
+        const int next = static_cast<int>(i) + step;
+        return next >= 0 && next < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(next)] : -1;
+    }
+    return -1;
+}
+
+QString UnexpectedResultText(bool higher, const QString& firstname, const QString& resultText)
+{
+    return firstname + QStringLiteral("'s result (") + resultText
+        + (higher ? QStringLiteral(") is better than expected, are you sure this is correct?")
+                  : QStringLiteral(") is lower than expected, are you sure this is correct?"));
+}
+} // namespace Keypad
