@@ -2,15 +2,20 @@
 
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
+#include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
 #include "platform/VirtualKeyboard.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
+#include "results/SaveData.h"
+#include "service/WebForm.h"
+#include "service/ui/UploadStatusList.h"
 #include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,6 +141,7 @@ void TRace::BuildControls()
     top->addWidget(labelCR);
     top->addWidget(imageUpload);
     page->addWidget(topBar);
+    BuildUploadControls(top);
 
     layoutMain = new QWidget(layoutPageOffset);
     auto* main = new QVBoxLayout(layoutMain);
@@ -674,7 +680,7 @@ void TRace::FormResize()
             : w < 700 ? 5
                       : 10,
         0);
-    for (QWidget* overlay : { layoutProgress, layoutCRs, layoutConfirmEntry })
+    for (QWidget* overlay : { layoutProgress, layoutCRs, layoutConfirmEntry, layoutUploadStatus })
         if (overlay)
             overlay->setGeometry(rect());
 
@@ -1136,6 +1142,10 @@ bool TRace::eventFilter(QObject* watched, QEvent* event)
             LabelCRsClick();
             return true;
         }
+        if (watched == imageUpload) {
+            ButtonUploadClick();
+            return true;
+        }
         for (int i = 0; i < 3; ++i)
             if (watched == resultLabels[i]) {
                 LabelClick(i);
@@ -1152,4 +1162,127 @@ bool TRace::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TRace::BuildUploadControls(QHBoxLayout* topBar)
+{
+    buttonBack = new QPushButton(QStringLiteral("Event Select"), imageUpload->parentWidget());
+    buttonBack->setObjectName(QStringLiteral("ButtonBack"));
+    buttonBack->setFocusPolicy(Qt::NoFocus);
+    buttonBack->setFlat(true);
+    buttonBack->setStyleSheet(QStringLiteral("color: white;"));
+    connect(buttonBack, &QPushButton::clicked, this, &TRace::ButtonBackClick);
+    topBar->insertWidget(0, buttonBack);
+    imageUpload->setObjectName(QStringLiteral("ImageUpload"));
+    imageUpload->setPixmap(QPixmap::fromImage(Pictures::Draw(&Pictures::ChevronUp, QSize(40, 20))));
+    imageUpload->installEventFilter(this);
+
+    layoutUploadStatus = new QWidget(this);
+    layoutUploadStatus->setObjectName(QStringLiteral("LayoutUploadStatusShade"));
+    layoutUploadStatus->setStyleSheet(
+        QStringLiteral("#LayoutUploadStatusShade { background: rgba(0,0,0,128); }"));
+    auto* shade = new QVBoxLayout(layoutUploadStatus);
+    shade->setContentsMargins(20, 40, 20, 40);
+    uploadStatusPanel = new UploadStatusPanel(layoutUploadStatus);
+    shade->addWidget(uploadStatusPanel);
+    connect(
+        uploadStatusPanel, &UploadStatusPanel::closeClicked, this, &TRace::LayoutSubUploadStatusCloseClick);
+    layoutUploadStatus->setGraphicsEffect(new QGraphicsOpacityEffect(layoutUploadStatus));
+    layoutUploadStatus->hide();
+}
+
+std::vector<CardState*> TRace::NominatedStates() const
+{
+    std::vector<CardState*> rows;
+    for (TListBoxResults* row : nominatedRows)
+        rows.push_back(&row->State());
+    return rows;
+}
+
+bool TRace::UploadIconShown() const
+{
+    return !imageUpload->isHidden();
+}
+
+bool TRace::UploadStatusShown() const
+{
+    return layoutUploadStatus->isVisible();
+}
+
+void TRace::UpdateUploadIcon()
+{
+    imageUpload->setVisible(SaveData::UploadIconVisible(NominatedStates()));
+}
+
+void TRace::ButtonUploadClick()
+{
+    if (QXWeb->IsBusy())
+        return;
+    ShowProgress(QStringLiteral("Uploading result data..."));
+    uploadRecords.Clear();
+    // A rejected silent sign-in uploads nothing and says nothing; the upload image stays.
+    if (QXWeb->Reauthenticate()) {
+        SaveData::UploadBatch batch
+            = SaveData::BuildUploadRecords(NominatedStates(), QXData->currentSettings.current_date);
+        uploadRecords = batch.records;
+        // Left out by the builder, but shown: the upload leaves them unsent and they show as failed.
+        for (const auto& record : batch.failed)
+            uploadRecords.Add(QString::number(uploadRecords.Count()), record);
+        FittedProgress progress(labelProgress, progressBar);
+        QXWeb->progress = &progress;
+        const bool uploaded = QXWeb->UploadResults(uploadRecords, batch.highJump);
+        QXWeb->progress = nullptr;
+        if (uploaded)
+            SaveResults();
+        RepaintRows();
+    }
+    UpdateUploadIcon();
+    HideProgress();
+    ShowUploadStatus(uploadRecords);
+}
+
+void TRace::ShowUploadStatus(const RecordList<t_record_upload_data>& records)
+{
+    if (!uploadStatusPanel->Fill(records))
+        return;
+    layoutUploadStatus->setGeometry(rect());
+    layoutUploadStatus->show();
+    layoutUploadStatus->raise();
+    FadeUploadStatus(1);
+}
+
+void TRace::LayoutSubUploadStatusCloseClick()
+{
+    FadeUploadStatus(0);
+}
+
+void TRace::FadeUploadStatus(qreal opacity)
+{
+    auto* effect = static_cast<QGraphicsOpacityEffect*>(layoutUploadStatus->graphicsEffect());
+    auto* fade = new QPropertyAnimation(effect, "opacity", layoutUploadStatus);
+    fade->setDuration(Animation::Duration(200));
+    fade->setEndValue(opacity);
+    connect(fade, &QPropertyAnimation::finished, this, [this, effect] {
+        if (effect->opacity() < 0.2)
+            layoutUploadStatus->hide();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TRace::ButtonBackClick()
+{
+    if (QXData->currentSettings.autoUpload && UploadIconShown())
+        ButtonUploadClick();
+    closingByBack = true;
+    if (openedForEvents) {
+        if (showEventsSummary)
+            showEventsSummary(eventGuids);
+    } else if (showResultsSummary) {
+        QList<const t_result*> results;
+        for (TListBoxResults* row : nominatedRows)
+            if (row->State().result->nominated)
+                results.append(row->State().result.get());
+        showResultsSummary(results);
+    }
+    close();
 }

@@ -5,6 +5,7 @@
 #include "results/Entrants.h"
 #include "results/Keypad.h"
 #include "results/ListBoxResults.h"
+#include "service/UploadRecord.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -21,6 +23,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
+class UploadStatusPanel;
 
 // The results screen: one card per entrant of the opened events, built one per timer tick, the Nominated
 // and Denominated tabs, and the keypad. The rules live in Entrants and Keypad; this class renders them.
@@ -103,6 +106,21 @@ public:
     std::function<bool()> eventsScreenVisible;
     std::function<void()> closeApplication;
 
+    // Upload, its status overlay and leaving by Back.
+    void ButtonUploadClick();
+    void UpdateUploadIcon();
+    void ShowUploadStatus(const RecordList<t_record_upload_data>& records);
+    void LayoutSubUploadStatusCloseClick();
+    void ButtonBackClick();
+    bool UploadIconShown() const;
+    bool UploadStatusShown() const;
+    UploadStatusPanel* UploadStatusOverlay() const { return uploadStatusPanel; }
+    const RecordList<t_record_upload_data>& UploadRecords() const { return uploadRecords; }
+    // Back hands over to the events screen (set by the application): the summary of the scheduled events,
+    // or the nominated results of hand-picked members.
+    std::function<void(const QList<std::shared_ptr<t_event_guids>>& events)> showEventsSummary;
+    std::function<void(const QList<const t_result*>& results)> showResultsSummary;
+
     QList<std::shared_ptr<t_cr_data>> currentCRs;
     QLabel* LabelTitle = nullptr;
 
@@ -132,6 +150,9 @@ private:
     void ShowStatusItems();
     void ClearRows();
     void PageOffset(int bottom);
+    void BuildUploadControls(QHBoxLayout* topBar);
+    void FadeUploadStatus(qreal opacity);
+    std::vector<CardState*> NominatedStates() const;
 
     EntrantList entrants;
     int rowsBuilt = 0;
@@ -164,6 +185,10 @@ private:
     QWidget* layoutCRs = nullptr;
     QLabel* labelCRs = nullptr;
     QLabel* imageUpload = nullptr;
+    QPushButton* buttonBack = nullptr;
+    QWidget* layoutUploadStatus = nullptr;
+    UploadStatusPanel* uploadStatusPanel = nullptr;
+    RecordList<t_record_upload_data> uploadRecords;
     QWidget* expandBar = nullptr;
     QWidget* layoutProgress = nullptr;
     QLabel* labelProgress = nullptr;

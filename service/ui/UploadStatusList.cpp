@@ -147,7 +147,7 @@ UploadStatusPanel::UploadStatusPanel(QWidget* parent)
     for (const UploadStatus status : order) {
         legends->addWidget(NewPicture(this, UploadStatusRules::Picture(status)), line, 0);
         auto* legend = NewText(this, "Legend", UploadStatusRules::Legend(status));
-        legend->setMinimumWidth(0);
+        legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         legends->addWidget(legend, line, 1);
         ++line;
     }
@@ -159,9 +159,34 @@ UploadStatusPanel::UploadStatusPanel(QWidget* parent)
 bool UploadStatusPanel::Fill(const RecordList<t_record_upload_data>& records)
 {
     UploadStatusUi::FillUploadStatusList(list, records);
-    for (QLabel* legend : findChildren<QLabel*>(QStringLiteral("Legend")))
-        UtilitiesUi::FitTextToWidth(legend);
+    FitLegends();
     return list->count() > 0;
+}
+
+void UploadStatusPanel::FitLegends()
+{
+    layout()->activate();
+    const QList<QLabel*> legends = findChildren<QLabel*>(QStringLiteral("Legend"));
+    qreal size = LegendPointSize;
+    for (QLabel* legend : legends) {
+        QFont font = legend->font();
+        font.setPointSizeF(LegendPointSize);
+        legend->setFont(font);
+        UtilitiesUi::FitTextToWidth(legend);
+        size = qMin(size, legend->font().pointSizeF());
+    }
+    // One size for all five, so the longest legend sets it.
+    for (QLabel* legend : legends) {
+        QFont font = legend->font();
+        font.setPointSizeF(size);
+        legend->setFont(font);
+    }
+}
+
+void UploadStatusPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitLegends();
 }
 
 bool UploadStatusPanel::eventFilter(QObject* watched, QEvent* event)

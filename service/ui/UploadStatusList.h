@@ -40,8 +40,11 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr qreal LegendPointSize = 11;
+    void FitLegends();
     QListWidget* list = nullptr;
     QPushButton* closeButton = nullptr;
 };
