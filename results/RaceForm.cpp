@@ -764,6 +764,10 @@ void TRace::PageOffset(int bottom)
 
 void TRace::closeEvent(QCloseEvent* event)
 {
+    if (uploading) {
+        event->ignore();
+        return;
+    }
     if (Statistics)
         Statistics->Log(QStringLiteral("Finished edit"));
 #ifdef Q_OS_WIN
@@ -1216,8 +1220,9 @@ void TRace::UpdateUploadIcon()
 
 void TRace::ButtonUploadClick()
 {
-    if (QXWeb->IsBusy())
+    if (uploading || QXWeb->IsBusy())
         return;
+    uploading = true;
     ShowProgress(QStringLiteral("Uploading result data..."));
     uploadRecords.Clear();
     // A rejected silent sign-in uploads nothing and says nothing; the upload image stays.
@@ -1236,6 +1241,7 @@ void TRace::ButtonUploadClick()
             SaveResults();
         RepaintRows();
     }
+    uploading = false;
     UpdateUploadIcon();
     HideProgress();
     ShowUploadStatus(uploadRecords);
@@ -1271,6 +1277,8 @@ void TRace::FadeUploadStatus(qreal opacity)
 
 void TRace::ButtonBackClick()
 {
+    if (uploading)
+        return;
     if (QXData->currentSettings.autoUpload && UploadIconShown())
         ButtonUploadClick();
     closingByBack = true;

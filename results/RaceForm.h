@@ -189,6 +189,8 @@ private:
     QWidget* layoutUploadStatus = nullptr;
     UploadStatusPanel* uploadStatusPanel = nullptr;
     RecordList<t_record_upload_data> uploadRecords;
+    // The upload holds the cards' results while it waits for the service: the screen must not close.
+    bool uploading = false;
     QWidget* expandBar = nullptr;
     QWidget* layoutProgress = nullptr;
     QLabel* labelProgress = nullptr;

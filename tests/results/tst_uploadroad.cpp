@@ -137,6 +137,20 @@ private Q_SLOTS:
         Race->showEventsSummary = nullptr;
     }
 
+    void screenStaysWhileTheUploadWaits()
+    {
+        SignInAndDownload();
+        TypeResult(RowOf(Finn), QStringLiteral("14.5"));
+        // Both land while the upload waits for the service.
+        QTimer::singleShot(0, Race, [] {
+            Race->ButtonBackClick();
+            Race->close();
+        });
+        QTest::mouseClick(UploadImage(), Qt::LeftButton);
+        QVERIFY(Race->isVisible());
+        QVERIFY(RowOf(Finn)->State().result->uploaded);
+    }
+
     void rejectedSignInUploadsNothing()
     {
         SignInAndDownload();
