@@ -800,6 +800,10 @@ void TRace::PageOffset(int bottom)
 
 void TRace::closeEvent(QCloseEvent* event)
 {
+    if (uploading) {
+        event->ignore();
+        return;
+    }
     if (Statistics)
         Statistics->Log(QStringLiteral("Finished edit"));
 #ifdef Q_OS_WIN
@@ -818,7 +822,7 @@ void TRace::closeEvent(QCloseEvent* event)
     }
     DismissTieDialog();
     layoutUploadStatus->hide();
-    listViewUploadStatus->clear();
+    UploadStatusList()->clear();
     uploadBatch = {};
     RecreateNominatedList();
     QWidget::closeEvent(event);

@@ -24,6 +24,7 @@ class QTabWidget;
 class QTimer;
 class QVariantAnimation;
 class TieDialog;
+class UploadStatusPanel;
 
 // The results screen: one card per entrant of the opened events, built one per timer tick, the Nominated
 // and Denominated tabs, and the keypad. The rules live in Entrants and Keypad; this class renders them.
@@ -107,7 +108,10 @@ public:
     std::vector<CardState*> PlacedRows() const;
     bool UploadIconShown() const;
     bool UploadStatusShown() const;
-    QListWidget* UploadStatusList() const { return listViewUploadStatus; }
+    QListWidget* UploadStatusList() const;
+    UploadStatusPanel* UploadStatusOverlay() const { return uploadStatusPanel; }
+    // The records of the last upload, shown in the status list until the next one.
+    const RecordList<t_record_upload_data>& UploadRecords() const { return uploadBatch.records; }
     TieDialog* TieDialogWidget() const { return tieDialog; }
     QLabel* ProgressLabel() const { return labelProgress; }
 
@@ -120,11 +124,11 @@ public:
     std::function<bool()> eventsScreenVisible;
     std::function<void()> closeApplication;
 
-    // The web client's side of an upload, set by the application: a silent sign-in (false when the service
-    // rejects the stored credentials), the post of the records (true when every batch was accepted) and
-    // the status list's items (returns how many it made). Until then nothing is sent.
-    std::function<bool()> reauthenticate = [] { return false; };
-    std::function<bool(SaveData::UploadBatch&)> uploadResults = [](SaveData::UploadBatch&) { return false; };
+    // Stand-ins for the web client's side of an upload (tests); when unset the web client does it: the
+    // silent sign-in (false when the service rejects the stored credentials), the post of the records
+    // (true when every batch was accepted) and the status list's items.
+    std::function<bool()> reauthenticate;
+    std::function<bool(SaveData::UploadBatch&)> uploadResults;
     std::function<int(QListWidget*, const SaveData::UploadBatch&)> fillUploadStatus;
     // The events screen's summaries, shown when the official goes back: the scheduled events of the
     // opening (without animation), or the nominated results of an opening for hand-picked members.
@@ -161,6 +165,8 @@ private:
     void ClearRows();
     void PageOffset(int bottom);
     void BuildUploadStatus();
+    bool Reauthenticate();
+    bool PostUpload(SaveData::UploadBatch& batch);
     void FadeUploadStatus(bool in);
     void DismissTieDialog();
 
@@ -198,12 +204,14 @@ private:
     QPushButton* buttonBack = nullptr;
     TieDialog* tieDialog = nullptr;
     QWidget* layoutUploadStatus = nullptr;
-    QListWidget* listViewUploadStatus = nullptr;
+    UploadStatusPanel* uploadStatusPanel = nullptr;
     QVariantAnimation* uploadStatusFade = nullptr;
     // The records of the last upload stay with the status overlay until the next one.
     SaveData::UploadBatch uploadBatch;
     // Only the first failure after a good save is shown while editing; leaving always reports it.
     bool saveFailing = false;
+    // The upload holds the cards' results while it waits for the service: the screen must not close.
+    bool uploading = false;
     QWidget* expandBar = nullptr;
     QWidget* layoutProgress = nullptr;
     QLabel* labelProgress = nullptr;

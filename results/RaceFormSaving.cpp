@@ -2,12 +2,15 @@
 #include "model/DataForm.h"
 #include "model/Result.h"
 #include "model/UtilitiesForm.h"
+#include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
 #include "platform/Prompts.h"
 #include "results/CardList.h"
 #include "results/Placing.h"
 #include "results/RaceForm.h"
 #include "results/TieDialog.h"
+#include "service/WebForm.h"
+#include "service/ui/UploadStatusList.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -17,10 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-namespace {
-const QString DarkBlue = QStringLiteral("#15639C");
-} // namespace
 
 std::vector<CardState*> TRace::PlacedRows() const
 {
@@ -96,18 +95,47 @@ bool TRace::UploadIconShown() const
 
 void TRace::ButtonUploadClick()
 {
+    if (uploading || (QXWeb && QXWeb->IsBusy()))
+        return;
+    uploading = true;
     labelProgress->setText(QStringLiteral("Uploading result data..."));
     layoutSubProgress->hide();
     ShowProgress(labelProgress->text());
     uploadBatch = {};
-    if (reauthenticate && reauthenticate()) {
+    // A rejected silent sign-in uploads nothing and says nothing; the upload image stays.
+    if (Reauthenticate()) {
         uploadBatch = SaveData::BuildUploadRecords(PlacedRows(), QXData->currentSettings.current_date);
-        if (uploadResults && uploadResults(uploadBatch))
+        if (PostUpload(uploadBatch))
             SaveResults();
+        RepaintRows();
     }
+    uploading = false;
     UpdateUploadIcon();
     HideProgress();
     ShowUploadStatus(uploadBatch);
+}
+
+bool TRace::Reauthenticate()
+{
+    if (reauthenticate)
+        return reauthenticate();
+    return QXWeb && QXWeb->Reauthenticate();
+}
+
+bool TRace::PostUpload(SaveData::UploadBatch& batch)
+{
+    if (uploadResults)
+        return uploadResults(batch);
+    if (!QXWeb)
+        return false;
+    // Left out by the builder, but sent along: the upload leaves them out of the body and shows them failed.
+    for (const auto& record : batch.failed)
+        batch.records.Add(QString::number(batch.records.Count()), record);
+    FittedProgress progress(labelProgress, progressBar);
+    QXWeb->progress = &progress;
+    const bool uploaded = QXWeb->UploadResults(batch.records, batch.highJump);
+    QXWeb->progress = nullptr;
+    return uploaded;
 }
 
 void TRace::BuildUploadStatus()
@@ -118,66 +146,28 @@ void TRace::BuildUploadStatus()
     layoutUploadStatus->setStyleSheet(QStringLiteral("#LayoutUploadStatus { background: rgba(0,0,0,128); }"));
     auto* outer = new QVBoxLayout(layoutUploadStatus);
     outer->setContentsMargins(20, 40, 20, 40);
-    auto* box = new QWidget(layoutUploadStatus);
-    box->setObjectName(QStringLiteral("UploadStatusBox"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        QStringLiteral("#UploadStatusBox { background: white; border-radius: 10px; } QLabel { color: %1; }")
-            .arg(DarkBlue));
-    auto* column = new QVBoxLayout(box);
-    auto* head = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Upload Status"), box);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* close = new QPushButton(QStringLiteral("\u2715"), box);
-    close->setObjectName(QStringLiteral("LayoutSubUploadStatusClose"));
-    close->setFocusPolicy(Qt::NoFocus);
-    close->setFixedSize(36, 36);
-    close->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border-radius: 18px; "
-                                        "font-weight: bold; }")
-                             .arg(DarkBlue));
-    connect(close, &QPushButton::clicked, this, &TRace::LayoutSubUploadStatusCloseClick);
-    head->addWidget(title, 1);
-    head->addWidget(close);
-    column->addLayout(head);
-    using Picture = QImage TUtilities::*;
-    const std::pair<const char*, Picture> legends[] = {
-        { "- Successfully Uploaded", &TUtilities::ImageTick },
-        { "- Already Uploaded", &TUtilities::ImageBlank },
-        { "- Failed to Upload", &TUtilities::ImageCross },
-        { "- Not nominated in Brevanta event", &TUtilities::ImagePass },
-        { "- Wrong user access privileges", &TUtilities::ImageAccess },
-    };
-    for (const auto& [text, image] : legends) {
-        auto* line = new QHBoxLayout;
-        auto* picture = new QLabel(box);
-        picture->setFixedSize(24, 24);
-        picture->setScaledContents(true);
-        if (Utilities)
-            picture->setPixmap(QPixmap::fromImage(Utilities->*image));
-        auto* label = new QLabel(QLatin1String(text), box);
-        label->setWordWrap(true);
-        line->addWidget(picture);
-        line->addWidget(label, 1);
-        column->addLayout(line);
-    }
-    listViewUploadStatus = new QListWidget(box);
-    listViewUploadStatus->setObjectName(QStringLiteral("ListViewUploadStatus"));
-    listViewUploadStatus->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(listViewUploadStatus, 1);
-    outer->addWidget(box, 1);
+    uploadStatusPanel = new UploadStatusPanel(layoutUploadStatus);
+    connect(
+        uploadStatusPanel, &UploadStatusPanel::closeClicked, this, &TRace::LayoutSubUploadStatusCloseClick);
+    outer->addWidget(uploadStatusPanel, 1);
     layoutUploadStatus->setGraphicsEffect(new QGraphicsOpacityEffect(layoutUploadStatus));
     layoutUploadStatus->hide();
 }
 
+QListWidget* TRace::UploadStatusList() const
+{
+    return uploadStatusPanel->List();
+}
+
 void TRace::ShowUploadStatus(const SaveData::UploadBatch& batch)
 {
-    listViewUploadStatus->clear();
+    QListWidget* list = uploadStatusPanel->List();
+    list->clear();
     if (fillUploadStatus)
-        fillUploadStatus(listViewUploadStatus, batch);
-    if (listViewUploadStatus->count() == 0)
+        fillUploadStatus(list, batch);
+    else
+        uploadStatusPanel->Fill(batch.records);
+    if (list->count() == 0)
         return;
     layoutUploadStatus->setGeometry(rect());
     layoutUploadStatus->show();
@@ -226,6 +216,8 @@ bool TRace::UploadStatusShown() const
 
 void TRace::ButtonBackClick()
 {
+    if (uploading)
+        return;
     // Leaving keeps what the open keypad already wrote (status, comment), as Cancel does.
     if (keypadOpen) {
         ButtonCancelEditClick();

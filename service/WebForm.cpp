@@ -73,6 +73,7 @@ TQXWeb::~TQXWeb() = default;
 void TQXWeb::PrepareGet(const QString& path)
 {
     requestParams.clear();
+    requestJson.clear();
     requestAddress = InstallSettings::Current().serviceBaseAddress + path;
     requestMethod = "GET";
 }
@@ -129,7 +130,10 @@ ServiceReply TQXWeb::PerformRequest(WaitMode mode)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(requestTimeoutMs);
     QNetworkReply* reply;
-    if (requestMethod == "POST") {
+    if (requestMethod == "POST" && !requestJson.isNull()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        reply = network->post(request, requestJson);
+    } else if (requestMethod == "POST") {
         request.setHeader(
             QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
         reply = network->post(request, EncodeForm(requestParams));

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/RecordList.h"
 #include "model/Records.h"
+#include "service/UploadRecord.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,9 +10,11 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ProgressTarget;
 class QNetworkAccessManager;
@@ -211,6 +214,52 @@ private:
     std::shared_ptr<t_event_guids> resultsEvent;
     std::shared_ptr<t_event_data> resultsEventType;
     DownloadStageTimes lastDownloadTimes;
+
+public:
+    // Result upload and the daily usage record.
+
+    // Posts the records that are not uploaded yet: those the service knows (with an entry identifier text)
+    // first, then the new ones, in batches of at most UploadBatchSize, never two records of one member in a
+    // batch. True when every batch was accepted or nothing needed sending; false at the first batch that
+    // failed, whose error has been shown. Refused (false, no message) while another operation runs.
+    bool UploadResults(const RecordList<t_record_upload_data>& records, bool noRecalcPositions);
+    bool PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_data>>& batch,
+        bool noRecalcPositions, QStringList& redownloadedEvents, bool& mayRedownload);
+    static constexpr int UploadBatchSize = 10;
+
+    // "1:05.23" as seconds, "65.23"; the fraction is kept as written, at least two digits ("12.5": "12.50").
+    static QString ResultToSeconds(const QString& result);
+    // Neither empty nor the zero GUID (in any letter case).
+    static bool IsRealGuid(const QString& guid);
+    // A bare JSON number for the text: digits with at most one point inside, an optional leading minus,
+    // leading zeros dropped; empty when the text is no decimal number.
+    static QString DecimalNumberText(const QString& text);
+    // The text as the inside of a JSON string.
+    static QString JSONEscape(const QString& text);
+    // The body of one batch, holding every given record (each must have decimal bare values).
+    static QByteArray ResultBatchBody(
+        const QString& centreGuid, bool keepPositions, const std::vector<const t_record_upload_data*>& sent);
+    // A record can go in a body only when its member number, position, place and lane are decimal numbers.
+    static bool HasDecimalBareValues(const t_record_upload_data& record);
+
+    // The usage record of the day, as created before its first post: not uploaded, the present time.
+    static std::shared_ptr<t_hardware_info> NewDailyHardwareInfo(const QDateTime& date);
+    // "Ardenta Mobile [" + the platform word + major + "." + minor + "]".
+    static QString DailyDescription(const QString& platformWord, int major, int minor);
+    // The description for the system that runs.
+    static QString DailyDescription();
+    // The description is written as it stands: it must arrive escaped (JSONEscape). Empty when the rating
+    // is no decimal number.
+    static QByteArray HardwareInfoBody(const QString& centreGuid, const t_hardware_info& record);
+    // True when the post raised no error; never shows a message.
+    bool PostHardwareInfo(const t_hardware_info* record);
+    // Sends the day's usage record unless the service accepted it already; saved only once accepted.
+    void UpdateDailyHardwareInfo(const QDateTime& date);
+
+private:
+    // Prepares a POST of the JSON body (UTF-8, "application/json").
+    void PrepareJsonPost(const QString& path, const QByteArray& body);
+    QByteArray requestJson; // set: the prepared POST sends this JSON instead of form fields
 };
 
 extern TQXWeb* QXWeb;

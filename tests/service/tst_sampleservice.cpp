@@ -173,6 +173,11 @@ private Q_SLOTS:
               "\"eventResultGuid\": \"e5000000-0000-4000-8000-000100000101\"}},"
               "{\"memberResult\": {\"memberNumber\": 102,\"memberGuid\": \"m-new\",\"eventGuid\": \"\","
               "\"eventResultGuid\": \"\"}}]}}";
+        // Only an account that may create entries gets new entry identifiers.
+        QCOMPARE(
+            Request(base + "user/getusereventaccess/", "username=official&password=lane%267%2Bwind%3D0%25")
+                .status,
+            200);
         const Answer a = Request(base + "events/posteventresult/", body);
         QCOMPARE(a.status, 200);
         QCOMPARE(service->Uploads(), QList<QByteArray> { body });
@@ -182,6 +187,24 @@ private Q_SLOTS:
         QCOMPARE(entries.At(0)->eventResultGuid, QString("e5000000-0000-4000-8000-000100000101"));
         QCOMPARE(entries.At(1)->memberGuid, QString("m-new"));
         QCOMPARE(entries.At(1)->eventResultGuid.size(), 36);
+        QCOMPARE(
+            service->StoredResult(entries.At(1)->eventResultGuid.toUpper()).value("memberGuid").toString(),
+            QString("m-new"));
+        QCOMPARE(service->StoredResultCount(), 2);
+    }
+
+    void newEntriesOnlyForAccountsThatMayCreateThem()
+    {
+        // The spectator's AllowCalendarAPI is "Yes", not "YES".
+        Request(base + "user/getusereventaccess/", "username=spectator&password=stands");
+        const QByteArray body = "{\"centreGuid\": \"" + Centre.toUtf8()
+            + "\",\"recalcPositions\": \"YES\",\"resultList\": {\"resultObjectData\": ["
+              "{\"memberResult\": {\"memberNumber\": 102,\"memberGuid\": \"m-new\",\"eventGuid\": \"\","
+              "\"eventResultGuid\": \"\"}}]}}";
+        const Answer a = Request(base + "events/posteventresult/", body);
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body, QByteArray("[]"));
+        QCOMPARE(service->StoredResultCount(), 0);
     }
 
     void scriptedFaultsApplyToMatchingRequestsOnly()

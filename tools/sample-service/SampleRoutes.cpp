@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -60,8 +61,16 @@ SampleResponse SignIn(const SampleContext& context, const ReceivedRequest& reque
     for (const QJsonValue& v : accounts) {
         const QJsonObject account = v.toObject();
         if (account.value(QLatin1String("username")).toString() == form.value(QStringLiteral("username"))
-            && account.value(QLatin1String("password")).toString() == form.value(QStringLiteral("password")))
-            return Json(ReadData(context, account.value(QLatin1String("reply")).toString()));
+            && account.value(QLatin1String("password")).toString()
+                == form.value(QStringLiteral("password"))) {
+            const QByteArray reply = ReadData(context, account.value(QLatin1String("reply")).toString());
+            const bool mayCreate
+                = QJsonDocument::fromJson(reply).object().value(QLatin1String("AllowCalendarAPI"))
+                == QLatin1String("YES");
+            QMutexLocker lock(&context.store->mutex);
+            context.store->mayCreateEntries = mayCreate;
+            return Json(reply);
+        }
     }
     return Json("\"Please check credentials\"");
 }
@@ -96,8 +105,9 @@ SampleResponse EntryList(const SampleContext& context, const ReceivedRequest&, c
     return Json(body.isEmpty() ? QByteArray("[]") : body);
 }
 
-// Stores nothing itself (the request is recorded); answers each posted result with its entry's
-// identifiers, giving a new entry identifier to a result that came without one.
+// Stores each posted result under its entry identifier and answers with the entry's identifiers. A result
+// without one gets a new identifier only when the account that signed in last may create entries;
+// otherwise it is neither stored nor answered.
 SampleResponse ResultUpload(const SampleContext& context, const ReceivedRequest& request, const Args&)
 {
     QJsonParseError error;
@@ -109,13 +119,18 @@ SampleResponse ResultUpload(const SampleContext& context, const ReceivedRequest&
                                    .toObject()
                                    .value(QLatin1String("resultObjectData"))
                                    .toArray();
+    QMutexLocker lock(&context.store->mutex);
     QByteArray reply = "[";
     for (const QJsonValue& v : results) {
         const QJsonObject result = v.toObject().value(QLatin1String("memberResult")).toObject();
         QString entry = result.value(QLatin1String("eventResultGuid")).toString();
-        if (entry.isEmpty())
+        if (entry.isEmpty()) {
+            if (!context.store->mayCreateEntries)
+                continue;
             entry = QStringLiteral("e5a70000-0000-4000-8000-%1")
                         .arg(context.nextEntryNumber->fetch_add(1), 12, 10, QLatin1Char('0'));
+        }
+        context.store->results.insert(entry.toLower(), result);
         QJsonObject answer;
         answer.insert(QLatin1String("memberGuid"), result.value(QLatin1String("memberGuid")));
         answer.insert(QLatin1String("eventGuid"), result.value(QLatin1String("eventGuid")));

@@ -15,6 +15,7 @@ struct SampleContext {
     QString dataFolder;
     QString baseAddress;
     std::atomic_int* nextEntryNumber;
+    SampleStore* store;
 };
 
 // The service's answer to one request, from the endpoint table.

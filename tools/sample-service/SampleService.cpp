@@ -149,7 +149,7 @@ private:
 
     SampleContext context()
     {
-        return SampleContext { owner.dataFolder, owner.BaseAddress(), &nextEntryNumber };
+        return SampleContext { owner.dataFolder, owner.BaseAddress(), &nextEntryNumber, &owner.store };
     }
 
     SampleService& owner;
@@ -245,6 +245,10 @@ bool SampleService::TakeFault(const QString& path, SampleFault& fault)
     for (qsizetype i = 0; i < faults.size(); ++i) {
         if (!path.startsWith(faults[i].path, Qt::CaseInsensitive))
             continue;
+        if (faults[i].skip > 0) {
+            --faults[i].skip;
+            return false;
+        }
         fault = faults[i];
         if (faults[i].times > 0 && --faults[i].times == 0)
             faults.removeAt(i);
@@ -286,4 +290,16 @@ QList<QByteArray> SampleService::Uploads() const
     for (const ReceivedRequest& r : ReceivedFor(QStringLiteral("events/posteventresult")))
         out.append(r.body);
     return out;
+}
+
+QJsonObject SampleService::StoredResult(const QString& eventResultGuid) const
+{
+    QMutexLocker lock(&store.mutex);
+    return store.results.value(eventResultGuid.toLower());
+}
+
+int SampleService::StoredResultCount() const
+{
+    QMutexLocker lock(&store.mutex);
+    return static_cast<int>(store.results.size());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -21,6 +22,7 @@ struct SampleFault {
     int delayMs = 0; // the answer leaves this much later
     bool dropConnection = false; // the connection is closed without an answer
     int times = 1; // -1: until the script is cleared
+    int skip = 0; // this many matching requests are answered normally first
 };
 
 // One request as it reached the service.
@@ -33,6 +35,14 @@ struct ReceivedRequest {
 
     // The body's form fields, decoded ("+" is a space, %XX a byte, the bytes UTF-8).
     QMap<QString, QString> Form() const;
+};
+
+// What the service keeps between requests: whether the account that signed in last may create entries
+// (its AllowCalendarAPI is "YES"), and the uploaded results by entry identifier (in lower case).
+struct SampleStore {
+    QMutex mutex;
+    bool mayCreateEntries = false;
+    QMap<QString, QJsonObject> results;
 };
 
 // A local stand-in of the results service: HTTP/1.1 on 127.0.0.1 with an ephemeral port, on its own
@@ -61,6 +71,9 @@ public:
 
     // The bodies posted to the result upload, in order of arrival.
     QList<QByteArray> Uploads() const;
+    // The member result stored under the entry identifier (letter case ignored); empty when none.
+    QJsonObject StoredResult(const QString& eventResultGuid) const;
+    int StoredResultCount() const;
 
 private:
     friend class SampleServer;
@@ -72,6 +85,7 @@ private:
     QThread* thread = nullptr;
     SampleServer* server = nullptr;
 
+    mutable SampleStore store;
     mutable QMutex mutex;
     QList<SampleFault> faults;
     QList<ReceivedRequest> received;

@@ -1,0 +1,180 @@
+#include "model/DataForm.h"
+#include "results/CardList.h"
+#include "results/ListBoxResults.h"
+#include "results/RaceForm.h"
+#include "service/UploadStatus.h"
+#include "service/WebForm.h"
+#include "service/ui/UploadStatusList.h"
+#include "storage/FileForm.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString HeatA = QStringLiteral("e7000000-0000-4000-8000-000000000001"); // 100m Heat_A 10 M
+const QString Finn = QStringLiteral("6d000000-0000-4000-8000-000000000111");
+const QString FinnEntry = QStringLiteral("e5000000-0000-4000-8000-000100000111");
+} // namespace
+
+// The road of one result: typed on the results screen's keypad, uploaded, ticked in the status list and
+// stored by the service.
+class UploadRoadTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceFixture> forms;
+
+    void SignInAndDownload()
+    {
+        QCOMPARE(QXWeb->SignIn(QStringLiteral("official"), QStringLiteral("lane&7+wind=0%")), srSignedIn);
+        // What the login screen keeps for the silent sign-in before an upload.
+        QXData->currentSettings.current_password = QStringLiteral("lane&7+wind=0%");
+        QVERIFY(QXWeb->DownloadEventTypes(nullptr));
+        QVERIFY(QXWeb->DownloadMembers(nullptr));
+        QVERIFY(QXWeb->DownloadSeasonEvents(QXData->currentSettings.current_date));
+        QXData->currentSettings.startNominated = true;
+        const auto event = QXData->GetEventGuid(HeatA);
+        QVERIFY(event);
+        Race->resize(420, 800);
+        Race->show();
+        Race->OpenForEvents({ event }, QStringLiteral("100m"), QStringLiteral("Heat_A"), HeatA,
+            QXData->GetEvent(QStringLiteral("100m")), false);
+        QVERIFY(QTest::qWaitFor([] { return !Race->Building(); }));
+        QVERIFY(Race->NominatedList()->Count() > 0);
+    }
+
+    TListBoxResults* RowOf(const QString& memberGuid) const
+    {
+        for (TListBoxResults* row : Race->NominatedRows())
+            if (row->State().member && row->State().member->memberGuid == memberGuid)
+                return row;
+        return nullptr;
+    }
+
+    void TypeResult(TListBoxResults* row, const QString& text)
+    {
+        Race->OpenKeypad(row, 0);
+        QTest::keyClicks(Race, text);
+        Race->ButtonFinishEditClick();
+        Race->UpdateUploadIcon();
+    }
+
+    QPushButton* UploadImage() const { return Race->findChild<QPushButton*>(QStringLiteral("ImageUpload")); }
+
+    int StatusOfRow(int i) const
+    {
+        QListWidget* view = Race->UploadStatusOverlay()->List();
+        QWidget* row = view->itemWidget(view->item(i));
+        return row ? row->findChild<QLabel*>(QStringLiteral("Status"))->property("uploadStatus").toInt() : -1;
+    }
+
+private Q_SLOTS:
+    void init() { forms = std::make_unique<ServiceFixture>(); }
+    void cleanup()
+    {
+        Race->close();
+        forms.reset();
+    }
+
+    void keypadResultIsUploadedTickedAndStored()
+    {
+        SignInAndDownload();
+        TListBoxResults* row = RowOf(Finn);
+        QVERIFY(row);
+        TypeResult(row, QStringLiteral("14.5"));
+        QVERIFY(Race->UploadIconShown());
+
+        QTest::mouseClick(UploadImage(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return Race->UploadStatusShown(); }));
+        QVERIFY(row->State().result->uploaded);
+        QCOMPARE(row->State().result->eventResultGuid, FinnEntry);
+
+        const RecordList<t_record_upload_data>& records = Race->UploadRecords();
+        int finnAt = -1;
+        for (int i = 0; i < records.Count(); ++i)
+            if (records.At(i)->memberGuid == Finn)
+                finnAt = i;
+        QVERIFY(finnAt >= 0);
+        QCOMPARE(StatusOfRow(finnAt), int(UploadStatus::Uploaded));
+        Race->resize(300, 600);
+        QCOMPARE(Race->UploadStatusOverlay()->parentWidget()->geometry(), Race->rect());
+
+        const QJsonObject stored = forms->service.StoredResult(FinnEntry);
+        QCOMPARE(stored.value("memberGuid").toString(), Finn);
+        QCOMPARE(stored.value("result").toDouble(), 14.5);
+        QCOMPARE(stored.value("eventGuid").toString(), HeatA);
+        QCOMPARE(forms->prompts.messages, QStringList());
+
+        // The screen saved again after the upload: the group file holds the result as uploaded.
+        const auto saved = QXFile->LoadEventResults(
+            QStringLiteral("100m"), QStringLiteral("Heat_A"), QStringLiteral("10"), QStringLiteral("M"));
+        QVERIFY(saved);
+        const auto finnSaved = saved->FindIf([](const t_result& r) { return r.memberGuid == Finn; });
+        QVERIFY(finnSaved);
+        QCOMPARE(finnSaved->eventResultGuid, FinnEntry);
+        QVERIFY(finnSaved->uploaded);
+        QCOMPARE(finnSaved->BestResultFloat(), 14.5f);
+
+        // Nothing is left to send: the image goes, and the status list closes.
+        QVERIFY(!Race->UploadIconShown());
+        Race->UploadStatusOverlay()->CloseButton()->click();
+        QVERIFY(QTest::qWaitFor([] { return !Race->UploadStatusShown(); }));
+    }
+
+    void backUploadsFirstWhenAutomatic_data()
+    {
+        QTest::addColumn<bool>("autoUpload");
+        QTest::newRow("automatic") << true;
+        QTest::newRow("by hand") << false;
+    }
+    void backUploadsFirstWhenAutomatic()
+    {
+        QFETCH(bool, autoUpload);
+        SignInAndDownload();
+        QXData->currentSettings.autoUpload = autoUpload;
+        bool summary = false;
+        Race->showEventsSummary = [&](const QList<std::shared_ptr<t_event_guids>>& events, bool) {
+            summary = events.size() == 1 && events[0]->eventGuid == HeatA;
+        };
+        TypeResult(RowOf(Finn), QStringLiteral("15.02"));
+        forms->service.ClearReceived();
+        Race->findChild<QPushButton*>(QStringLiteral("ButtonBack"))->click();
+        QVERIFY(summary);
+        QVERIFY(!Race->isVisible());
+        QCOMPARE(forms->service.Uploads().isEmpty(), !autoUpload);
+        QCOMPARE(forms->service.StoredResultCount() > 0, autoUpload);
+        Race->showEventsSummary = nullptr;
+    }
+
+    void screenStaysWhileTheUploadWaits()
+    {
+        SignInAndDownload();
+        TypeResult(RowOf(Finn), QStringLiteral("14.5"));
+        // Both land while the upload waits for the service.
+        QTimer::singleShot(0, Race, [] {
+            Race->ButtonBackClick();
+            Race->close();
+        });
+        QTest::mouseClick(UploadImage(), Qt::LeftButton);
+        QVERIFY(Race->isVisible());
+        QVERIFY(RowOf(Finn)->State().result->uploaded);
+    }
+
+    void rejectedSignInUploadsNothing()
+    {
+        SignInAndDownload();
+        TypeResult(RowOf(Finn), QStringLiteral("14.5"));
+        QXData->currentSettings.current_password = QStringLiteral("wrong");
+        forms->service.ClearReceived();
+        QTest::mouseClick(UploadImage(), Qt::LeftButton);
+        QCOMPARE(forms->service.Uploads().size(), 0);
+        QVERIFY(Race->UploadIconShown());
+        QVERIFY(!Race->UploadStatusShown());
+        QCOMPARE(forms->prompts.messages, QStringList());
+    }
+};
+
+QTEST_MAIN(UploadRoadTest)
+#include "tst_uploadroad.moc"
