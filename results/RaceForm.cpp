@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,11 +20,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QParallelAnimationGroup>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -104,6 +107,90 @@ void Slide(QWidget* widget, QPoint to, int ms, QEasingCurve curve, std::function
         QObject::connect(animation, &QPropertyAnimation::finished, widget, std::move(done));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+const char* const FadeName = "fade";
+
+// Fades an overlay in (shown and raised first) or out (hidden at the end). From the moment a fade-out
+// starts the overlay lets taps through and no longer counts as shown.
+void Fade(QWidget* overlay, bool in, int ms, std::function<void()> done = {})
+{
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(overlay->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(overlay);
+        effect->setOpacity(0);
+        overlay->setGraphicsEffect(effect);
+    }
+    if (auto* running = overlay->findChild<QVariantAnimation*>(FadeName, Qt::FindDirectChildrenOnly)) {
+        running->setObjectName(QString());
+        running->stop();
+    }
+    const bool wasHidden = overlay->isHidden();
+    overlay->setProperty("fadingIn", in);
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents, !in);
+    if (in) {
+        if (wasHidden)
+            effect->setOpacity(0);
+        overlay->show();
+        overlay->raise();
+    } else if (wasHidden) {
+        if (done)
+            done();
+        return;
+    }
+    effect->setEnabled(true);
+    const qreal target = in ? 1.0 : 0.0;
+    auto finish = [overlay, effect, in, done = std::move(done)] {
+        // A fully shown overlay is drawn directly, not through the effect's off-screen copy.
+        if (in)
+            effect->setEnabled(false);
+        else
+            overlay->hide();
+        if (done)
+            done();
+    };
+    const int duration = Animation::Duration(ms);
+    if (duration <= 0) {
+        effect->setOpacity(target);
+        finish();
+        return;
+    }
+    auto* animation = new QVariantAnimation(overlay);
+    animation->setObjectName(FadeName);
+    animation->setDuration(duration);
+    animation->setStartValue(effect->opacity());
+    animation->setEndValue(target);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, effect,
+        [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
+    QObject::connect(animation, &QVariantAnimation::finished, overlay, std::move(finish));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool FadeShown(const QWidget* overlay)
+{
+    const QVariant fadingIn = overlay->property("fadingIn");
+    return !overlay->isHidden() && (!fadingIn.isValid() || fadingIn.toBool());
+}
+
+// Calls back on every pointer release anywhere in the application.
+class ReleaseWatcher : public QObject {
+public:
+    ReleaseWatcher(QObject* parent, std::function<void()> released)
+        : QObject(parent)
+        , onRelease(std::move(released))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::TouchEnd)
+            onRelease();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onRelease;
+};
 } // namespace
 
 TRace::TRace(QWidget* parent)
@@ -137,12 +224,10 @@ TRace::~TRace()
 
 void TRace::BuildControls()
 {
+    // The page slides under the top bar while the keypad is open, so both are placed by FormResize.
     layoutPageOffset = new QWidget(this);
-    auto* page = new QVBoxLayout(layoutPageOffset);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
 
-    auto* topBar = new QWidget(layoutPageOffset);
+    topBar = new QWidget(layoutPageOffset);
     topBar->setObjectName(QStringLiteral("TopBar"));
     topBar->setFixedHeight(TopBarHeight);
     topBar->setStyleSheet(QStringLiteral("#TopBar { background: #15639C; } QLabel { color: white; }"));
@@ -176,7 +261,6 @@ void TRace::BuildControls()
     top->addWidget(LabelTitle, 1);
     top->addWidget(labelCR);
     top->addWidget(imageUpload);
-    page->addWidget(topBar);
 
     layoutMain = new QWidget(layoutPageOffset);
     auto* main = new QVBoxLayout(layoutMain);
@@ -194,6 +278,7 @@ void TRace::BuildControls()
     }
     connect(expand, &QPushButton::clicked, this, &TRace::ButtonExpandAllClick);
     connect(contract, &QPushButton::clicked, this, &TRace::ButtonContractAllClick);
+    expandBar->setFixedHeight(30);
     main->addWidget(expandBar);
 
     tabControl = new QTabWidget(layoutMain);
@@ -209,7 +294,7 @@ void TRace::BuildControls()
     tabControl->addTab(new QWidget, QString());
     connect(tabControl, &QTabWidget::currentChanged, this, &TRace::TabControlChange);
     main->addWidget(tabControl, 1);
-    page->addWidget(layoutMain, 1);
+    topBar->raise();
 
     layoutCRs = new QWidget(this);
     layoutCRs->setStyleSheet(QStringLiteral("background: rgba(0,0,0,128);"));
@@ -288,19 +373,21 @@ QWidget* TRace::BuildKeypad()
     pad->setStyleSheet(QStringLiteral("#Keypad { background: #15639C; } #Keypad QLabel { color: white; } "
                                       "#Keypad QPushButton { background: white; color: #15639C; border: 2px "
                                       "solid #15639C; border-radius: 4px; }"
-                                      "#Keypad QPushButton:pressed { background: #BEE0EA; }"));
+                                      "#Keypad QPushButton[lit=\"true\"] { background: #BEE0EA; }"));
     auto* column = new QVBoxLayout(pad);
     column->setContentsMargins(5, 5, 5, 5);
     column->setSpacing(2);
     auto* header = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         resultLabels[i] = new QLabel(pad);
-        resultLabels[i]->setAlignment(Qt::AlignCenter);
+        resultLabels[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        resultLabels[i]->setStyleSheet(QStringLiteral("color: white;"));
         resultLabels[i]->installEventFilter(this);
         header->addWidget(resultLabels[i]);
     }
     labelComments = new QLabel(QStringLiteral("Order#"), pad);
-    labelComments->setAlignment(Qt::AlignCenter);
+    labelComments->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    labelComments->setStyleSheet(QStringLiteral("color: white;"));
     labelComments->installEventFilter(this);
     header->addWidget(labelComments);
     column->addLayout(header);
@@ -376,6 +463,11 @@ QWidget* TRace::BuildKeypad()
     connect(ok, &QPushButton::clicked, this, &TRace::ButtonFinishEditClick);
     connect(buttonStatus, &QPushButton::clicked, this, [this] { comboBoxStatus->showPopup(); });
     column->addWidget(keyGrid, 1, Qt::AlignHCenter);
+
+    // A pressed key stays light blue until the pointer is released anywhere, then every key is white.
+    for (QPushButton* key : keyGrid->findChildren<QPushButton*>())
+        connect(key, &QPushButton::pressed, this, [this, key] { LightKey(key); });
+    releaseWatcher = new ReleaseWatcher(this, [this] { UnlightKeys(); });
 
     comboBoxStatus = new QComboBox(pad);
     comboBoxStatus->setFocusPolicy(Qt::NoFocus);
@@ -467,7 +559,7 @@ void TRace::StartBuild()
 
 bool TRace::Building() const
 {
-    return timerLoad->isActive() || layoutProgress->isVisible();
+    return timerLoad->isActive() || (layoutProgress->isVisible() && ProgressShown());
 }
 
 void TRace::TimerLoadTimer()
@@ -649,14 +741,18 @@ void TRace::ShowProgress(const QString& text)
 {
     labelProgress->setText(text);
     layoutProgress->setGeometry(rect());
-    layoutProgress->show();
-    layoutProgress->raise();
+    Fade(layoutProgress, true, 300);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TRace::HideProgress()
 {
-    layoutProgress->hide();
+    Fade(layoutProgress, false, 300);
+}
+
+bool TRace::ProgressShown() const
+{
+    return FadeShown(layoutProgress);
 }
 
 void TRace::ExpandAll(bool expand)
@@ -683,13 +779,17 @@ void TRace::LabelCRClick()
         return;
     labelCRs->setText(CurrentCRLines(currentCRs));
     layoutCRs->setGeometry(rect());
-    layoutCRs->show();
-    layoutCRs->raise();
+    Fade(layoutCRs, true, 300);
 }
 
 void TRace::LabelCRsClick()
 {
-    layoutCRs->hide();
+    Fade(layoutCRs, false, 300);
+}
+
+bool TRace::CRsShown() const
+{
+    return FadeShown(layoutCRs);
 }
 
 QString TRace::CRLabelText() const
@@ -699,7 +799,40 @@ QString TRace::CRLabelText() const
 
 void TRace::TabControlChange(int index)
 {
-    expandBar->setVisible(index == TabNominated);
+    ShowExpandBar(index == TabNominated);
+}
+
+void TRace::ShowExpandBar(bool show, bool quick)
+{
+    if (show == expandBarShown)
+        return;
+    expandBarShown = show;
+    // A change of mind mid-way turns the bar around from where it is.
+    if (expandBarAnimation)
+        expandBarAnimation->stop();
+    constexpr int BarHeight = 30;
+    const int duration = Animation::Duration(quick ? 150 : 400);
+    if (show && expandBar->isHidden())
+        expandBar->setFixedHeight(0);
+    if (show)
+        expandBar->show();
+    const auto finish = [this, show] {
+        expandBar->setFixedHeight(BarHeight);
+        expandBar->setVisible(show);
+    };
+    if (duration <= 0) {
+        finish();
+        return;
+    }
+    expandBarAnimation = new QVariantAnimation(this);
+    expandBarAnimation->setDuration(duration);
+    expandBarAnimation->setStartValue(expandBar->height());
+    expandBarAnimation->setEndValue(show ? BarHeight : 0);
+    expandBarAnimation->setEasingCurve(show ? QEasingCurve::OutBack : QEasingCurve::InBack);
+    connect(expandBarAnimation, &QVariantAnimation::valueChanged, expandBar,
+        [this](const QVariant& value) { expandBar->setFixedHeight(std::max(0, value.toInt())); });
+    connect(expandBarAnimation, &QVariantAnimation::finished, this, finish);
+    expandBarAnimation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void TRace::FormResize()
@@ -707,6 +840,11 @@ void TRace::FormResize()
     const int w = width();
     const int h = height();
     layoutPageOffset->setGeometry(0, 0, w, h);
+    topBar->setGeometry(0, 0, w, TopBarHeight);
+    if (!PageSliding())
+        layoutMain->setGeometry(0, TopBarHeight - pageLift, w, h - TopBarHeight);
+    else
+        layoutMain->resize(w, h - TopBarHeight);
     layoutMain->layout()->setContentsMargins(w < 500 ? 0
             : w < 700                                ? 5
                                                      : 10,
@@ -748,6 +886,29 @@ void TRace::FormResize()
     QFont title = font();
     title.setPixelSize(20);
     LabelTitle->setFont(title);
+    if (keypadOpen)
+        PositionEditIndicator(false);
+    LayoutToolbar();
+}
+
+void TRace::LayoutToolbar()
+{
+    // The right-hand images give way, one pixel at a time, until the back button fits beside them.
+    constexpr int ImageWidth = 70;
+    QList<QWidget*> images { imageUpload };
+    int width = ImageWidth;
+    const auto leftEdge = [&] {
+        int edge = topBar->width() - topBar->layout()->contentsMargins().right();
+        for (QWidget* image : images)
+            if (!image->isHidden())
+                edge -= width;
+        return edge;
+    };
+    const int backWidth = buttonBack->sizeHint().width() + topBar->layout()->contentsMargins().left();
+    while (backWidth > leftEdge() && width > 1)
+        --width;
+    for (QWidget* image : images)
+        image->setFixedWidth(width);
 }
 
 void TRace::resizeEvent(QResizeEvent* event)
@@ -776,6 +937,12 @@ void TRace::showEvent(QShowEvent* event)
     editBuffer.Open(QString(), 0, false);
     keypadOpen = false;
     layoutKeypadParent->hide();
+    StopGlow();
+    UnlightKeys();
+    if (pageSlide)
+        pageSlide->stop();
+    pageLift = 0;
+    layoutMain->move(0, TopBarHeight);
     setFocus();
     VirtualKeyboard::Listen({ [this](const QRect& bounds) {
                                  QWidget* focused = focusWidget();
@@ -864,14 +1031,7 @@ void TRace::OpenKeypad(TListBoxResults* row, int column)
         FormResize();
         MoveKeypad(true);
     }
-    for (int i = 0; i < 3; ++i)
-        resultLabels[i]->setStyleSheet(i == column
-                ? QStringLiteral("color: white; border-bottom: 3px solid white;")
-                : QStringLiteral("color: white;"));
-    labelComments->setStyleSheet(column == 3 ? QStringLiteral("color: white; border-bottom: 3px solid white;")
-                                             : QStringLiteral("color: white;"));
-    QLabel* target = column < 3 ? resultLabels[column] : labelComments;
-    editIndicator->setContentsMargins(std::max(0, target->x() + target->width() / 2 - 6), 0, 0, 0);
+    HighlightColumn(column);
     if (column == Keypad::CommentColumn) {
         buttonStatus->hide();
         buttonNo->hide();
@@ -881,6 +1041,91 @@ void TRace::OpenKeypad(TListBoxResults* row, int column)
     buttonNext->setText(
         index == nominatedList->Count() - 1 ? QStringLiteral("First") : QStringLiteral("Next"));
     ShowStatusItems();
+}
+
+void TRace::HighlightColumn(int column)
+{
+    StopGlow();
+    QLabel* labels[] = { resultLabels[0], resultLabels[1], resultLabels[2], labelComments };
+    for (int i = 0; i < 4; ++i)
+        labels[i]->setContentsMargins(0, 0, 0, i == column ? 15 : 0);
+    QLabel* target = labels[std::clamp(column, 0, 3)];
+    auto* glow = new QGraphicsDropShadowEffect(target);
+    glow->setOffset(0, 0);
+    glow->setBlurRadius(18);
+    glow->setColor(Qt::white);
+    target->setGraphicsEffect(glow);
+    const int duration = Animation::Duration(500);
+    if (duration > 0) {
+        glowPulse = new QVariantAnimation(this);
+        glowPulse->setDuration(2 * duration);
+        glowPulse->setKeyValueAt(0, 0.0);
+        glowPulse->setKeyValueAt(0.5, 1.0);
+        glowPulse->setKeyValueAt(1, 0.0);
+        glowPulse->setLoopCount(-1);
+        connect(glowPulse, &QVariantAnimation::valueChanged, glow, [glow](const QVariant& value) {
+            QColor color(Qt::white);
+            color.setAlphaF(static_cast<float>(value.toReal()));
+            glow->setColor(color);
+        });
+        glowPulse->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    PositionEditIndicator(true);
+}
+
+void TRace::StopGlow()
+{
+    if (glowPulse)
+        glowPulse->stop();
+    for (QLabel* label : { resultLabels[0], resultLabels[1], resultLabels[2], labelComments })
+        label->setGraphicsEffect(nullptr);
+}
+
+void TRace::PositionEditIndicator(bool animate)
+{
+    const int column = editBuffer.Column();
+    QLabel* target = column < 3 ? resultLabels[std::clamp(column, 0, 2)] : labelComments;
+    keypad->layout()->activate();
+    const int left = std::max(0,
+        target->x() + target->width() / 2
+            - editIndicator->fontMetrics().horizontalAdvance(editIndicator->text()) / 2);
+    if (indicatorSlide)
+        indicatorSlide->stop();
+    const int duration = animate ? Animation::Duration(200) : 0;
+    if (duration <= 0) {
+        editIndicator->setContentsMargins(left, 0, 0, 0);
+        return;
+    }
+    indicatorSlide = new QVariantAnimation(this);
+    indicatorSlide->setDuration(duration);
+    indicatorSlide->setStartValue(editIndicator->contentsMargins().left());
+    indicatorSlide->setEndValue(left);
+    connect(indicatorSlide, &QVariantAnimation::valueChanged, editIndicator,
+        [this](const QVariant& value) { editIndicator->setContentsMargins(value.toInt(), 0, 0, 0); });
+    indicatorSlide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TRace::LightKey(QPushButton* key)
+{
+    if (litKeys.isEmpty())
+        qApp->installEventFilter(releaseWatcher);
+    if (!litKeys.contains(key))
+        litKeys << key;
+    key->setProperty("lit", true);
+    key->style()->unpolish(key);
+    key->style()->polish(key);
+}
+
+void TRace::UnlightKeys()
+{
+    if (litKeys.isEmpty())
+        return;
+    qApp->removeEventFilter(releaseWatcher);
+    for (QPushButton* key : std::exchange(litKeys, {})) {
+        key->setProperty("lit", false);
+        key->style()->unpolish(key);
+        key->style()->polish(key);
+    }
 }
 
 void TRace::ShowStatusItems()
@@ -915,8 +1160,10 @@ void TRace::MoveKeypad(bool open)
             [this] { ScrollRowAboveKeypad(); });
     } else {
         Slide(keypad, QPoint(0, height()), 300, QEasingCurve::InBack, [this] {
-            if (!keypadOpen)
+            if (!keypadOpen) {
                 layoutKeypadParent->hide();
+                StopGlow();
+            }
         });
     }
 }
@@ -926,10 +1173,67 @@ void TRace::ScrollRowAboveKeypad()
     if (!editRow || !nominatedList)
         return;
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!editRow || !nominatedList || !keypadOpen)
+        return;
+    // The page lifts (at most by the keypad's height, so that nothing shows below it) until the row's
+    // bottom meets the keypad's top; what the lift cannot cover the list scrolls. Measured at rest.
     QScrollBar* bar = nominatedScroll->verticalScrollBar();
-    const int rowBottom = editRow->y() + std::min(editRow->height(), TListBoxResults::CollapsedHeight);
-    const int keypadTop = nominatedScroll->viewport()->mapFrom(this, QPoint(0, height() - height() / 2)).y();
-    bar->setValue(std::max(0, rowBottom - keypadTop));
+    const int padHeight = height() / 2;
+    const int keypadTop = height() - padHeight;
+    const int rowTop = TopBarHeight + editRow->mapTo(layoutMain, QPoint(0, 0)).y();
+    const int viewTop = TopBarHeight + nominatedScroll->viewport()->mapTo(layoutMain, QPoint(0, 0)).y();
+    const int rowBottom = rowTop + std::min(editRow->height(), TListBoxResults::CollapsedHeight);
+    const int need = rowBottom - keypadTop;
+    int scroll = need - std::clamp(need, 0, padHeight);
+    if (need < 0 && rowTop < viewTop)
+        scroll = rowTop - viewTop;
+    const int newScroll = std::clamp(bar->value() + scroll, bar->minimum(), bar->maximum());
+    SlidePage(std::clamp(need - (newScroll - bar->value()), 0, padHeight), newScroll);
+}
+
+void TRace::ScrollPageBack()
+{
+    SlidePage(0, nominatedScroll->verticalScrollBar()->value());
+}
+
+void TRace::SlidePage(int lift, int scroll)
+{
+    if (pageSlide)
+        pageSlide->stop();
+    pageLift = lift;
+    QScrollBar* bar = nominatedScroll->verticalScrollBar();
+    const QPoint to(0, TopBarHeight - lift);
+    const int duration = Animation::Duration(200);
+    if (duration <= 0) {
+        layoutMain->move(to);
+        bar->setValue(scroll);
+        return;
+    }
+    auto* group = new QParallelAnimationGroup(this);
+    auto* move = new QPropertyAnimation(layoutMain, "pos", group);
+    move->setEndValue(to);
+    auto* roll = new QPropertyAnimation(bar, "value", group);
+    roll->setEndValue(scroll);
+    for (QPropertyAnimation* animation : { move, roll }) {
+        animation->setDuration(duration);
+        animation->setEasingCurve(QEasingCurve::InOutSine);
+    }
+    // Prev and Next wait for the page: they measure the next row where it lands.
+    buttonPrev->setEnabled(false);
+    buttonNext->setEnabled(false);
+    connect(group, &QAbstractAnimation::stateChanged, this, [this](QAbstractAnimation::State state) {
+        if (state == QAbstractAnimation::Stopped) {
+            buttonPrev->setEnabled(true);
+            buttonNext->setEnabled(true);
+        }
+    });
+    pageSlide = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool TRace::PageSliding() const
+{
+    return pageSlide && pageSlide->state() == QAbstractAnimation::Running;
 }
 
 void TRace::KeypadInput(QChar key)
@@ -960,6 +1264,7 @@ void TRace::CommitEdit()
 void TRace::CloseKeypad()
 {
     keypadOpen = false;
+    ScrollPageBack();
     MoveKeypad(false);
     RecomputePlaces();
 }
@@ -977,6 +1282,8 @@ void TRace::ButtonCancelEditClick()
 
 void TRace::Walk(int step)
 {
+    if (PageSliding())
+        return;
     CommitEdit();
     if (!editRow || !nominatedList) {
         CloseKeypad();
@@ -995,7 +1302,7 @@ void TRace::Walk(int step)
     next->SetExpanded(true, false);
     if (next != editRow)
         editRow->SetExpanded(false, false);
-    nominatedScroll->ensureWidgetVisible(next);
+    // Opening on it slides the page and scrolls the list to it.
     OpenKeypad(next, column);
 }
 
@@ -1059,20 +1366,19 @@ void TRace::ConfirmUnexpectedResult(
     labelConfirmEntry->setText(Keypad::UnexpectedResultText(higher, firstname, resultText));
     confirmCallback = std::move(answer);
     layoutConfirmEntry->setGeometry(rect());
-    layoutConfirmEntry->show();
-    layoutConfirmEntry->raise();
+    Fade(layoutConfirmEntry, true, 300);
 }
 
 bool TRace::ConfirmShown() const
 {
-    return !layoutConfirmEntry->isHidden();
+    return FadeShown(layoutConfirmEntry);
 }
 
 void TRace::ButtonConfirmEntryClick()
 {
     auto answer = std::move(confirmCallback);
     confirmCallback = nullptr;
-    layoutConfirmEntry->hide();
+    Fade(layoutConfirmEntry, false, 300);
     if (answer)
         answer(true);
 }
@@ -1081,7 +1387,7 @@ void TRace::ButtonCancelEntryClick()
 {
     auto answer = std::move(confirmCallback);
     confirmCallback = nullptr;
-    layoutConfirmEntry->hide();
+    Fade(layoutConfirmEntry, false, 300);
     if (answer)
         answer(false);
 }
@@ -1118,10 +1424,12 @@ void TRace::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_Back) {
-        if (!layoutCRs->isHidden())
+        if (CRsShown())
             LabelCRsClick();
         else if (ConfirmShown())
             ButtonCancelEntryClick();
+        else if (!ProgressShown())
+            ButtonBackClick();
         return;
     }
     if (ConfirmShown()) {

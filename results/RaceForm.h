@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractAnimation;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -98,6 +99,10 @@ public:
     QString StatusText() const;
     QString CRLabelText() const;
     bool ConfirmShown() const;
+    bool ProgressShown() const;
+    bool CRsShown() const;
+    // The page's lift above its resting place while the keypad is open.
+    int PageLift() const { return pageLift; }
     CardList* NominatedList() const { return nominatedList; }
     const QList<TListBoxResults*>& NominatedRows() const { return nominatedRows; }
     const QList<TListBoxResults*>& DenominatedRows() const { return denominatedRows; }
@@ -161,6 +166,16 @@ private:
     void Walk(int step);
     void MoveKeypad(bool open);
     void ScrollRowAboveKeypad();
+    void ScrollPageBack();
+    void SlidePage(int lift, int scroll);
+    bool PageSliding() const;
+    void HighlightColumn(int column);
+    void PositionEditIndicator(bool animate);
+    void StopGlow();
+    void LightKey(QPushButton* key);
+    void UnlightKeys();
+    void ShowExpandBar(bool show, bool quick = false);
+    void LayoutToolbar();
     void ShowStatusItems();
     void ClearRows();
     void PageOffset(int bottom);
@@ -193,6 +208,15 @@ private:
 
     QPointer<CardList> nominatedList;
     QWidget* layoutPageOffset = nullptr;
+    QWidget* topBar = nullptr;
+    int pageLift = 0;
+    QPointer<QAbstractAnimation> pageSlide;
+    QPointer<QVariantAnimation> glowPulse;
+    QPointer<QVariantAnimation> indicatorSlide;
+    QPointer<QVariantAnimation> expandBarAnimation;
+    bool expandBarShown = true;
+    QList<QPushButton*> litKeys;
+    QObject* releaseWatcher = nullptr;
     QWidget* layoutMain = nullptr;
     QTabWidget* tabControl = nullptr;
     QScrollArea* nominatedScroll = nullptr;

@@ -8,6 +8,7 @@
 #include "tests/support/FormsFixture.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -55,6 +56,20 @@ class RaceFormTest : public QObject {
     static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::keyClick(Race, key, modifiers);
+    }
+
+    static QPushButton* Button(const QString& text)
+    {
+        for (QPushButton* button : Race->findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+
+    // Where the row's bottom (at most a collapsed card's height of it) is on the screen.
+    static int RowBottom(const TListBoxResults* row)
+    {
+        return row->mapTo(Race, QPoint(0, std::min(row->height(), TListBoxResults::CollapsedHeight))).y();
     }
 
 private Q_SLOTS:
@@ -220,6 +235,122 @@ private Q_SLOTS:
         QCOMPARE(answers.size(), size_t(1));
     }
 
+    void pageLiftsTheEditedRowAboveTheKeypad_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("lifted");
+        QTest::newRow("first row stays") << 0 << false;
+        QTest::newRow("row under the keypad") << 5 << true;
+        QTest::newRow("last row, list scrolls too") << 11 << true;
+    }
+    void pageLiftsTheEditedRowAboveTheKeypad()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, lifted);
+        Open(QStringLiteral("Shot Put"), true);
+        const int keypadTop = Race->height() - Race->height() / 2;
+        Race->OpenKeypad(Row(row), 0);
+        QCOMPARE(Race->PageLift() > 0, lifted);
+        if (lifted)
+            QCOMPARE(RowBottom(Row(row)), keypadTop);
+        else
+            QVERIFY(RowBottom(Row(row)) <= keypadTop);
+        Race->ButtonCancelEditClick();
+        QCOMPARE(Race->PageLift(), 0);
+        QVERIFY(RowBottom(Row(row)) > keypadTop || !lifted);
+    }
+
+    void nextWrapsTheLiftBackToTheFirstRow()
+    {
+        Open(QStringLiteral("Shot Put"), true);
+        Race->OpenKeypad(Row(11), 0);
+        QVERIFY(Race->PageLift() > 0);
+        Race->ButtonNextClick();
+        QCOMPARE(Race->EditRow(), Row(0));
+        QCOMPARE(Race->PageLift(), 0);
+        QVERIFY(Row(0)->mapTo(Race, QPoint(0, 0)).y() >= 0);
+        QVERIFY(RowBottom(Row(0)) <= Race->height() / 2);
+    }
+
+    void hardwareBackKey_data()
+    {
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("nothing shown: Back") << "" << true;
+        QTest::newRow("records overlay closes") << "records" << false;
+        QTest::newRow("question is cancelled") << "question" << false;
+        QTest::newRow("ignored during progress") << "progress" << false;
+    }
+    void hardwareBackKey()
+    {
+        QFETCH(QString, overlay);
+        QFETCH(bool, leaves);
+        auto cr = std::make_shared<t_cr_data>();
+        cr->recordStr = QStringLiteral("9.80m");
+        Race->currentCRs = { cr };
+        const bool building = overlay == QLatin1String("progress");
+        if (building) {
+            // Still collecting: the build timer has not ticked yet.
+            const auto event = AddScheduled(QStringLiteral("Shot Put"), EventGuid);
+            Race->OpenForEvents({ event }, event->eventType, event->heatType, EventGuid,
+                QXData->GetEvent(event->eventType), true);
+            QVERIFY(Race->ProgressShown());
+        } else {
+            Open(QStringLiteral("Shot Put"), true);
+            QVERIFY(!Race->ProgressShown());
+        }
+        int summaries = 0;
+        Race->showEventsSummary = [&](const QList<std::shared_ptr<t_event_guids>>&, bool) { ++summaries; };
+        std::vector<bool> answers;
+        if (overlay == QLatin1String("records")) {
+            Race->LabelCRClick();
+            QVERIFY(Race->CRsShown());
+        }
+        if (overlay == QLatin1String("question"))
+            Race->ConfirmUnexpectedResult(false, QStringLiteral("Ava"), QStringLiteral("1.00"),
+                [&](bool yes) { answers.push_back(yes); });
+
+        Key(Qt::Key_Back);
+        QCOMPARE(summaries, leaves ? 1 : 0);
+        QCOMPARE(Race->isVisible(), !leaves);
+        QVERIFY(!Race->CRsShown());
+        QVERIFY(!Race->ConfirmShown());
+        QCOMPARE(answers,
+            overlay == QLatin1String("question") ? std::vector<bool> { false } : std::vector<bool> {});
+        Race->showEventsSummary = nullptr;
+        if (building)
+            QVERIFY(QTest::qWaitFor([] { return !Race->Building(); }));
+    }
+
+    void pressedKeysTurnWhiteOnReleaseAnywhere()
+    {
+        Open(QStringLiteral("Shot Put"), true);
+        Race->OpenKeypad(Row(0), 0);
+        QPushButton* seven = Button(QStringLiteral("7"));
+        QVERIFY(seven);
+        QTest::mousePress(seven, Qt::LeftButton);
+        QVERIFY(seven->property("lit").toBool());
+        // Dragged off the key: released elsewhere, nothing typed, the key white again.
+        QTest::mouseRelease(Race, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!seven->property("lit").toBool());
+        QTest::mouseClick(seven, Qt::LeftButton);
+        QVERIFY(!seven->property("lit").toBool());
+        QCOMPARE(Race->EditText(), QStringLiteral("7"));
+    }
+
+    void expandBarOnlyOnNominatedTab()
+    {
+        Open(QStringLiteral("Shot Put"), true);
+        QWidget* bar = Button(QStringLiteral("Expand all"))->parentWidget();
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->height(), 30);
+        Race->TabControlChange(1);
+        QVERIFY(bar->isHidden());
+        Race->TabControlChange(0);
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->maximumHeight(), 30);
+    }
+
     void groupedNewEntrantSurvivesSaveAndReload()
     {
         Open(QStringLiteral("Shot Put"), true, QStringLiteral("Final, Heat B"));
@@ -254,7 +385,8 @@ private Q_SLOTS:
             QSKIP("ARDENTA_SCREENSHOT not set");
         Race->LabelTitle->setText(QStringLiteral("Shot Put - Final"));
         Open(QStringLiteral("Shot Put"), true);
-        Race->OpenKeypad(Row(1), 1);
+        // A row under the keypad, so that the picture shows the page lifted.
+        Race->OpenKeypad(Row(4), 1);
         QTest::keyClicks(Race, QStringLiteral("12.3"));
         QVERIFY(Race->grab().save(path));
     }
