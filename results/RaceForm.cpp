@@ -112,7 +112,7 @@ const char* const FadeName = "fade";
 
 // Fades an overlay in (shown and raised first) or out (hidden at the end). From the moment a fade-out
 // starts the overlay lets taps through and no longer counts as shown.
-void Fade(QWidget* overlay, bool in, int ms, std::function<void()> done = {})
+void Fade(QWidget* overlay, bool in, int ms)
 {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(overlay->graphicsEffect());
     if (!effect) {
@@ -133,20 +133,16 @@ void Fade(QWidget* overlay, bool in, int ms, std::function<void()> done = {})
         overlay->show();
         overlay->raise();
     } else if (wasHidden) {
-        if (done)
-            done();
         return;
     }
     effect->setEnabled(true);
     const qreal target = in ? 1.0 : 0.0;
-    auto finish = [overlay, effect, in, done = std::move(done)] {
+    auto finish = [overlay, effect, in] {
         // A fully shown overlay is drawn directly, not through the effect's off-screen copy.
         if (in)
             effect->setEnabled(false);
         else
             overlay->hide();
-        if (done)
-            done();
     };
     const int duration = Animation::Duration(ms);
     if (duration <= 0) {
@@ -161,7 +157,7 @@ void Fade(QWidget* overlay, bool in, int ms, std::function<void()> done = {})
     animation->setEndValue(target);
     QObject::connect(animation, &QVariantAnimation::valueChanged, effect,
         [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
-    QObject::connect(animation, &QVariantAnimation::finished, overlay, std::move(finish));
+    QObject::connect(animation, &QVariantAnimation::finished, overlay, finish);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
