@@ -1,14 +1,10 @@
 // Building results cards offscreen: the results screen builds one card per timer tick, so one card must
 // cost far less than a tick. Reported against building the card's state alone, measured in the same run.
-#include "app/Forms.h"
+#include "bench/BenchForms.h"
 #include "model/DataForm.h"
-#include "platform/Animation.h"
-#include "platform/Documents.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -98,16 +94,5 @@ BENCHMARK(BuildAndPaintCards)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir documents;
-    Documents::SetRoot(documents.path());
-    Animation::SetScale(0);
-    CreateForms();
-    FillStore();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyForms();
-    return 0;
+    return RunWithForms(argc, argv, [] { FillStore(); });
 }

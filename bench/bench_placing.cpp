@@ -1,15 +1,11 @@
 // Placing the nominated rows runs after every keypad entry, so one computation must stay well inside a frame
 // (16 ms). 500 rows in 8 age groups and genders, with countback on and many equal bests. Reported against a
 // scan that only reads each row's best-result text and group, measured in the same run.
-#include "app/Forms.h"
+#include "bench/BenchForms.h"
 #include "model/DataForm.h"
-#include "platform/Animation.h"
-#include "platform/Documents.h"
 #include "results/CardState.h"
 #include "results/Placing.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <random>
 
@@ -88,17 +84,6 @@ BENCHMARK(RecomputePlaces)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir documents;
-    Documents::SetRoot(documents.path());
-    Animation::SetScale(0);
-    CreateForms();
-    FillRows();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    cards.clear();
-    DestroyForms();
-    return 0;
+    return RunWithForms(
+        argc, argv, [] { FillRows(); }, [] { cards.clear(); });
 }

@@ -1,18 +1,14 @@
 // Opening the results screen on 200 entrants read from local files: the collection, one card per tick, and
 // a keypad entry on the full screen. The build is reported against reading the same result file alone,
 // measured in the same run, because absolute times on these machines are noisy.
-#include "app/Forms.h"
+#include "bench/BenchForms.h"
 #include "model/DataForm.h"
-#include "platform/Animation.h"
-#include "platform/Documents.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
 #include "storage/FileForm.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -162,18 +158,9 @@ BENCHMARK(KeypadEntry)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir documents;
-    Documents::SetRoot(documents.path());
-    Animation::SetScale(0);
-    CreateForms();
-    FillStoreAndFiles();
-    Race->sources.downloadEventResults = [](const QString&) { return false; };
-    Race->resize(420, 800);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyForms();
-    return 0;
+    return RunWithForms(argc, argv, [] {
+        FillStoreAndFiles();
+        Race->sources.downloadEventResults = [](const QString&) { return false; };
+        Race->resize(420, 800);
+    });
 }
