@@ -34,7 +34,7 @@ private Q_SLOTS:
     {
         QFETCH(SampleFault, fault);
         ServiceFixture f;
-        QCOMPARE(QXWeb->SignIn(QStringLiteral("official"), QStringLiteral("lane&7+wind=0%")), srSignedIn);
+        QVERIFY(f.SignInAsOfficial());
         QVERIFY(QXWeb->DownloadEventTypes(nullptr));
         QVERIFY(QXWeb->DownloadMembers(nullptr));
         QVERIFY(QXWeb->DownloadSeasonEvents(QXData->currentSettings.current_date));

@@ -26,11 +26,9 @@ QString EventGuid(int k)
 struct SignedIn : ServiceFixture {
     SignedIn()
     {
-        const bool signedIn
-            = QXWeb->SignIn(QStringLiteral("official"), QStringLiteral("lane&7+wind=0%")) == srSignedIn;
+        const bool signedIn = SignInAsOfficial();
         Q_ASSERT(signedIn);
         Q_UNUSED(signedIn);
-        service.ClearReceived();
     }
     int Requests(const char* path) const
     {

@@ -17,11 +17,9 @@ const QString UsagePath = QStringLiteral("hardwareinfo/posthardwareinfo");
 struct SignedIn : ServiceFixture {
     SignedIn()
     {
-        const bool signedIn
-            = QXWeb->SignIn(QStringLiteral("official"), QStringLiteral("lane&7+wind=0%")) == srSignedIn;
+        const bool signedIn = SignInAsOfficial();
         Q_ASSERT(signedIn);
         Q_UNUSED(signedIn);
-        service.ClearReceived();
     }
     QList<ReceivedRequest> Posts() const { return service.ReceivedFor(UsagePath); }
     QDateTime Day() const { return QXData->currentSettings.current_date; }

@@ -1,6 +1,7 @@
 #include "tests/support/ServiceFixture.h"
 
 #include "platform/InstallSettings.h"
+#include "service/WebForm.h"
 
 namespace {
 constexpr char AddressVariable[] = "ARDENTA_SERVICEBASEADDRESS";
@@ -30,4 +31,11 @@ void ServiceFixture::SetServiceAddress(const QString& address)
 {
     qputenv(AddressVariable, address.toUtf8());
     InstallSettings::Reload();
+}
+
+bool ServiceFixture::SignInAsOfficial()
+{
+    const bool signedIn = QXWeb->SignIn(QStringLiteral("official"), OfficialPassword) == srSignedIn;
+    service.ClearReceived();
+    return signedIn;
 }

@@ -13,6 +13,10 @@ public:
 
     // Points the client at another address (a closed port, an unresolvable host) for one test.
     static void SetServiceAddress(const QString& address);
+    // Signs in as the sample results official and forgets the sign-in request; true when signed in.
+    bool SignInAsOfficial();
+
+    static inline const QString OfficialPassword = QStringLiteral("lane&7+wind=0%");
 
     SampleService service;
 
