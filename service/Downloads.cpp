@@ -268,69 +268,30 @@ template <class T> void TQXWeb::EndRecord(CurrentRecord<T>& current, RecordList<
     current = {};
 }
 
-void TQXWeb::eventJSONParserNewJSONObject(const QString&)
+template <class T>
+TJSONParser* TQXWeb::NewRecordWalker(
+    CurrentRecord<T>& current, RecordList<T>& list, const QString& progressText)
 {
-    BeginRecord(currentEvent, eventJSONParser, QStringLiteral("Processing event list"));
-}
-void TQXWeb::eventJSONParserNewJSONValue(const QString& name, const QString& value)
-{
-    AddValue(currentEvent, name, value);
-}
-void TQXWeb::eventJSONParserEndJSONObject(const QString&)
-{
-    EndRecord(currentEvent, eventDownloadList);
-}
-
-void TQXWeb::MemberJSONParserNewJSONObject(const QString&)
-{
-    BeginRecord(currentMember, MemberJSONParser, QStringLiteral("Processing member list"));
-}
-void TQXWeb::MemberJSONParserNewJSONValue(const QString& name, const QString& value)
-{
-    AddValue(currentMember, name, value);
-}
-void TQXWeb::MemberJSONParserEndJSONObject(const QString&)
-{
-    EndRecord(currentMember, memberDownloadList);
+    auto* walker = new TJSONParser(this);
+    walker->OnNewJSONObject = [this, &current, walker, progressText](
+                                  const QString&) { BeginRecord(current, walker, progressText); };
+    walker->OnNewJSONValue
+        = [this, &current](const QString& name, const QString& value) { AddValue(current, name, value); };
+    walker->OnEndJSONObject = [this, &current, &list](const QString&) { EndRecord(current, list); };
+    return walker;
 }
 
-void TQXWeb::crJSONParserNewJSONObject(const QString&)
+void TQXWeb::SetUpListWalkers()
 {
-    BeginRecord(currentCR, crJSONParser, QStringLiteral("Processing centre record list"));
-}
-void TQXWeb::crJSONParserNewJSONValue(const QString& name, const QString& value)
-{
-    AddValue(currentCR, name, value);
-}
-void TQXWeb::crJSONParserEndJSONObject(const QString&)
-{
-    EndRecord(currentCR, crDownloadList);
-}
-
-void TQXWeb::pbJSONParserNewJSONObject(const QString&)
-{
-    BeginRecord(currentPB, pbJSONParser, QStringLiteral("Processing PB list"));
-}
-void TQXWeb::pbJSONParserNewJSONValue(const QString& name, const QString& value)
-{
-    AddValue(currentPB, name, value);
-}
-void TQXWeb::pbJSONParserEndJSONObject(const QString&)
-{
-    EndRecord(currentPB, pbDownloadList);
-}
-
-void TQXWeb::eventGUIDJSONParserNewJSONObject(const QString&)
-{
-    BeginRecord(currentEventGuid, eventGUIDJSONParser, QStringLiteral("Processing season event list"));
-}
-void TQXWeb::eventGUIDJSONParserNewJSONValue(const QString& name, const QString& value)
-{
-    AddValue(currentEventGuid, name, value);
-}
-void TQXWeb::eventGUIDJSONParserEndJSONObject(const QString&)
-{
-    EndRecord(currentEventGuid, eventGuidDownloadList);
+    eventJSONParser
+        = NewRecordWalker(currentEvent, eventDownloadList, QStringLiteral("Processing event list"));
+    MemberJSONParser
+        = NewRecordWalker(currentMember, memberDownloadList, QStringLiteral("Processing member list"));
+    crJSONParser
+        = NewRecordWalker(currentCR, crDownloadList, QStringLiteral("Processing centre record list"));
+    pbJSONParser = NewRecordWalker(currentPB, pbDownloadList, QStringLiteral("Processing PB list"));
+    eventGUIDJSONParser = NewRecordWalker(
+        currentEventGuid, eventGuidDownloadList, QStringLiteral("Processing season event list"));
 }
 
 // Only the root and the elements of an array (objects without a name) start an entry; it starts out with

@@ -66,6 +66,7 @@ TQXWeb::TQXWeb(QObject* parent)
         = [this](const QString& name, const QString& value) { UserDataJSONParserNewJSONValue(name, value); };
     UserDataJSONParser->OnEndJSONObject
         = [this](const QString& name) { UserDataJSONParserEndJSONObject(name); };
+    SetUpListWalkers();
 }
 
 TQXWeb::~TQXWeb() = default;
@@ -194,7 +195,10 @@ void TQXWeb::ShowConnectionError(const QString& errorText)
     Prompts::ShowMessage(ConnectionErrorMessage(errorText));
 }
 
-void TQXWeb::ShowProgressText(const QString& text) { TUtilities::ShowProgressText(progress, text); }
+void TQXWeb::ShowProgressText(const QString& text)
+{
+    TUtilities::ShowProgressText(progress, text);
+}
 
 void TQXWeb::ShowProgressCount(const QString& text, int count, int position)
 {

@@ -140,16 +140,12 @@ public:
 
     const DownloadStageTimes& LastDownloadTimes() const { return lastDownloadTimes; }
 
-    TJSONParser* eventJSONParser = NewDownloadWalker(&TQXWeb::eventJSONParserNewJSONObject,
-        &TQXWeb::eventJSONParserNewJSONValue, &TQXWeb::eventJSONParserEndJSONObject);
-    TJSONParser* MemberJSONParser = NewDownloadWalker(&TQXWeb::MemberJSONParserNewJSONObject,
-        &TQXWeb::MemberJSONParserNewJSONValue, &TQXWeb::MemberJSONParserEndJSONObject);
-    TJSONParser* crJSONParser = NewDownloadWalker(&TQXWeb::crJSONParserNewJSONObject,
-        &TQXWeb::crJSONParserNewJSONValue, &TQXWeb::crJSONParserEndJSONObject);
-    TJSONParser* pbJSONParser = NewDownloadWalker(&TQXWeb::pbJSONParserNewJSONObject,
-        &TQXWeb::pbJSONParserNewJSONValue, &TQXWeb::pbJSONParserEndJSONObject);
-    TJSONParser* eventGUIDJSONParser = NewDownloadWalker(&TQXWeb::eventGUIDJSONParserNewJSONObject,
-        &TQXWeb::eventGUIDJSONParserNewJSONValue, &TQXWeb::eventGUIDJSONParserEndJSONObject);
+    // The list walkers; each fills one download list with records built through their key mapping.
+    TJSONParser* eventJSONParser = nullptr;
+    TJSONParser* MemberJSONParser = nullptr;
+    TJSONParser* crJSONParser = nullptr;
+    TJSONParser* pbJSONParser = nullptr;
+    TJSONParser* eventGUIDJSONParser = nullptr;
     TJSONParser* eventResultGUIDJSONParser
         = NewDownloadWalker(&TQXWeb::eventResultGUIDJSONParserNewJSONObject,
             &TQXWeb::eventResultGUIDJSONParserNewJSONValue, &TQXWeb::eventResultGUIDJSONParserEndJSONObject);
@@ -178,22 +174,10 @@ private:
     template <class T> void BeginRecord(CurrentRecord<T>& current, TJSONParser* walker, const QString& text);
     template <class T> void AddValue(CurrentRecord<T>& current, const QString& key, const QString& value);
     template <class T> void EndRecord(CurrentRecord<T>& current, RecordList<T>& list);
+    template <class T>
+    TJSONParser* NewRecordWalker(CurrentRecord<T>& current, RecordList<T>& list, const QString& progressText);
+    void SetUpListWalkers();
 
-    void eventJSONParserNewJSONObject(const QString& name);
-    void eventJSONParserNewJSONValue(const QString& name, const QString& value);
-    void eventJSONParserEndJSONObject(const QString& name);
-    void MemberJSONParserNewJSONObject(const QString& name);
-    void MemberJSONParserNewJSONValue(const QString& name, const QString& value);
-    void MemberJSONParserEndJSONObject(const QString& name);
-    void crJSONParserNewJSONObject(const QString& name);
-    void crJSONParserNewJSONValue(const QString& name, const QString& value);
-    void crJSONParserEndJSONObject(const QString& name);
-    void pbJSONParserNewJSONObject(const QString& name);
-    void pbJSONParserNewJSONValue(const QString& name, const QString& value);
-    void pbJSONParserEndJSONObject(const QString& name);
-    void eventGUIDJSONParserNewJSONObject(const QString& name);
-    void eventGUIDJSONParserNewJSONValue(const QString& name, const QString& value);
-    void eventGUIDJSONParserEndJSONObject(const QString& name);
     void eventResultGUIDJSONParserNewJSONObject(const QString& name);
     void eventResultGUIDJSONParserNewJSONValue(const QString& name, const QString& value);
     void eventResultGUIDJSONParserEndJSONObject(const QString& name);
