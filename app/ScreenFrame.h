@@ -1,4 +1,5 @@
 #pragma once
+#include <QPixmap>
 #include <QString>
 
 class QWidget;
@@ -9,3 +10,6 @@ inline constexpr int ScreenHeight = 860;
 
 // A screen whose content comes in a later build: the title bar and a line saying so.
 void BuildPlaceholderScreen(QWidget* screen, const QString& title, const QString& note);
+
+// The product logo: a lane-striped arc and the name, drawn at 173 by 65.
+QPixmap DrawProductLogo();

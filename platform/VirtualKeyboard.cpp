@@ -7,6 +7,8 @@ Handlers& Current()
     static Handlers handlers;
     return handlers;
 }
+
+Toolbar* toolbar = nullptr;
 } // namespace
 
 void Listen(Handlers handlers)
@@ -30,4 +32,8 @@ void ReportHidden()
     if (Current().hidden)
         Current().hidden();
 }
+
+Toolbar* PlatformToolbar() { return toolbar; }
+
+void SetPlatformToolbar(Toolbar* bar) { toolbar = bar; }
 } // namespace VirtualKeyboard

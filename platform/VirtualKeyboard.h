@@ -1,5 +1,6 @@
 #pragma once
 #include <QRect>
+#include <QString>
 #include <functional>
 
 // The platform's on-screen keyboard. A screen hears when it covers part of the window and when it goes;
@@ -15,4 +16,16 @@ void StopListening();
 // Called by the platform glue (and by tests standing in for it).
 void ReportShown(const QRect& bounds);
 void ReportHidden();
+
+// The button bar that some platforms show above their keyboard. The desktop has none.
+class Toolbar {
+public:
+    virtual ~Toolbar() = default;
+    virtual void ClearButtons() = 0;
+    virtual void AddButton(const QString& text, std::function<void()> pressed) = 0;
+};
+// The platform's toolbar, or null where there is none.
+Toolbar* PlatformToolbar();
+// Set by the platform glue (and by tests standing in for it); not owned.
+void SetPlatformToolbar(Toolbar* toolbar);
 } // namespace VirtualKeyboard

@@ -1,5 +1,7 @@
 #include "tools/sample-service/SampleRoutes.h"
 
+#include "tools/sample-service/HelpPages.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -191,6 +193,8 @@ const Route routes[] = {
     { "POST", "events/posteventresult/", ResultUpload },
     { "POST", "hardwareinfo/posthardwareinfo/", UsageRecord },
     { "GET", "portraits/{}", Portrait },
+    { "GET", "help/", AnswerHelpPage },
+    { "GET", "help/{}", AnswerHelpPage },
 };
 
 // Segments compare without regard to case and a trailing "/" is optional, as on the real service.
