@@ -22,6 +22,7 @@ HelpView::HelpView(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
+    setViewportMargins(12, 8, 12, 8);
     connect(this, &QTextBrowser::anchorClicked, this, &HelpView::OpenLink);
 }
 
@@ -62,7 +63,8 @@ void HelpView::Load(const QUrl& url)
 QNetworkReply* HelpView::Fetch(const QUrl& url, qint64 maxBytes)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(TransferTimeoutMs);
     QNetworkReply* reply = network->get(request);
     // A redirect is followed only to an address the view would fetch itself.
@@ -121,8 +123,8 @@ QVariant HelpView::loadResource(int type, const QUrl& name)
     if (const auto found = pictures.constFind(name); found != pictures.constEnd())
         return *found;
     const QUrl url = address.resolved(name);
-    if (pictureReplies.contains(name) || failedPictures.contains(name) || !TQXWeb::IsAllowedServiceAddress(url)
-        || pictures.size() + pictureReplies.size() >= MaxPictures)
+    if (pictureReplies.contains(name) || failedPictures.contains(name)
+        || !TQXWeb::IsAllowedServiceAddress(url) || pictures.size() + pictureReplies.size() >= MaxPictures)
         return {};
     QNetworkReply* reply = Fetch(url, MaxPictureBytes);
     pictureReplies.insert(name, reply);
@@ -148,7 +150,8 @@ void HelpView::PictureArrived(QNetworkReply* reply, const QUrl& name)
 void HelpView::OpenLink(const QUrl& link)
 {
     const QUrl target = address.resolved(link);
-    if (target.adjusted(QUrl::RemoveFragment) == address.adjusted(QUrl::RemoveFragment) && link.hasFragment()) {
+    if (target.adjusted(QUrl::RemoveFragment) == address.adjusted(QUrl::RemoveFragment)
+        && link.hasFragment()) {
         scrollToAnchor(link.fragment());
         return;
     }

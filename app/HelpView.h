@@ -1,10 +1,10 @@
 #pragma once
 #include <QHash>
 #include <QImage>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSet>
 #include <QTextBrowser>
-#include <QNetworkReply>
 #include <QUrl>
 
 class QNetworkAccessManager;

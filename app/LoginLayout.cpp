@@ -82,10 +82,22 @@ QRect BoxOf(const QRect& row)
 }
 } // namespace
 
-QRect LoginLayout::UserLabel(QSize form) const { return LabelOf(UserRow(form)); }
-QRect LoginLayout::UserBox(QSize form) const { return BoxOf(UserRow(form)); }
-QRect LoginLayout::PasswordLabel(QSize form) const { return LabelOf(PasswordRow(form)); }
-QRect LoginLayout::PasswordBox(QSize form) const { return BoxOf(PasswordRow(form)); }
+QRect LoginLayout::UserLabel(QSize form) const
+{
+    return LabelOf(UserRow(form));
+}
+QRect LoginLayout::UserBox(QSize form) const
+{
+    return BoxOf(UserRow(form));
+}
+QRect LoginLayout::PasswordLabel(QSize form) const
+{
+    return LabelOf(PasswordRow(form));
+}
+QRect LoginLayout::PasswordBox(QSize form) const
+{
+    return BoxOf(PasswordRow(form));
+}
 
 QRect LoginLayout::Button(QSize form) const
 {

@@ -111,7 +111,8 @@ void CloseMark::paintEvent(QPaintEvent*)
     const QRectF ring = QRectF(rect()).adjusted(3, 3, -3, -3);
     p.setPen(QPen(Qt::white, 2));
     p.drawEllipse(ring);
-    const QRectF cross = ring.adjusted(ring.width() * 0.3, ring.height() * 0.3, -ring.width() * 0.3, -ring.height() * 0.3);
+    const QRectF cross
+        = ring.adjusted(ring.width() * 0.3, ring.height() * 0.3, -ring.width() * 0.3, -ring.height() * 0.3);
     p.drawLine(cross.topLeft(), cross.bottomRight());
     p.drawLine(cross.topRight(), cross.bottomLeft());
 }

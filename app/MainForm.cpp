@@ -89,23 +89,24 @@ void TMain::BuildPage()
     Logo = NewLabel(QStringLiteral("Logo"), QString(), page);
     Logo->setAlignment(Qt::AlignCenter);
 
-    const auto row = [page](const QString& name, QLabel*& label, const QString& labelName, const QString& text) {
-        auto* sub = new QWidget(page);
-        sub->setObjectName(name);
-        label = NewLabel(labelName, text, sub);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        QFont font = label->font();
-        font.setPointSizeF(11);
-        label->setFont(font);
-        return sub;
-    };
-    LayoutSubUserName = row(QStringLiteral("LayoutSubUserName"), LabelUserName, QStringLiteral("LabelUserName"),
-        QStringLiteral("Username"));
+    const auto row
+        = [page](const QString& name, QLabel*& label, const QString& labelName, const QString& text) {
+              auto* sub = new QWidget(page);
+              sub->setObjectName(name);
+              label = NewLabel(labelName, text, sub);
+              label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+              QFont font = label->font();
+              font.setPointSizeF(11);
+              label->setFont(font);
+              return sub;
+          };
+    LayoutSubUserName = row(QStringLiteral("LayoutSubUserName"), LabelUserName,
+        QStringLiteral("LabelUserName"), QStringLiteral("Username"));
     EditUser = new QLineEdit(LayoutSubUserName);
     EditUser->setObjectName(QStringLiteral("EditUser"));
     EditUser->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    LayoutSubPassword = row(QStringLiteral("LayoutSubPassword"), LabelPassword, QStringLiteral("LabelPassword"),
-        QStringLiteral("Password"));
+    LayoutSubPassword = row(QStringLiteral("LayoutSubPassword"), LabelPassword,
+        QStringLiteral("LabelPassword"), QStringLiteral("Password"));
     EditPassword = new QLineEdit(LayoutSubPassword);
     EditPassword->setObjectName(QStringLiteral("EditPassword"));
     EditPassword->setEchoMode(QLineEdit::Password);
@@ -187,12 +188,7 @@ void TMain::FormClose()
 
 void TMain::keyPressEvent(QKeyEvent* event)
 {
-    int key = event->key() == Qt::Key_Back ? HardwareBackKey : event->key();
-    QChar keyChar = event->text().isEmpty() ? QChar() : event->text().at(0);
-    FormKeyDown(key, keyChar, event->modifiers());
-    if (key == 0)
-        event->accept();
-    else
+    if (!DeliverFormKeyDown(this, event))
         QWidget::keyPressEvent(event);
 }
 
@@ -262,7 +258,8 @@ void TMain::PlacePage()
         pageLeft = pageLeft < -0.01 ? -form.width() : 0;
         MainScrollBox->setGeometry(int(pageLeft), 0, form.width(), form.height());
         LayoutInfo->setGeometry(MainScrollBox->geometry());
-        LayoutBrowser->setGeometry(pageLeft < -0.01 ? rect() : MainScrollBox->geometry().translated(form.width(), 0));
+        LayoutBrowser->setGeometry(
+            pageLeft < -0.01 ? rect() : MainScrollBox->geometry().translated(form.width(), 0));
     }
     LayoutProgress->setGeometry(rect());
     InfoBG->setGeometry(LayoutInfo->rect());
@@ -274,7 +271,8 @@ void TMain::PlacePage()
     const int logoHeight = int(picture.height() / picture.devicePixelRatio());
     Logo->setPixmap(logo.height() >= logoHeight || logo.height() <= 0
             ? picture
-            : picture.scaledToHeight(int(logo.height() * picture.devicePixelRatio()), Qt::SmoothTransformation));
+            : picture.scaledToHeight(
+                int(logo.height() * picture.devicePixelRatio()), Qt::SmoothTransformation));
 
     const QRect userRow = layout.UserRow(form);
     LayoutSubUserName->setGeometry(userRow);

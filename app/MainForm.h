@@ -1,5 +1,6 @@
 #pragma once
 #include "app/LoginLayout.h"
+#include "app/ScreenFrame.h"
 #include "app/SignInSteps.h"
 #include "platform/VirtualKeyboard.h"
 
@@ -47,7 +48,7 @@ public:
     void ResetScroll();
     void ToolbarSwitchField();
 
-    static constexpr int HardwareBackKey = 137;
+    static constexpr int HardwareBackKey = HardwareBackKeyCode;
 
     QScrollArea* MainScrollBox;
     LoginPage* MainScrollLayout;

@@ -75,13 +75,17 @@ void TMain::BuildInfo()
     InfoPanel->installEventFilter(this);
     ButtonCloseInfoIcon = new CloseMark(InfoPanel);
     ButtonCloseInfoIcon->setObjectName(QStringLiteral("ButtonCloseInfoIcon"));
-    LabelInfo1 = InfoLabel(InfoPanel, QStringLiteral("LabelInfo1"), QStringLiteral("Welcome to Kelvaro!"), 20, true);
-    LabelInfo2 = InfoLabel(InfoPanel, QStringLiteral("LabelInfo2"), QStringLiteral("Brought to you by Ostrega"), 15, false);
+    LabelInfo1
+        = InfoLabel(InfoPanel, QStringLiteral("LabelInfo1"), QStringLiteral("Welcome to Kelvaro!"), 20, true);
+    LabelInfo2 = InfoLabel(
+        InfoPanel, QStringLiteral("LabelInfo2"), QStringLiteral("Brought to you by Ostrega"), 15, false);
     LabelInfo3 = InfoLabel(InfoPanel, QStringLiteral("LabelInfo3"),
-        QStringLiteral("To continue you will need a mobile user login from your centre administrator"), 14, false);
+        QStringLiteral("To continue you will need a mobile user login from your centre administrator"), 14,
+        false);
     LabelInfo4 = InfoLabel(InfoPanel, QStringLiteral("LabelInfo4"),
-        QStringLiteral("Click here for more information or anywhere else to close this dialog and start entering "
-                       "results"),
+        QStringLiteral(
+            "Click here for more information or anywhere else to close this dialog and start entering "
+            "results"),
         14, false);
     infoOpacity = FadeOf(LayoutInfo);
     LayoutInfo->hide();
@@ -186,7 +190,8 @@ void TMain::PlaceInfoPanel()
         = LayoutSubUserName->mapTo(this, QPoint(0, LayoutSubUserName->height())).y() - LayoutInfo->y();
     const QRect place = LoginLayout::InfoPanel(LayoutInfo->size(), userRowBottom, contentHeight);
     InfoPanel->setGeometry(0, 0, place.width(), contentHeight);
-    LayoutSubInfo->setGeometry(place.x(), place.y(), place.width(), std::max(0, qRound(contentHeight * infoScale)));
+    LayoutSubInfo->setGeometry(
+        place.x(), place.y(), place.width(), std::max(0, qRound(contentHeight * infoScale)));
 }
 
 void TMain::FloatAnimationShowInfoFinish()

@@ -53,8 +53,8 @@ SignInSteps::Outcome SignInSteps::Ask(const QString& userName, const QString& pa
     if (!QXWeb->HasResultsEntryAccess()) {
         // In memory only: the file keeps what the reply saved until the settings are next saved.
         ClearLoginState();
-        Prompts::ShowMessage(
-            QStringLiteral("User ") + userName + QStringLiteral(" does not have access to Kelvaro results entry."));
+        Prompts::ShowMessage(QStringLiteral("User ") + userName
+            + QStringLiteral(" does not have access to Kelvaro results entry."));
         Statistics->Log(QStringLiteral("Signed in failed: wrong privileges"));
         return Outcome::NoAccess;
     }

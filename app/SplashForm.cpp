@@ -63,12 +63,7 @@ void TSplash::showEvent(QShowEvent* event)
 
 void TSplash::keyPressEvent(QKeyEvent* event)
 {
-    int key = event->key() == Qt::Key_Back ? HardwareBackKey : event->key();
-    QChar keyChar = event->text().isEmpty() ? QChar() : event->text().at(0);
-    FormKeyDown(key, keyChar, event->modifiers());
-    if (key == 0)
-        event->accept();
-    else
+    if (!DeliverFormKeyDown(this, event))
         QWidget::keyPressEvent(event);
 }
 

@@ -33,7 +33,13 @@ void ReportHidden()
         Current().hidden();
 }
 
-Toolbar* PlatformToolbar() { return toolbar; }
+Toolbar* PlatformToolbar()
+{
+    return toolbar;
+}
 
-void SetPlatformToolbar(Toolbar* bar) { toolbar = bar; }
+void SetPlatformToolbar(Toolbar* bar)
+{
+    toolbar = bar;
+}
 } // namespace VirtualKeyboard

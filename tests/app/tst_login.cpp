@@ -55,25 +55,38 @@ private Q_SLOTS:
         QTest::addColumn<bool>("eventsShown");
         const QString official = ServiceFixture::OfficialPassword;
         QTest::newRow("empty user") << "" << official << false << QStringList { "Enter username" }
-                                    << QStringList() << "" << "" << "" << false;
-        QTest::newRow("empty password") << "official" << "" << false << QStringList { "Enter password" }
-                                        << QStringList() << "" << "" << "" << false;
-        QTest::newRow("rejected") << "official" << "wrong" << false
-                                  << QStringList { "Invalid username or password" }
-                                  << QStringList { "Signed in as official", "Signed in failed: wrong password" }
-                                  << "" << "" << "" << false;
+                                    << QStringList() << ""
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("empty password")
+            << "official"
+            << "" << false << QStringList { "Enter password" } << QStringList() << ""
+            << ""
+            << "" << false;
+        QTest::newRow("rejected") << "official"
+                                  << "wrong" << false << QStringList { "Invalid username or password" }
+                                  << QStringList { "Signed in as official",
+                                         "Signed in failed: wrong password" }
+                                  << ""
+                                  << ""
+                                  << "" << false;
         QTest::newRow("closed port")
             << "official" << official << true
             << QStringList { "No internet connection available, running offline for now" }
-            << QStringList { "Signed in as official", "Signed in failed: could not connect" } << "" << "" << ""
-            << false;
+            << QStringList { "Signed in as official", "Signed in failed: could not connect" } << ""
+            << ""
+            << "" << false;
         // The reply's handler saved the account; only memory forgets it.
-        QTest::newRow("no access") << "spectator" << "stands" << false
-                                   << QStringList { "User spectator does not have access to Kelvaro results entry." }
-                                   << QStringList { "Signed in as spectator", "Signed in failed: wrong privileges" }
-                                   << "" << "spectator" << "Parent" << false;
+        QTest::newRow("no access")
+            << "spectator"
+            << "stands" << false
+            << QStringList { "User spectator does not have access to Kelvaro results entry." }
+            << QStringList { "Signed in as spectator", "Signed in failed: wrong privileges" } << ""
+            << "spectator"
+            << "Parent" << false;
         QTest::newRow("access") << "official" << official << false << QStringList()
-                                << QStringList { "Signed in as official" } << "official" << "official"
+                                << QStringList { "Signed in as official" } << "official"
+                                << "official"
                                 << "MobileUser" << true;
     }
     void signInOutcomes()
@@ -142,8 +155,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.prompts.messages, QStringList { "Invalid username or password" });
         const s_settings& s = QXData->currentSettings;
         if (cleared) {
-            for (const QString& value : { s.current_centre, s.current_guid, s.current_school_guid, s.current_user,
-                     s.current_password, s.current_pin, s.current_access_level })
+            for (const QString& value : { s.current_centre, s.current_guid, s.current_school_guid,
+                     s.current_user, s.current_password, s.current_pin, s.current_access_level })
                 QCOMPARE(value, QString());
         } else {
             QCOMPARE(s.current_user, storedUser);

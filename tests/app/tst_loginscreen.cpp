@@ -202,7 +202,8 @@ private Q_SLOTS:
         VirtualKeyboard::ReportShown(keyboard);
         QVERIFY(Main->keyboardShown);
         QCOMPARE(Main->keyboardBounds, QRect(0, keyboardTop, Main->width(), 400));
-        const int boxBottom = Main->EditPassword->mapTo(Main->MainScrollLayout, QPoint(0, Main->EditPassword->height())).y();
+        const int boxBottom
+            = Main->EditPassword->mapTo(Main->MainScrollLayout, QPoint(0, Main->EditPassword->height())).y();
         QVERIFY(boxBottom > keyboardTop);
         QCOMPARE(Main->MainScrollBox->verticalScrollBar()->value(), boxBottom - keyboardTop);
         QCOMPARE(Main->MainScrollLayout->height(), 2 * Main->height() - keyboardTop);
@@ -218,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(Main->MainScrollLayout->height(), Main->height());
 
         // A keyboard low enough to leave the box clear scrolls nothing.
-        VirtualKeyboard::ReportShown(QRect(Main->mapToGlobal(QPoint(0, Main->height() - 100)), QSize(Main->width(), 100)));
+        VirtualKeyboard::ReportShown(
+            QRect(Main->mapToGlobal(QPoint(0, Main->height() - 100)), QSize(Main->width(), 100)));
         QCOMPARE(Main->MainScrollBox->verticalScrollBar()->value(), 0);
         QCOMPARE(toolbar.buttons[0].first, QString("Password >"));
         VirtualKeyboard::SetPlatformToolbar(nullptr);

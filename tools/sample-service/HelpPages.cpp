@@ -57,7 +57,8 @@ QByteArray TrackPicture()
     p.setPen(QPen(Qt::white, 1.5));
     for (int lane = 1; lane < 4; ++lane) {
         const qreal inset = 4 + lane * 8;
-        p.drawRoundedRect(QRectF(inset, inset, 240 - 2 * inset, 120 - 2 * inset), 56 - lane * 8, 56 - lane * 8);
+        p.drawRoundedRect(
+            QRectF(inset, inset, 240 - 2 * inset, 120 - 2 * inset), 56 - lane * 8, 56 - lane * 8);
     }
     p.end();
     QByteArray png;

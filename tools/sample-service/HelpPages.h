@@ -5,4 +5,5 @@
 
 // The help pages that the login screen shows: "help/" and "help/signing-in", with the picture
 // "help/track.png". Anything else below "help/" is not found.
-SampleResponse AnswerHelpPage(const SampleContext& context, const ReceivedRequest& request, const QStringList& args);
+SampleResponse AnswerHelpPage(
+    const SampleContext& context, const ReceivedRequest& request, const QStringList& args);
