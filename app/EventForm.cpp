@@ -76,7 +76,8 @@ TEvents::TEvents(QWidget* parent)
     connect(TimerDownload, &QTimer::timeout, this, &TEvents::TimerDownloadTimer);
     TimerDownload->start();
     TimerMakeSureSummaryIsVisible = NewTimer(this, "TimerMakeSureSummaryIsVisible", 100);
-    connect(TimerMakeSureSummaryIsVisible, &QTimer::timeout, this, &TEvents::TimerMakeSureSummaryIsVisibleTimer);
+    connect(
+        TimerMakeSureSummaryIsVisible, &QTimer::timeout, this, &TEvents::TimerMakeSureSummaryIsVisibleTimer);
     TimerMakeSureSummaryIsVisible->start();
 
     keyboardBounds = QRect();
@@ -107,10 +108,11 @@ void TEvents::InitLayout()
     progressOpacity->setOpacity(1);
     LayoutProgress->show();
     LayoutDownloadProgress->show();
-    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutSelectEvent,
-             LayoutUploadStatus, LayoutBackup, LayoutManualNominations, LayoutProgressBarMembers,
-             LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection,
-             LayoutDisableSelectEvents, LayoutUpload, static_cast<QWidget*>(DownloadProgress) })
+    for (QWidget* hidden :
+        { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutSelectEvent,
+            LayoutUploadStatus, LayoutBackup, LayoutManualNominations, LayoutProgressBarMembers,
+            LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection,
+            LayoutDisableSelectEvents, LayoutUpload, static_cast<QWidget*>(DownloadProgress) })
         hidden->hide();
 
     for (QLabel* label : { LabelDate, LabelEventSelected, LabelProgress, LabelDownloadProgress })
@@ -195,9 +197,9 @@ void TEvents::FormShow()
         progressFade->stop();
     LayoutProgress->show();
     AniIndicator->SetSpinning(true);
-    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutSelectEvent,
-             LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents,
-             LayoutSelection })
+    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
+             LayoutSelectEvent, LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs,
+             LayoutProgressBarEvents, LayoutSelection })
         hidden->hide();
 
     // Taking the stored tab is no change of the official's: nothing is saved.
@@ -210,8 +212,8 @@ void TEvents::FormShow()
     LabelVersion->setText(TUtilities::GetAppVersion());
     LabelUser->setText(s.current_user);
     const InstallSettings& install = InstallSettings::Current();
-    LabelStaging->setVisible(
-        !install.stagingServiceAddress.isEmpty() && install.serviceBaseAddress == install.stagingServiceAddress);
+    LabelStaging->setVisible(!install.stagingServiceAddress.isEmpty()
+        && install.serviceBaseAddress == install.stagingServiceAddress);
 
     LayoutHeatSelect->setVisible(s.showManualHeatSelection);
     if (!s.showManualHeatSelection) {
@@ -326,7 +328,8 @@ bool TEvents::HasEventItems() const
 
 void TEvents::ShowWorkingDay()
 {
-    LabelDate->setText(QLocale::system().toString(QXData->currentSettings.current_date.date(), QLocale::ShortFormat));
+    LabelDate->setText(
+        QLocale::system().toString(QXData->currentSettings.current_date.date(), QLocale::ShortFormat));
     LayoutUpload->hide();
 }
 

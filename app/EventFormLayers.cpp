@@ -67,7 +67,8 @@ QWidget* NewShade(QWidget* layer, const char* name, const QColor& colour, qreal 
     shade->setAttribute(Qt::WA_StyledBackground);
     QColor c = colour;
     c.setAlphaF(opacity);
-    shade->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(QLatin1String(name), c.name(QColor::HexArgb)));
+    shade->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(QLatin1String(name), c.name(QColor::HexArgb)));
     return shade;
 }
 
@@ -111,9 +112,10 @@ void TEvents::BuildPage()
     LayoutTopMenu->setObjectName(QStringLiteral("LayoutTopMenu"));
     LayoutTopMenu->setAttribute(Qt::WA_StyledBackground);
     LayoutTopMenu->setFixedHeight(50);
-    LayoutTopMenu->setStyleSheet(QStringLiteral("#LayoutTopMenu { background: #15639C; } QLabel { color: white; }"
-                                                "QPushButton { color: white; background: transparent; border: none; "
-                                                "font-size: 26px; }"));
+    LayoutTopMenu->setStyleSheet(
+        QStringLiteral("#LayoutTopMenu { background: #15639C; } QLabel { color: white; }"
+                       "QPushButton { color: white; background: transparent; border: none; "
+                       "font-size: 26px; }"));
     auto* top = new QHBoxLayout(LayoutTopMenu);
     top->setContentsMargins(8, 0, 8, 0);
     ButtonMenu = NewButton(LayoutTopMenu, "ButtonMenu", QStringLiteral("\u2261"));
@@ -224,7 +226,8 @@ void TEvents::BuildManualHeadings(QWidget* tab)
         auto* bg = new QWidget(parent);
         bg->setObjectName(QLatin1String(name));
         bg->setAttribute(Qt::WA_StyledBackground);
-        bg->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 5px; }").arg(QLatin1String(name)));
+        bg->setStyleSheet(
+            QStringLiteral("#%1 { background: white; border-radius: 5px; }").arg(QLatin1String(name)));
         bg->setFixedHeight(40);
         new QHBoxLayout(bg);
         return bg;
@@ -354,24 +357,25 @@ void TEvents::BuildMenu()
     LabelCRsLoaded = countRow("LabelCRsLoaded", "LayoutProgressBarCRs", LayoutProgressBarCRs);
     LabelPBsLoaded = countRow("LabelPBsLoaded", "LayoutProgressBarPBs", LayoutProgressBarPBs);
     LabelEventsLoaded = countRow("LabelEventsLoaded", "LayoutProgressBarEvents", LayoutProgressBarEvents);
-    CheckBoxAutoUpload
-        = NewCheckBox(LayoutMenuPage, drawer, "CheckBoxAutoUpload", QStringLiteral("Automatically upload results"));
-    CheckBoxFieldCountBack
-        = NewCheckBox(LayoutMenuPage, drawer, "CheckBoxFieldCountBack", QStringLiteral("Countback non-HJ placings"));
+    CheckBoxAutoUpload = NewCheckBox(
+        LayoutMenuPage, drawer, "CheckBoxAutoUpload", QStringLiteral("Automatically upload results"));
+    CheckBoxFieldCountBack = NewCheckBox(
+        LayoutMenuPage, drawer, "CheckBoxFieldCountBack", QStringLiteral("Countback non-HJ placings"));
     CheckBoxStartNominated = NewCheckBox(
         LayoutMenuPage, drawer, "CheckBoxStartNominated", QStringLiteral("Nominate members by default"));
     CheckBoxStartNominated->hide();
     LayoutAllowManual = new QWidget(LayoutMenuPage);
     LayoutAllowManual->setObjectName(QStringLiteral("LayoutAllowManual"));
     auto* manual = new QVBoxLayout(LayoutAllowManual);
-    CheckBoxShowManualHeatSelection = NewCheckBox(LayoutAllowManual, manual, "CheckBoxShowManualHeatSelection",
-        QStringLiteral("Show manual heat selection"));
+    CheckBoxShowManualHeatSelection = NewCheckBox(LayoutAllowManual, manual,
+        "CheckBoxShowManualHeatSelection", QStringLiteral("Show manual heat selection"));
     CheckBoxShowManualDivisionSelection = NewCheckBox(LayoutAllowManual, manual,
         "CheckBoxShowManualDivisionSelection", QStringLiteral("Show manual division selection"));
     drawer->addWidget(LayoutAllowManual);
-    CheckBoxSimpleHJ
-        = NewCheckBox(LayoutMenuPage, drawer, "CheckBoxSimpleHJ", QStringLiteral("Use Simple HJ Result Entry"));
-    ButtonManualNominations = NewButton(LayoutMenuPage, "ButtonManualNominations", QStringLiteral("Manual Nominations"));
+    CheckBoxSimpleHJ = NewCheckBox(
+        LayoutMenuPage, drawer, "CheckBoxSimpleHJ", QStringLiteral("Use Simple HJ Result Entry"));
+    ButtonManualNominations
+        = NewButton(LayoutMenuPage, "ButtonManualNominations", QStringLiteral("Manual Nominations"));
     drawer->addWidget(ButtonManualNominations);
     drawer->addStretch(1);
 }

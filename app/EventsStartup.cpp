@@ -89,11 +89,12 @@ bool EventsStartup::SignInAndDownload()
 {
     offlineDownloadDone = false;
     s_settings& s = QXData->currentSettings;
-    const TSignInResult signIn = QXWeb->SignInWithProgress(s.current_user, s.current_password, false, nullptr);
+    const TSignInResult signIn
+        = QXWeb->SignInWithProgress(s.current_user, s.current_password, false, nullptr);
     // A refused or failed sign-in keeps the access level of the last one that succeeded.
     if (!QXWeb->HasResultsEntryAccess()) {
-        Prompts::ShowMessage(
-            QStringLiteral("User ") + s.current_user + QStringLiteral(" does not have access to Kelvaro results entry."));
+        Prompts::ShowMessage(QStringLiteral("User ") + s.current_user
+            + QStringLiteral(" does not have access to Kelvaro results entry."));
         signedOut = true;
         view.SignOut();
         return false;

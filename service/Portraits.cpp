@@ -38,10 +38,11 @@ PortraitReply FetchPortrait(const WorkerThread& thread, const QUrl& address, int
         if (thread.StopRequested())
             reply->abort();
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64) {
-        if (received > MaxPortraitBytes)
-            reply->abort();
-    });
+    QObject::connect(
+        reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64) {
+            if (received > MaxPortraitBytes)
+                reply->abort();
+        });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     stopPoll.start();
     if (!reply->isFinished())

@@ -81,10 +81,12 @@ private Q_SLOTS:
         QVERIFY(!QXData->eventList.IsEmpty() && !QXData->memberList.IsEmpty() && !QXData->crList.IsEmpty()
             && !QXData->pbList.IsEmpty() && !QXData->eventGuidList.IsEmpty());
         QCOMPARE(view.calls,
-            QStringList({ "ShowProgress", "BuildPickerLists", "BuildMemberLists", "RebuildViews", "HideProgress" }));
+            QStringList(
+                { "ShowProgress", "BuildPickerLists", "BuildMemberLists", "RebuildViews", "HideProgress" }));
         const QStringList& texts = view.progress.texts;
         QVERIFY(texts.indexOf("Building event list...") < texts.indexOf("Downloading member list..."));
-        QVERIFY(texts.indexOf("Downloading season event list...") < texts.indexOf("Loading local results..."));
+        QVERIFY(
+            texts.indexOf("Downloading season event list...") < texts.indexOf("Loading local results..."));
         QVERIFY(!startup.firstShow);
         QVERIFY(!startup.initialLoadRunning);
         QVERIFY(f.prompts.messages.isEmpty());
@@ -119,7 +121,8 @@ private Q_SLOTS:
         EventsStartup startup(view);
         startup.TimerInitTimer();
 
-        QCOMPARE(ServiceCalls(f.service), QStringList({ "user/", "eventtype/", "memberlist/", "hardwareinfo/" }));
+        QCOMPARE(
+            ServiceCalls(f.service), QStringList({ "user/", "eventtype/", "memberlist/", "hardwareinfo/" }));
         QCOMPARE(f.prompts.messages.size(), 1);
         QVERIFY(!QXData->eventResultList.IsEmpty());
         QVERIFY(view.progress.texts.contains("Loading local results..."));
@@ -150,7 +153,8 @@ private Q_SLOTS:
         EventsStartup startup(view);
         startup.TimerInitTimer();
 
-        QCOMPARE(ServiceCalls(f.service).filter(QRegularExpression("^(eventtype|memberlist|centrerecordlist|pblist|events)/")),
+        QCOMPARE(ServiceCalls(f.service).filter(
+                     QRegularExpression("^(eventtype|memberlist|centrerecordlist|pblist|events)/")),
             QStringList());
         QVERIFY(QXData->eventList.IsEmpty());
         QVERIFY(!view.calls.contains("SignOut"));
@@ -186,7 +190,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("ageSeconds");
         QTest::addColumn<bool>("reset");
         const qint64 week = 7 * 24 * 3600;
-        QTest::newRow("official, a second more than seven days: today") << "official" << false << week + 1 << true;
+        QTest::newRow("official, a second more than seven days: today")
+            << "official" << false << week + 1 << true;
         QTest::newRow("official, exactly seven days: kept") << "official" << false << week << false;
         QTest::newRow("official, yesterday: kept") << "official" << false << qint64(24 * 3600) << false;
         QTest::newRow("super user, a month: kept") << "superuser" << false << 30 * 24 * 3600LL << false;
@@ -201,7 +206,8 @@ private Q_SLOTS:
         QFETCH(bool, reset);
         ServiceFixture f;
         SignIn(f, user,
-            user == QLatin1String("official") ? ServiceFixture::OfficialPassword : QStringLiteral("Höhe 2 m"));
+            user == QLatin1String("official") ? ServiceFixture::OfficialPassword
+                                              : QStringLiteral("Höhe 2 m"));
         HoldOneEventType();
         const QDateTime now = Clock::Now();
         const QDateTime day = now.addSecs(-ageSeconds);
@@ -273,7 +279,8 @@ private Q_SLOTS:
         startup.pendingRequests.dateChangeRequested = true;
         startup.shownForSummary = true;
         QVERIFY(!startup.Show());
-        QVERIFY(startup.pendingRequests.refreshMembersRequested && startup.pendingRequests.dateChangeRequested);
+        QVERIFY(
+            startup.pendingRequests.refreshMembersRequested && startup.pendingRequests.dateChangeRequested);
         QCOMPARE(view.calls, QStringList({ "RefreshEventItems" }));
         QVERIFY(!startup.shownForSummary);
         QVERIFY(startup.Show());
@@ -290,19 +297,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("items");
         QTest::addColumn<QString>("text");
         const QString refresh = "No events loaded, check Brevanta and click the Refresh button to try again";
-        const QString unauthorised = "You are not authorised to run any events, contact your centre administration";
+        const QString unauthorised
+            = "You are not authorised to run any events, contact your centre administration";
         const QString centre = "There are no members in this centre, contact your centre administration";
         const QString club = "There are no members in your club, contact your centre administration";
         const QString zero = ZeroGuid;
         const QString set = "5c000000-0000-4000-8000-000000000002";
-        QTest::newRow("members, access") << true << true << "MobileUser" << "" << false << false << refresh;
-        QTest::newRow("members, no access") << true << false << "MobileUser" << "" << false << false << unauthorised;
-        QTest::newRow("members, super user") << true << false << "Centre SuperUser" << "" << false << false << refresh;
-        QTest::newRow("no members, no school") << false << true << "MobileUser" << "" << false << false << centre;
-        QTest::newRow("no members, zero school") << false << true << "MobileUser" << zero << false << false << centre;
-        QTest::newRow("no members, school set") << false << false << "SuperUser" << set << false << false << club;
-        QTest::newRow("Manual tab: no panel") << false << false << "MobileUser" << "" << true << false << "";
-        QTest::newRow("events listed: no panel") << false << false << "MobileUser" << "" << false << true << "";
+        QTest::newRow("members, access") << true << true << "MobileUser"
+                                         << "" << false << false << refresh;
+        QTest::newRow("members, no access") << true << false << "MobileUser"
+                                            << "" << false << false << unauthorised;
+        QTest::newRow("members, super user") << true << false << "Centre SuperUser"
+                                             << "" << false << false << refresh;
+        QTest::newRow("no members, no school") << false << true << "MobileUser"
+                                               << "" << false << false << centre;
+        QTest::newRow("no members, zero school")
+            << false << true << "MobileUser" << zero << false << false << centre;
+        QTest::newRow("no members, school set")
+            << false << false << "SuperUser" << set << false << false << club;
+        QTest::newRow("Manual tab: no panel") << false << false << "MobileUser"
+                                              << "" << true << false << "";
+        QTest::newRow("events listed: no panel") << false << false << "MobileUser"
+                                                 << "" << false << true << "";
     }
     void noEventsText()
     {
