@@ -1,6 +1,7 @@
 #include "app/ActivityIndicator.h"
 #include "app/Forms.h"
 #include "platform/Clock.h"
+#include "platform/InstallSettings.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QDir>
@@ -72,6 +73,23 @@ private Q_SLOTS:
         QCOMPARE(Events->LabelNoEvents->text(),
             QString("No events loaded, check Brevanta and click the Refresh button to try again"));
         QCOMPARE(f.service.ReceivedFor("hardwareinfo/").size(), 1);
+    }
+
+    void stagingLabelNamesTheStagingService_data()
+    {
+        QTest::addColumn<bool>("staging");
+        QTest::newRow("production") << false;
+        QTest::newRow("staging") << true;
+    }
+    void stagingLabelNamesTheStagingService()
+    {
+        QFETCH(bool, staging);
+        ServiceFixture f;
+        qputenv("ARDENTA_STAGINGSERVICEADDRESS", staging ? f.service.BaseAddress().toUtf8() : QByteArray());
+        InstallSettings::Reload();
+        Events->show();
+        qunsetenv("ARDENTA_STAGINGSERVICEADDRESS");
+        QCOMPARE(!Events->LabelStaging->isHidden(), staging);
     }
 
     void accessLostReturnsToLoginAndTheNextSignInLoadsAgain()
