@@ -1,11 +1,221 @@
 #pragma once
-#include <QWidget>
+#include "app/EventsStartup.h"
+#include "model/RecordList.h"
+#include "model/Records.h"
 
-// The events screen.
-class TEvents : public QWidget {
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class ActivityIndicator;
+class FittedProgress;
+class QCheckBox;
+class QComboBox;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+class QVariantAnimation;
+class TListBoxEvents;
+class TSelectButton;
+
+// The events screen, the home screen once an official is signed in. Its start-up rules live in
+// EventsStartup; this class builds the layers and renders what the rules decide.
+class TEvents : public QWidget, public EventsScreenView {
     Q_OBJECT
 public:
     explicit TEvents(QWidget* parent = nullptr);
+    ~TEvents() override;
+
+    void InitLayout();
+    void FormShow();
+    void ShowProgress() override;
+    void HideProgress() override;
+    void FloatAnimationHideProgressFinish();
+    void TimerInitTimer();
+    void LocalFilesLoaded();
+    void BuildEventLists(bool afterRefresh);
+    void RefreshEventItems() override;
+    void ShowNoEventsMessage();
+    void HideNoEventsMessage();
+    // The five steps of a sign-out: login state, store lists, views, initial layout, the login screen.
+    void ButtonSignOutClick();
+
+    // Of the views, the picker, the summaries and the selection bar; they come with their own builds.
+    void AddEvent(const std::shared_ptr<t_event_guids>& event);
+    void MeasureGroupSection(QWidget* section, bool sort);
+    void MeasureSelectorSection(QWidget* section);
+    void UpdateSelectionBar();
+    void LayoutSummaryHeaders();
+    void BuildEventTypeLists();
+    void BuildFavouritesList();
+    void BuildMemberData();
+    void BuildSelectors();
+    void ComboBoxHeatClosePopup();
+    void ComboBoxHeatDivisionClosePopup();
+
+    EventsStartup& Startup() { return startup; }
+    const EventsStartup& Startup() const { return startup; }
+    bool ManualTabCurrent() const;
+
+    static constexpr int TabGroupedIndex = 0;
+    static constexpr int TabEventOrderIndex = 1;
+    static constexpr int TabCustomIndex = 2;
+
+    // Layers, in the order InitLayout stacks them (the pages below the overlays).
+    QLabel* ImageBG = nullptr;
+    QWidget* LayoutPage = nullptr;
+    QWidget* LayoutSummary = nullptr;
+    QWidget* LayoutSelectEvent = nullptr;
+    QWidget* LayoutNoEvents = nullptr;
+    QWidget* LayoutMenuPage = nullptr;
+    QWidget* LayoutChangeDate = nullptr;
+    QWidget* LayoutProgress = nullptr;
+    QWidget* LayoutDisableSelectEvents = nullptr;
+    QWidget* LayoutUploadStatus = nullptr;
+    QWidget* LayoutBackup = nullptr;
+    QWidget* LayoutManualNominations = nullptr;
+
+    // The page.
+    QWidget* LayoutTopMenu = nullptr;
+    QPushButton* ButtonMenu = nullptr;
+    QWidget* LayoutUpload = nullptr;
+    QLabel* ButtonUpload = nullptr;
+    QWidget* LayoutMain = nullptr;
+    QWidget* LayoutEventTitle = nullptr;
+    QLabel* LabelDate = nullptr;
+    QPushButton* ButtonChangeDateMain = nullptr;
+    QLabel* LabelTitle = nullptr;
+    QWidget* LayoutEvents = nullptr;
+    QTabWidget* TabControl = nullptr;
+    QWidget* TabGrouped = nullptr;
+    QWidget* TabEventOrder = nullptr;
+    QWidget* TabCustom = nullptr;
+    QScrollArea* LayoutGrouped = nullptr;
+    QListWidget* ListBox = nullptr;
+    QWidget* LayoutDownloadProgress = nullptr;
+    QProgressBar* DownloadProgress = nullptr;
+    QLabel* LabelDownloadProgress = nullptr;
+    QWidget* LayoutSelection = nullptr;
+    QLabel* LabelEventSelected = nullptr;
+
+    // The Manual tab's headings and the picker's combo boxes.
+    QWidget* EventSelectTitleBG = nullptr;
+    QLabel* LabelSelectedEvent = nullptr;
+    QWidget* LayoutFavouriteEvent = nullptr;
+    QLabel* LabelFavouriteEvent = nullptr;
+    QLabel* ImageIsFavourite = nullptr;
+    QLabel* ImageIsNotFavourite = nullptr;
+    QWidget* LayoutHeatSelect = nullptr;
+    QWidget* LayoutEventSelectHeat = nullptr;
+    QWidget* HeatSelectTitleBG = nullptr;
+    QLabel* LabelSelectedHeat = nullptr;
+    QWidget* LayoutEventSelectDivision = nullptr;
+    QWidget* DivisionSelectTitleBG = nullptr;
+    QLabel* LabelSelectedDivision = nullptr;
+    QComboBox* ComboBoxHeat = nullptr;
+    QComboBox* ComboBoxHeatDivision = nullptr;
+    QTabWidget* TabControlEventSelect = nullptr;
+
+    // The no-events panel and the progress overlay.
+    QWidget* PanelNoEvents = nullptr;
+    QLabel* LabelNoEvents = nullptr;
+    QPushButton* ButtonRefresh = nullptr;
+    QWidget* PanelProgress = nullptr;
+    ActivityIndicator* AniIndicator = nullptr;
+    QLabel* LabelProgress = nullptr;
+
+    // The menu's controls that the start-up sets.
+    QLabel* LabelVersion = nullptr;
+    QLabel* LabelStaging = nullptr;
+    QLabel* LabelUser = nullptr;
+    QLabel* LabelMembersLoaded = nullptr;
+    QLabel* LabelCRsLoaded = nullptr;
+    QLabel* LabelPBsLoaded = nullptr;
+    QLabel* LabelEventsLoaded = nullptr;
+    QWidget* LayoutProgressBarMembers = nullptr;
+    QWidget* LayoutProgressBarCRs = nullptr;
+    QWidget* LayoutProgressBarPBs = nullptr;
+    QWidget* LayoutProgressBarEvents = nullptr;
+    QCheckBox* CheckBoxAutoUpload = nullptr;
+    QCheckBox* CheckBoxStartNominated = nullptr;
+    QCheckBox* CheckBoxFieldCountBack = nullptr;
+    QWidget* LayoutAllowManual = nullptr;
+    QCheckBox* CheckBoxShowManualHeatSelection = nullptr;
+    QCheckBox* CheckBoxShowManualDivisionSelection = nullptr;
+    QCheckBox* CheckBoxSimpleHJ = nullptr;
+    QPushButton* ButtonManualNominations = nullptr;
+    QProgressBar* ProgressBarEmail = nullptr;
+
+    QTimer* TimerInit = nullptr;
+    QTimer* TimerDownload = nullptr;
+    QTimer* TimerMakeSureSummaryIsVisible = nullptr;
+
+    // EventsScreenView
+    ProgressTarget* ProgressLabel() override;
+    bool HasEventItems() const override;
+    void ShowWorkingDay() override;
+    void BuildPickerLists() override;
+    void BuildMemberLists() override;
+    void RebuildViews() override;
+    void ShowManualNominationsButton(bool visible) override;
+    void SignOut() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildPage();
+    void BuildManualHeadings(QWidget* tab);
+    void BuildLayers();
+    void BuildMenu();
+    void PlaceLayers();
+    void FollowAllowManual();
+    // Empties the grouped view and the Event Order list.
+    void ClearViews();
+    void PlaceNoEventsPanel();
+    void FadeProgress(qreal to, int milliseconds);
+    void TimerDownloadTimer();
+    void TimerMakeSureSummaryIsVisibleTimer();
+
+    EventsStartup startup { *this };
+    std::unique_ptr<FittedProgress> progressLabel;
+    QGraphicsOpacityEffect* progressOpacity = nullptr;
+    QPointer<QVariantAnimation> progressFade;
+
+    QList<QPair<QString, QList<TSelectButton*>>> groupedButtons;
+    QList<QPair<QString, TSelectButton*>> genderButtons;
+    QList<QPair<QString, TSelectButton*>> ageButtons;
+    std::shared_ptr<t_event_guids> selectedGroupEvent;
+    RecordList<t_event_guids> summaryEvents;
+    bool summaryShown = false;
+    bool selectionBarShown = false;
+    bool selectionBarRecheck = false;
+    bool selectEventShown = false;
+    bool favouritesChanged = false;
+    QRect keyboardBounds;
+    bool scrolledForKeyboard = false;
+    QScrollArea* keyboardScrollBox = nullptr;
+    bool uploadAllRunning = false;
+    QStringList uploadAllResults;
+    QString zipPath;
+    QString zipDisplayName;
+    QString mailResult;
+    QString zipError;
+    QString uploadResult;
+    QString refreshTokenLocation;
+    QString accessTokenLocation;
+    QString uploadFileLocation;
+    double uploadSize = 0;
 };
 
 extern TEvents* Events;

@@ -48,6 +48,10 @@ public:
     s_settings defaultSettings;
     // JSON names of the user record's fields; userEventAccess names the nested access array.
     t_user_data userDataKeys;
+
+Q_SIGNALS:
+    // The member's portrait picture was replaced (a download arrived); cards and rows showing it repaint.
+    void PortraitChanged(const t_member_data* member);
 };
 
 extern TQXData* QXData;

@@ -18,6 +18,7 @@ struct Entry {
 const Entry entries[] = {
     { "serviceBaseAddress", &InstallSettings::serviceBaseAddress },
     { "helpPageAddress", &InstallSettings::helpPageAddress },
+    { "stagingServiceAddress", &InstallSettings::stagingServiceAddress },
     { "smtpHost", &InstallSettings::smtpHost },
     { "mailUser", &InstallSettings::mailUser },
     { "mailPassword", &InstallSettings::mailPassword },

@@ -7,6 +7,8 @@
 struct InstallSettings {
     QString serviceBaseAddress = QStringLiteral("https://results.invalid/api/");
     QString helpPageAddress = QStringLiteral("https://results.invalid/help/");
+    // The address of the service's staging installation; the events screen says when it is in use.
+    QString stagingServiceAddress;
 
     QString smtpHost;
     QString mailUser;

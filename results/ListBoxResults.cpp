@@ -1,5 +1,6 @@
 #include "results/ListBoxResults.h"
 
+#include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
@@ -182,6 +183,12 @@ TListBoxResults::TListBoxResults(QWidget* owner, const std::shared_ptr<t_event_r
     state.SetHost(host);
     if (state.IsValid())
         Build();
+    // Portraits arrive in the background while the official works.
+    if (QXData)
+        connect(QXData, &TQXData::PortraitChanged, this, [this](const t_member_data* member) {
+            if (member && member == state.member.get())
+                PortraitChanged();
+        });
 }
 
 TListBoxResults::~TListBoxResults()

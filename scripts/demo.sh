@@ -9,7 +9,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DARDENTA_TESTS=OFF >/de
 cmake --build build -j "$(nproc)"
 
 port=${ARDENTA_DEMO_PORT:-8642}
-build/sample-service --port "$port" --lifetime 14400 >build/sample-service.log 2>&1 &
+build/sample-service --port "$port" --lifetime 14400 --delay "${ARDENTA_DEMO_DELAY:-0}" >build/sample-service.log 2>&1 &
 service=$!
 trap 'kill "$service" 2>/dev/null || true' EXIT
 export ARDENTA_SERVICEBASEADDRESS="http://127.0.0.1:$port/api/"

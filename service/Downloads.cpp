@@ -189,8 +189,6 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
     return result;
 }
 
-void TQXWeb::StartPortraitThread() { }
-
 bool TQXWeb::DownloadEventResults(const QString& eventGuid)
 {
     return FetchEventResults(eventGuid, 0, 0, false);

@@ -4,7 +4,9 @@
 #include "platform/InstallSettings.h"
 #include "platform/ProgressTarget.h"
 #include "platform/Prompts.h"
+#include "platform/WorkerThread.h"
 #include "service/JSONParser.h"
+#include "storage/FileForm.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -67,9 +69,21 @@ TQXWeb::TQXWeb(QObject* parent)
     UserDataJSONParser->OnEndJSONObject
         = [this](const QString& name) { UserDataJSONParserEndJSONObject(name); };
     SetUpListWalkers();
+    ThreadPortrait = std::make_unique<WorkerThread>(this);
+    ThreadPortrait->setObjectName(QStringLiteral("ThreadPortrait"));
+    ThreadPortrait->OnTerminate([this] { ThreadPortraitAfterExecute(); });
+    if (QXFile)
+        QXFile->portraitThreadStarter = [this] { StartPortraitThread(); };
 }
 
-TQXWeb::~TQXWeb() = default;
+TQXWeb::~TQXWeb()
+{
+    if (QXFile)
+        QXFile->portraitThreadStarter = nullptr;
+    StopPortraitThread();
+    ThreadPortrait->OnTerminate(nullptr);
+    ThreadPortrait.reset();
+}
 
 void TQXWeb::PrepareGet(const QString& path)
 {

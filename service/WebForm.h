@@ -19,6 +19,7 @@
 class ProgressTarget;
 class QNetworkAccessManager;
 class TJSONParser;
+class WorkerThread;
 
 enum TSignInResult { srSignedIn = 0, srRejected = 1, srFailed = 3 };
 
@@ -135,8 +136,16 @@ public:
     bool DownloadEventResults(const QString& eventGuid);
     bool DownloadEventResultsEx(const QString& eventGuid, bool skipSave);
     bool FetchEventResults(const QString& eventGuid, int count, int index, bool skipSave);
-    // Starts the background walk that fetches the members' portraits. Not built yet: it does nothing.
+    // Starts the background walk that fetches the portraits of the members not tried yet, over the member
+    // list as it stands now. At most one walk runs: a start meanwhile runs one more walk once it has ended.
     void StartPortraitThread();
+    // Ends a running walk without writing anything it fetched and forgets a start that waits (sign-out).
+    void StopPortraitThread();
+    bool PortraitWalkRunning() const;
+    // Replies of this size or smaller are no picture (an empty answer, an error page, a placeholder).
+    static constexpr int PortraitThreshold = 1000;
+    // Only http and https addresses are fetched.
+    static bool IsPortraitAddress(const QUrl& address);
 
     const DownloadStageTimes& LastDownloadTimes() const { return lastDownloadTimes; }
 
@@ -194,6 +203,18 @@ private:
     CurrentRecord<t_pb_data> currentPB;
     CurrentRecord<t_event_guids> currentEventGuid;
     CurrentRecord<t_event_result_guids> currentEntry;
+
+    // One member of a portrait walk, with the address read when the walk started.
+    struct PortraitJob {
+        std::shared_ptr<t_member_data> member;
+        QUrl address;
+    };
+    void ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs, int timeoutMs);
+    // On the interface thread: the member's picture from the bytes, and its portrait file.
+    void LoadPortraitFromStream(t_member_data& member, const QByteArray& bytes);
+    void ThreadPortraitAfterExecute();
+    std::unique_ptr<WorkerThread> ThreadPortrait;
+    bool portraitRestartPending = false;
     // The scheduled event whose entry list is being fetched, and its event type; either may be null.
     std::shared_ptr<t_event_guids> resultsEvent;
     std::shared_ptr<t_event_data> resultsEventType;

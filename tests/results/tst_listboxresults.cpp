@@ -139,6 +139,22 @@ private Q_SLOTS:
         QCOMPARE(host.keypadColumns, (std::vector<int> { 3, 0 }));
     }
 
+    void cardFollowsANewPortraitOfItsMember()
+    {
+        auto* card = Card(QStringLiteral("Shot Put"));
+        const QPoint centre = card->PortraitRect().center().toPoint();
+        const QColor fallback = card->grab().toImage().pixelColor(centre);
+        auto member = QXData->GetMember(MemberGuid);
+        QImage red(200, 200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        member->portrait = red;
+        t_member_data stranger;
+        Q_EMIT QXData->PortraitChanged(&stranger);
+        QCOMPARE(card->grab().toImage().pixelColor(centre), fallback);
+        Q_EMIT QXData->PortraitChanged(member.get());
+        QCOMPARE(card->grab().toImage().pixelColor(centre), QColor(Qt::red));
+    }
+
     void runningCardUsesOnlyTheMiddleSlot_data()
     {
         QTest::addColumn<QString>("event");

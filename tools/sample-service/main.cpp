@@ -20,7 +20,10 @@ int main(int argc, char** argv)
     const QCommandLineOption lifetimeOption(QStringLiteral("lifetime"),
         QStringLiteral("Seconds after which the service stops."), QStringLiteral("seconds"),
         QStringLiteral("3600"));
-    parser.addOptions({ portOption, dataOption, lifetimeOption });
+    const QCommandLineOption delayOption(QStringLiteral("delay"),
+        QStringLiteral("Milliseconds by which every answer is held back, to watch progress arrive."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({ portOption, dataOption, lifetimeOption, delayOption });
     parser.process(app);
 
     SampleService service(parser.value(dataOption));
@@ -28,6 +31,12 @@ int main(int argc, char** argv)
     if (!service.Start(static_cast<quint16>(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "sample-service: cannot listen on 127.0.0.1\n";
         return 1;
+    }
+    if (const int delay = parser.value(delayOption).toInt(); delay > 0) {
+        SampleFault slow;
+        slow.delayMs = delay;
+        slow.times = -1;
+        service.Script(slow);
     }
     out << "serviceBaseAddress=" << service.BaseAddress() << Qt::endl;
     QTimer::singleShot(parser.value(lifetimeOption).toInt() * 1000, &app, &QCoreApplication::quit);

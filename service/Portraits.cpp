@@ -1,0 +1,149 @@
+#include "model/DataForm.h"
+#include "platform/WorkerThread.h"
+#include "service/WebForm.h"
+#include "storage/FileForm.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+// A portrait is a small picture; a reply beyond this is no portrait and is not read into memory.
+constexpr qint64 MaxPortraitBytes = 16 * 1024 * 1024;
+// How often a fetch looks whether the walk was told to stop.
+constexpr int StopPollMs = 25;
+
+struct PortraitReply {
+    bool ok = false;
+    QByteArray bytes;
+};
+
+// One GET on the worker's thread with a network client of its own. An HTTP error status, a reply cut
+// short, a time-out without any bytes moving and a stop of the walk are all failures.
+PortraitReply FetchPortrait(const WorkerThread& thread, const QUrl& address, int timeoutMs)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    const std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QEventLoop loop;
+    QTimer stopPoll;
+    stopPoll.setInterval(StopPollMs);
+    QObject::connect(&stopPoll, &QTimer::timeout, reply.get(), [&] {
+        if (thread.StopRequested())
+            reply->abort();
+    });
+    QObject::connect(
+        reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64) {
+            if (received > MaxPortraitBytes)
+                reply->abort();
+        });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    stopPoll.start();
+    if (!reply->isFinished())
+        loop.exec();
+
+    PortraitReply out;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status >= 400 || thread.StopRequested())
+        return out;
+    out.bytes = reply->readAll();
+    out.ok = true;
+    return out;
+}
+} // namespace
+
+bool TQXWeb::IsPortraitAddress(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !address.host().isEmpty();
+}
+
+bool TQXWeb::PortraitWalkRunning() const
+{
+    return ThreadPortrait->IsRunning();
+}
+
+void TQXWeb::StartPortraitThread()
+{
+    if (ThreadPortrait->IsRunning()) {
+        portraitRestartPending = true;
+        return;
+    }
+    // The walk works on the list as it stands now; the records stay alive while it holds them, whatever
+    // becomes of the store's list meanwhile.
+    std::vector<PortraitJob> jobs;
+    for (const auto& entry : QXData->memberList) {
+        const std::shared_ptr<t_member_data>& member = entry.second;
+        if (!member || member->memberportraitdownloaded || member->memberportrait.isEmpty())
+            continue;
+        const QUrl address(member->memberportrait);
+        if (IsPortraitAddress(address))
+            jobs.push_back({ member, address });
+    }
+    if (jobs.empty())
+        return;
+    const int timeoutMs = requestTimeoutMs;
+    ThreadPortrait->Run([this, jobs = std::move(jobs), timeoutMs](
+                            WorkerThread& thread) { ThreadPortraitRun(thread, jobs, timeoutMs); });
+}
+
+void TQXWeb::StopPortraitThread()
+{
+    portraitRestartPending = false;
+    if (ThreadPortrait)
+        ThreadPortrait->RequestStop();
+}
+
+void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs, int timeoutMs)
+{
+    for (const PortraitJob& job : jobs) {
+        if (thread.StopRequested())
+            return;
+        const PortraitReply reply = FetchPortrait(thread, job.address, timeoutMs);
+        if (!reply.ok)
+            continue; // stays untried: the next walk asks again
+        // A stop is asked for on the interface thread, so checking it there leaves no gap.
+        thread.Synchronize([&] {
+            if (thread.StopRequested())
+                return;
+            job.member->memberportraitdownloaded = true;
+            if (reply.bytes.size() > PortraitThreshold)
+                LoadPortraitFromStream(*job.member, reply.bytes);
+        });
+    }
+}
+
+void TQXWeb::LoadPortraitFromStream(t_member_data& member, const QByteArray& bytes)
+{
+    QImage picture;
+    if (!picture.loadFromData(bytes))
+        return;
+    member.portrait = picture;
+    const QString path = QXFile->GetPortraitFileName(&member);
+    if (!path.isEmpty()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (picture.save(&buffer, "PNG"))
+            TQXFile::WriteFile(path, png);
+    }
+    Q_EMIT QXData->PortraitChanged(&member);
+}
+
+void TQXWeb::ThreadPortraitAfterExecute()
+{
+    // A stopped walk belonged to a login that has ended; a start remembered since is the next login's.
+    if (!ThreadPortrait->StopRequested())
+        QXFile->SaveMembers();
+    if (portraitRestartPending) {
+        portraitRestartPending = false;
+        StartPortraitThread();
+    }
+}

@@ -1,0 +1,191 @@
+#include "model/DataForm.h"
+#include "service/WebForm.h"
+#include "storage/FileForm.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QDir>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+QString MemberGuid(int n)
+{
+    return QStringLiteral("6d000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+// A member of the store whose portrait is the sample service's picture `name` (no address for an empty one).
+std::shared_ptr<t_member_data> AddMember(const ServiceFixture& f, int n, const QString& name)
+{
+    auto member = std::make_shared<t_member_data>();
+    member->memberGuid = MemberGuid(n);
+    member->memberID = QString::number(n);
+    member->firstname = name;
+    if (!name.isEmpty())
+        member->memberportrait = f.service.BaseAddress() + QStringLiteral("portraits/") + name;
+    QXData->memberList.Add(member);
+    return member;
+}
+
+SampleFault PortraitFault(const QString& name)
+{
+    SampleFault fault;
+    fault.path = QStringLiteral("portraits/") + name;
+    fault.times = -1;
+    return fault;
+}
+
+// The picture names asked for, in order of arrival (a dropped connection may be asked for again).
+QStringList PortraitRequests(const SampleService& service)
+{
+    QStringList names;
+    for (const ReceivedRequest& r : service.ReceivedFor(QStringLiteral("portraits/")))
+        names << r.path.mid(int(qstrlen("portraits/")));
+    return names;
+}
+QSet<QString> Distinct(const QStringList& names)
+{
+    return QSet<QString>(names.begin(), names.end());
+}
+
+bool WaitForWalk()
+{
+    return QTest::qWaitFor([] { return !QXWeb->PortraitWalkRunning(); }, 20000);
+}
+
+QStringList PortraitFiles()
+{
+    return QDir(QXFile->GetPortraitsFolder()).entryList(QDir::Files);
+}
+} // namespace
+
+class PortraitsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void walkTakesPicturesOverTheThresholdAndRetriesFailures()
+    {
+        ServiceFixture f;
+        QVERIFY(f.SignInAsOfficial());
+        SampleFault exact = PortraitFault(QStringLiteral("exact"));
+        exact.body = SampleFault::Body::Text;
+        exact.text = QByteArray(TQXWeb::PortraitThreshold, 'x');
+        SampleFault garbage = PortraitFault(QStringLiteral("garbage"));
+        garbage.body = SampleFault::Body::Text;
+        garbage.text = QByteArray(TQXWeb::PortraitThreshold + 1, 'x');
+        SampleFault missing = PortraitFault(QStringLiteral("missing"));
+        missing.status = 404;
+        SampleFault dropped = PortraitFault(QStringLiteral("dropped"));
+        dropped.dropConnection = true;
+        for (const SampleFault& fault : { exact, garbage, missing, dropped })
+            f.service.Script(fault);
+        const auto mExact = AddMember(f, 1, QStringLiteral("exact"));
+        const auto mPicture = AddMember(f, 2, QStringLiteral("picture"));
+        const auto mGarbage = AddMember(f, 3, QStringLiteral("garbage"));
+        const auto mMissing = AddMember(f, 4, QStringLiteral("missing"));
+        const auto mDropped = AddMember(f, 5, QStringLiteral("dropped"));
+        const auto mNone = AddMember(f, 6, QString());
+        int changes = 0;
+        QObject::connect(QXData, &TQXData::PortraitChanged, [&](const t_member_data* m) {
+            QCOMPARE(m, mPicture.get());
+            ++changes;
+        });
+
+        QXWeb->StartPortraitThread();
+        QVERIFY(QXWeb->PortraitWalkRunning());
+        QVERIFY(WaitForWalk());
+
+        QCOMPARE(Distinct(PortraitRequests(f.service)),
+            QSet<QString>({ "exact", "picture", "garbage", "missing", "dropped" }));
+        QCOMPARE(QList<bool>({ mExact->memberportraitdownloaded, mPicture->memberportraitdownloaded,
+                     mGarbage->memberportraitdownloaded, mMissing->memberportraitdownloaded,
+                     mDropped->memberportraitdownloaded, mNone->memberportraitdownloaded }),
+            QList<bool>({ true, true, true, false, false, false }));
+        QVERIFY(mExact->portrait.isNull());
+        QCOMPARE(mPicture->portrait.size(), QSize(64, 64));
+        QVERIFY(mGarbage->portrait.isNull());
+        QCOMPARE(changes, 1);
+        QCOMPARE(PortraitFiles(), QStringList({ MemberGuid(2) + ".png" }));
+        QCOMPARE(QImage(QXFile->GetPortraitFileName(mPicture.get())).size(), QSize(64, 64));
+        const QByteArray memberFile = FileTestSupport::ReadBytes(QXFile->GetMemberFileName());
+        QCOMPARE(memberFile.count("memberportraitdownloaded,true"), 3);
+        QCOMPARE(memberFile.count("memberportraitdownloaded,false"), 3);
+
+        f.service.ClearReceived();
+        QXWeb->StartPortraitThread();
+        QVERIFY(WaitForWalk());
+        QCOMPARE(Distinct(PortraitRequests(f.service)), QSet<QString>({ "missing", "dropped" }));
+    }
+
+    void unsafeAddressesAndNamesStayOutOfTheFiles()
+    {
+        ServiceFixture f;
+        QVERIFY(f.SignInAsOfficial());
+        auto local = AddMember(f, 1, QString());
+        const QString secret = f.Root() + QStringLiteral("/secret.png");
+        QVERIFY(FileTestSupport::WriteBytes(secret, QByteArray(2000, 'x')));
+        local->memberportrait = QUrl::fromLocalFile(secret).toString();
+        auto climber = AddMember(f, 2, QStringLiteral("climber"));
+        climber->memberGuid = QStringLiteral("../x");
+
+        QXWeb->StartPortraitThread();
+        QVERIFY(WaitForWalk());
+
+        QVERIFY(!local->memberportraitdownloaded);
+        QCOMPARE(PortraitRequests(f.service), QStringList({ "climber" }));
+        QVERIFY(climber->memberportraitdownloaded);
+        QVERIFY(!climber->portrait.isNull());
+        QCOMPARE(PortraitFiles(), QStringList());
+        QVERIFY(!QFileInfo::exists(QXFile->GetPortraitsFolder() + "../x.png"));
+    }
+
+    void neverTwoRequestsAtOnceAndALaterStartWalksTheNewList()
+    {
+        ServiceFixture f;
+        QVERIFY(f.SignInAsOfficial());
+        SampleFault slow = PortraitFault(QString());
+        slow.delayMs = 150;
+        f.service.Script(slow);
+        const auto a = AddMember(f, 1, QStringLiteral("a"));
+        const auto b = AddMember(f, 2, QStringLiteral("b"));
+        QXWeb->StartPortraitThread();
+        QVERIFY(QTest::qWaitFor([&] { return !f.service.ReceivedFor("portraits/").isEmpty(); }));
+        // The member list is replaced while the walk runs; the walk keeps its own records.
+        QXData->memberList.Clear();
+        const auto c = AddMember(f, 3, QStringLiteral("c"));
+        const auto d = AddMember(f, 4, QStringLiteral("d"));
+        QXWeb->StartPortraitThread();
+        QXWeb->StartPortraitThread();
+
+        const QList<std::shared_ptr<t_member_data>> all { a, b, c, d };
+        bool overlapped = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                int done = 0;
+                for (const auto& m : all)
+                    done += m->memberportraitdownloaded ? 1 : 0;
+                overlapped |= PortraitRequests(f.service).size() > done + 1;
+                return !QXWeb->PortraitWalkRunning();
+            },
+            20000));
+        QVERIFY(!overlapped);
+        QCOMPARE(PortraitRequests(f.service), QStringList({ "a", "b", "c", "d" }));
+        for (const auto& m : all)
+            QVERIFY(m->memberportraitdownloaded && !m->portrait.isNull());
+    }
+
+    void memberFileLoadStartsAWalk()
+    {
+        ServiceFixture f;
+        QVERIFY(f.SignInAsOfficial());
+        AddMember(f, 1, QStringLiteral("a"));
+        QVERIFY(QXFile->SaveMembers());
+        QXData->memberList.Clear();
+        QXFile->LoadMembers();
+        QVERIFY(WaitForWalk());
+        QCOMPARE(PortraitRequests(f.service), QStringList({ "a" }));
+        QVERIFY(QXData->memberList.At(0)->memberportraitdownloaded);
+    }
+};
+
+QTEST_MAIN(PortraitsTest)
+#include "tst_portraits.moc"
