@@ -3,7 +3,9 @@
 #include "platform/Prompts.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QWidget>
 
 // Builds the program's forms in start-up order on a temporary documents root, with scripted prompts and
 // a fixed clock, and tears them down again. Create one per test case.
@@ -19,4 +21,7 @@ public:
 
     QTemporaryDir documents;
     ScriptedPrompts prompts;
+
+private:
+    QSet<QWidget*> windowsBefore;
 };
