@@ -124,6 +124,11 @@ private:
                 extraHeaders = "\r\nLocation: " + fault.redirectTo;
             }
         }
+        // Compressed whenever the client accepts it, as a web server does.
+        if (!response.body.isEmpty() && request.headers.value("accept-encoding").contains("deflate")) {
+            response.body = qCompress(response.body).mid(4); // the zlib stream without Qt's length prefix
+            extraHeaders += "\r\nContent-Encoding: deflate";
+        }
         request.status = response.status;
         owner.Record(request);
         const bool close
