@@ -170,13 +170,13 @@ private Q_SLOTS:
         SignedIn f;
         SampleFault drip;
         drip.path = PathOf(EventTypes);
-        drip.dripMs = 100;
+        drip.dripMs = 300;
         f.service.Script(drip);
-        QXWeb->SetRequestTimeout(300);
+        QXWeb->SetRequestTimeout(1000);
         QElapsedTimer took;
         took.start();
         QVERIFY(QXWeb->DownloadEventTypes(nullptr));
-        QVERIFY(took.elapsed() >= 600);
+        QVERIFY(took.elapsed() >= 2000);
         QVERIFY(QXData->eventList.Count() > 0);
         QCOMPARE(f.prompts.messages, QStringList());
     }
