@@ -162,7 +162,7 @@ UploadBatch BuildUploadRecords(const std::vector<CardState*>& nominatedRows, con
         if (!row || !row->result->nominated || row->Status() == QLatin1String("DNS"))
             continue;
         auto record = BuildUploadRecord(*row, workingDay);
-        if (!record->HasWholeMemberNumber()) {
+        if (!record->HasWholeBareValues()) {
             batch.failed.push_back(std::move(record));
             continue;
         }

@@ -75,7 +75,8 @@ struct UploadBatch {
     RecordList<t_record_upload_data> records;
     // Some record is of a high-jump row: the service is asked not to recompute positions.
     bool highJump = false;
-    // Left out because the membership number is not a whole number; the status list shows them failed.
+    // Left out because a bare value (member number, position, place, lane) is not a whole number; the status
+    // list shows them failed.
     std::vector<std::shared_ptr<t_record_upload_data>> failed;
 };
 

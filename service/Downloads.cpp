@@ -79,6 +79,7 @@ bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload&
     download.save();
     lastDownloadTimes.save = timer.nsecsElapsed();
     download.discard();
+    progress = nullptr;
     busy = false;
     return result;
 }
@@ -185,6 +186,7 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
     StartPortraitThread();
     memberDownloadList.Clear();
     currentMember = {};
+    progress = nullptr;
     busy = false;
     return result;
 }
@@ -204,12 +206,13 @@ bool TQXWeb::FetchEventResults(const QString& eventGuid, int count, int index, b
     // Entry lists show no progress, whatever position in a run of downloads this one has.
     Q_UNUSED(count);
     Q_UNUSED(index);
+    // Emptied even when refused, so the staging list never holds entries of another event.
+    QXData->eventResultDownloadList.Clear();
     if (busy)
         return false;
     busy = true;
     lastDownloadTimes = {};
     progress = nullptr;
-    QXData->eventResultDownloadList.Clear();
     entryDownloadList.Clear();
     currentEntry = {};
 

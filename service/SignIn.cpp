@@ -52,6 +52,7 @@ TSignInResult TQXWeb::RequestUserAccess(
     busy = true;
     userDataDownloadList.Clear();
     userAccessDownloadList.Clear();
+    loginStateChanged = false;
     progress = progressTarget;
 
     PrepareGet(QStringLiteral("user/getusereventaccess/"));
@@ -84,12 +85,16 @@ TSignInResult TQXWeb::RequestUserAccess(
         ShowConnectionError(reply.errorText);
     }
 
+    // Saved once after the walk, however many user objects the reply held.
+    if (std::exchange(loginStateChanged, false))
+        QXFile->SaveSettings();
     QXFile->SaveUserData();
     userDataDownloadList.Clear();
     userAccessDownloadList.Clear();
     currentUser.reset();
     currentAccess.reset();
     accessMode = false;
+    progress = nullptr;
     busy = false;
     return result;
 }
@@ -146,7 +151,7 @@ void TQXWeb::UserDataJSONParserEndJSONObject(const QString& name)
         s.current_pin = currentUser->CentrePin;
         s.allowManual = currentUser->AllowCalendarAPI == QLatin1String("YES");
         s.current_access_level = currentUser->AccessLevel;
-        QXFile->SaveSettings();
+        loginStateChanged = true;
         userDataDownloadList.Add(currentUser);
     }
     currentUser.reset();

@@ -104,12 +104,6 @@ QString TQXWeb::ResultToSeconds(const QString& result)
     return QString::number(whole + 60 * minutes) + QLatin1Char('.') + fraction;
 }
 
-bool TQXWeb::HasDecimalBareValues(const t_record_upload_data& record)
-{
-    return !DecimalNumberText(record.memberNumber).isEmpty() && !DecimalNumberText(record.position).isEmpty()
-        && !DecimalNumberText(record.racePlace).isEmpty() && !DecimalNumberText(record.laneNumber).isEmpty();
-}
-
 QByteArray TQXWeb::ResultBatchBody(
     const QString& centreGuid, bool keepPositions, const std::vector<const t_record_upload_data*>& sent)
 {
@@ -120,7 +114,7 @@ QByteArray TQXWeb::ResultBatchBody(
     w.BeginObject("resultList");
     w.BeginArray("resultObjectData");
     for (const t_record_upload_data* r : sent) {
-        Q_ASSERT(HasDecimalBareValues(*r));
+        Q_ASSERT(r->HasWholeBareValues());
         w.BeginObject();
         w.BeginObject("memberResult");
         w.Bare("memberNumber", DecimalNumberText(r->memberNumber));
@@ -170,6 +164,10 @@ bool TQXWeb::UploadResults(const RecordList<t_record_upload_data>& records, bool
         return false;
     // The downloads inside the upload set their own progress; the batches show on the caller's.
     ProgressTarget* const callerProgress = progress;
+    const auto done = [this](bool ok) {
+        progress = nullptr;
+        return ok;
+    };
     UpdateDailyHardwareInfo(QXData->currentSettings.current_date);
 
     bool mayRedownload = true;
@@ -196,16 +194,15 @@ bool TQXWeb::UploadResults(const RecordList<t_record_upload_data>& records, bool
                 || record->eventResultGuid.isEmpty() == knownEntries)
                 continue;
             if (HoldsMember(batch, record->memberGuid) && !post())
-                return false;
+                return done(false);
             batch.push_back(record);
             if (batch.size() == UploadBatchSize && !post())
-                return false;
+                return done(false);
         }
         if (!batch.empty() && !post())
-            return false;
+            return done(false);
     }
-    progress = callerProgress;
-    return true;
+    return done(true);
 }
 
 bool TQXWeb::PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_data>>& batch,
@@ -261,8 +258,8 @@ bool TQXWeb::PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_d
         const bool known = IsRealGuid(record->eventResultGuid);
         if (!known && !settings.allowManual)
             continue;
-        // A value that is no number would break the body: the record stays out and shows as failed.
-        if (!HasDecimalBareValues(*record))
+        // A value that is no whole number would break the body: the record stays out and shows as failed.
+        if (!record->HasWholeBareValues())
             continue;
         holdsNewResults = holdsNewResults || !known;
         sent.push_back(record.get());
@@ -308,6 +305,8 @@ bool TQXWeb::PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_d
                     continue;
                 Reconcile(*sent[i], replyEntry->eventResultGuid);
                 reconciled[i] = true;
+                if (sent[i]->onUploaded)
+                    sent[i]->onUploaded();
                 break;
             }
         }

@@ -12,7 +12,7 @@ class t_record_upload_data {
 public:
     virtual ~t_record_upload_data() = default;
 
-    // Called once the record was uploaded; may be unset.
+    // Called when the service's reply has reconciled the record; may be unset.
     std::function<void()> onUploaded;
     // The result the record was built from (owned by its card, which outlives the upload); the upload
     // sets its `uploaded`, `eventGuid` and `eventResultGuid`.
@@ -44,6 +44,8 @@ public:
     // Set by the upload when the user may not enter results for this event type, age group and gender.
     bool noAccess = false;
 
-    // The membership number is sent as a bare JSON number: only a whole number of decimal digits may go.
-    bool HasWholeMemberNumber() const;
+    // The one rule for the bare numbers of the body (member number, position, place, lane), used where the
+    // records are built and where they are sent: decimal digits only, no sign, no point.
+    static bool IsWholeNumber(const QString& text);
+    bool HasWholeBareValues() const;
 };

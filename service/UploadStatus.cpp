@@ -12,6 +12,9 @@ UploadStatus UploadStatusRules::StatusOf(const t_record_upload_data& record)
         return UploadStatus::AlreadyUploaded;
     if (record.noAccess)
         return UploadStatus::NoAccess;
+    // Never sent, whether or not the service knows the entry.
+    if (!record.HasWholeBareValues())
+        return UploadStatus::Failed;
     if (!TQXWeb::IsRealGuid(record.eventResultGuid))
         return UploadStatus::NotNominated;
     if (result && result->uploaded)

@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <cstring>
 
 TQXWeb* QXWeb = nullptr;
 
@@ -41,10 +42,44 @@ QString NetworkErrorText(const QNetworkReply& reply)
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
         return QStringLiteral("REST request failed: ") + reply.errorString();
+    case QNetworkReply::ContentReSendError:
+        // The connection went down after the request had gone: it is not sent a second time.
+        return QStringLiteral("REST request failed: the connection was lost after the request was sent");
     default:
         return reply.errorString();
     }
 }
+
+// The body of a post, readable once. The network layer cannot rewind it, so a connection dropped after the
+// request has gone ends the request with an error instead of sending it again on a new connection.
+class SendOnceBody : public QIODevice {
+public:
+    SendOnceBody(QByteArray body, QObject* parent)
+        : QIODevice(parent)
+        , body(std::move(body))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return body.size() - offset + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (offset >= body.size())
+            return -1;
+        const qint64 n = std::min<qint64>(maxSize, body.size() - offset);
+        std::memcpy(data, body.constData() + offset, size_t(n));
+        offset += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray body;
+    qint64 offset = 0;
+};
 
 QString StatusLine(int status, QString reason)
 {
@@ -142,53 +177,115 @@ ServiceReply TQXWeb::PerformRequest(WaitMode mode)
     }
     QNetworkRequest request(url);
     request.setRawHeader("Accept", AcceptHeader);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(requestTimeoutMs);
+    // Uncompressed, so that the network layer can tell a reply cut short from a whole one.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply;
-    if (requestMethod == "POST" && !requestJson.isNull()) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        reply = network->post(request, requestJson);
-    } else if (requestMethod == "POST") {
-        request.setHeader(
-            QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-        reply = network->post(request, EncodeForm(requestParams));
+    if (requestMethod == "POST") {
+        const bool json = !requestJson.isNull();
+        const QByteArray body = json ? requestJson : EncodeForm(requestParams);
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+            json ? QByteArray("application/json") : QByteArray("application/x-www-form-urlencoded"));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        // A fresh connection: a kept one that the server has closed meanwhile would fail the post.
+        network->clearConnectionCache();
+        auto* upload = new SendOnceBody(body, nullptr);
+        reply = network->post(request, upload);
+        upload->setParent(reply);
     } else {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         reply = network->get(request);
     }
     const std::unique_ptr<QNetworkReply> owner(reply);
 
-    bool timedOut = false;
+    enum class Stop { None, Idle, TooLarge, ForeignRedirect } stop = Stop::None;
+    QUrl refusedTarget;
     QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, reply, [&] {
-        timedOut = true;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(requestTimeoutMs);
+    const auto halt = [&](Stop why) {
+        if (stop == Stop::None)
+            stop = why;
         reply->abort();
+    };
+    // Only a transfer that stands still is cut: every byte either way restarts the clock.
+    const auto moving = [&idle] { idle.start(); };
+    connect(&idle, &QTimer::timeout, reply, [&] { halt(Stop::Idle); });
+    connect(reply, &QNetworkReply::uploadProgress, &idle, moving);
+    connect(reply, &QNetworkReply::downloadProgress, &idle, moving);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        idle.start();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > replyLimit)
+            halt(Stop::TooLarge);
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        idle.start();
+        out.content += reply->readAll();
+        if (out.content.size() > replyLimit)
+            halt(Stop::TooLarge);
+    });
+    connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& target) {
+        // The body and the credentials go to the service's own server only.
+        const QUrl to = url.resolved(target);
+        if (IsSameServer(url, to)) {
+            Q_EMIT reply->redirectAllowed();
+            return;
+        }
+        refusedTarget = to;
+        halt(Stop::ForeignRedirect);
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(requestTimeoutMs);
+    idle.start();
     if (!reply->isFinished())
         loop.exec(
             mode == WaitMode::ExcludeUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
-    deadline.stop();
+    idle.stop();
+    if (stop == Stop::None && reply->isOpen())
+        out.content += reply->readAll();
 
-    if (reply->isOpen())
-        out.content = reply->readAll();
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut) {
-        out.error = true;
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    out.error = true;
+    if (stop == Stop::Idle) {
+        out.errorText = QStringLiteral("REST request failed: nothing was received for %1 s")
+                            .arg(requestTimeoutMs / 1000.0);
+    } else if (stop == Stop::TooLarge) {
         out.errorText
-            = QStringLiteral("REST request failed: no answer within %1 s").arg(requestTimeoutMs / 1000.0);
+            = QStringLiteral("The service's reply is larger than %1 MB").arg(replyLimit / (1024 * 1024));
+    } else if (stop == Stop::ForeignRedirect || (out.status >= 300 && out.status < 400)) {
+        // A redirect that was not followed (a post's body is never sent twice).
+        if (refusedTarget.isEmpty())
+            refusedTarget
+                = url.resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        out.errorText
+            = QStringLiteral("The service sent the request on to another address (%1): not followed")
+                  .arg(refusedTarget.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     } else if (out.status >= 400) {
-        out.error = true;
         out.errorText
             = StatusLine(out.status, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     } else if (reply->error() != QNetworkReply::NoError) {
-        out.error = true;
         out.errorText = NetworkErrorText(*reply);
+    } else if (announced.isValid() && out.content.size() != announced.toLongLong()) {
+        out.errorText = QStringLiteral("REST request failed: the reply was cut short (%1 of %2 bytes)")
+                            .arg(out.content.size())
+                            .arg(announced.toLongLong());
+    } else {
+        out.error = false;
     }
+    if (out.error && out.status < 400)
+        out.content.clear();
     return out;
+}
+
+bool TQXWeb::IsSameServer(const QUrl& a, const QUrl& b)
+{
+    const int port = a.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(port) == b.port(port);
 }
 
 QString TQXWeb::ConnectionErrorMessage(const QString& errorText)

@@ -71,9 +71,13 @@ public:
     bool HasResultsEntryAccess() const;
 
     bool IsBusy() const { return busy; }
-    // Every request ends with an error when it has not finished within this time.
+    // A request ends with an error when no byte has moved either way for this long; a transfer that is
+    // moving is never cut.
     void SetRequestTimeout(int milliseconds) { requestTimeoutMs = milliseconds; }
     int RequestTimeout() const { return requestTimeoutMs; }
+    // A reply larger than this fails its request.
+    void SetReplyLimit(qint64 bytes) { replyLimit = bytes; }
+    static constexpr qint64 DefaultReplyLimit = 256LL * 1024 * 1024;
 
     // A variable path segment (a GUID, a date) made safe for a request path.
     static QString EncodePathSegment(const QString& segment);
@@ -81,8 +85,11 @@ public:
     static QByteArray EncodeForm(const QList<QPair<QString, QString>>& fields);
     // Requests go over https only; plain http only to this machine.
     static bool IsAllowedServiceAddress(const QUrl& address);
+    // Same scheme, host and port: the only redirects that are followed.
+    static bool IsSameServer(const QUrl& a, const QUrl& b);
 
-    // Where the running operation shows its progress; none when null.
+    // Where the running operation shows its progress; none when null. Every operation sets it null again
+    // when it ends.
     ProgressTarget* progress = nullptr;
 
     TJSONParser* UserDataJSONParser = nullptr;
@@ -102,12 +109,14 @@ private:
     QNetworkAccessManager* network = nullptr;
     bool busy = false;
     int requestTimeoutMs = 30000;
+    qint64 replyLimit = DefaultReplyLimit;
 
     QString requestAddress;
     QByteArray requestMethod;
     QList<QPair<QString, QString>> requestParams;
 
     bool accessMode = false;
+    bool loginStateChanged = false;
     std::shared_ptr<t_user_data> currentUser;
     bool currentUserHasValue = false;
     bool currentUserHasUserKey = false;
@@ -241,11 +250,9 @@ public:
     static QString DecimalNumberText(const QString& text);
     // The text as the inside of a JSON string.
     static QString JSONEscape(const QString& text);
-    // The body of one batch, holding every given record (each must have decimal bare values).
+    // The body of one batch, holding every given record (each must have whole bare values).
     static QByteArray ResultBatchBody(
         const QString& centreGuid, bool keepPositions, const std::vector<const t_record_upload_data*>& sent);
-    // A record can go in a body only when its member number, position, place and lane are decimal numbers.
-    static bool HasDecimalBareValues(const t_record_upload_data& record);
 
     // The usage record of the day, as created before its first post: not uploaded, the present time.
     static std::shared_ptr<t_hardware_info> NewDailyHardwareInfo(const QDateTime& date);

@@ -6,21 +6,11 @@
 #include "storage/FileForm.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
 QString lastError;
 bool failing = false;
-
-// The first character of a locale format that is neither a pattern letter, a space nor a quote.
-QChar SeparatorOf(const QString& format, QChar fallback)
-{
-    for (const QChar c : format)
-        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\''))
-            return c;
-    return fallback;
-}
 
 void ReportFailure(const QString& error)
 {
@@ -52,15 +42,6 @@ void WriteChange(const AuditChange& change)
 }
 } // namespace
 
-QString AuditLog::TimeStamp(const QDateTime& moment)
-{
-    const QLocale locale = QLocale::system();
-    const QChar date = SeparatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
-    const QChar time = SeparatorOf(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
-    const QString pattern = QStringLiteral("dd%1MM%1yyyy HH%2mm%2ss.zzz").arg(date, time);
-    return QLocale::c().toString(moment, pattern);
-}
-
 std::optional<QDateTime> AuditLog::ReadTimeStamp(QStringView text)
 {
     static const QRegularExpression stamp(
@@ -89,12 +70,8 @@ bool AuditLog::AppendLine(const QStringList& texts)
         return false;
     }
     const QDateTime now = Clock::Now();
-    QString line = TimeStamp(now) + QLatin1Char(',');
-    for (const QString& text : texts)
-        line += text + QLatin1Char(',');
-    line += QStringLiteral("\r\n");
     QString error;
-    if (!TQXFile::WriteText(FileName(now), line.toLocal8Bit(), false, &error)) {
+    if (!TQXFile::AppendLogLine(FileName(now), now, texts, &error)) {
         ReportFailure(error);
         return false;
     }

@@ -12,9 +12,8 @@
 //   Edit Result: eventType, membershipNumber, index, status, old value, new value, best result
 //   Edit Status: eventType, membershipNumber, old status, new status
 namespace AuditLog {
-// "dd/MM/yyyy HH:mm:ss.zzz" with the system's date and time separators.
-QString TimeStamp(const QDateTime& moment);
-// A time stamp written with any separators (another locale's included); nothing when it does not read.
+// The time stamp is TQXFile::LogTimeStamp. A time stamp written with any separators (another locale's
+// included); nothing when it does not read.
 std::optional<QDateTime> ReadTimeStamp(QStringView text);
 
 // The day's log file, its date folder created on the way.

@@ -4,21 +4,71 @@
 #include "model/UtilitiesForm.h"
 #include "platform/Documents.h"
 #include "platform/ProgressTarget.h"
+#include "platform/Prompts.h"
 #include "platform/WorkerThread.h"
 #include "storage/AuditLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
+#include <cerrno>
 
 TQXFile* QXFile = nullptr;
 
 namespace {
+QMutex reportedMutex;
+QSet<QString> reported;
+
+// Shows the message once per key until Forget(key); from any thread, through the event loop, so the work
+// that met the fault goes on first.
+void ReportOnce(const QString& key, const QString& text)
+{
+    {
+        QMutexLocker lock(&reportedMutex);
+        if (reported.contains(key))
+            return;
+        reported.insert(key);
+    }
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [text] { Prompts::ShowMessage(text); }, Qt::QueuedConnection);
+}
+
+void Forget(const QString& key)
+{
+    QMutexLocker lock(&reportedMutex);
+    reported.remove(key);
+}
+
+QString Reason(const QString& path, const QString& reason)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+}
+
+// The folder, created when missing. A folder that cannot be made is reported once, where it fails: the
+// levels below it fail in its wake and say nothing more.
 QString InFolder(const QString& folder)
 {
-    QDir().mkpath(folder);
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) {
+        Forget(folder);
+        return folder;
+    }
+    const int error = errno;
+    const QString parent = QFileInfo(QDir::cleanPath(folder)).absolutePath();
+    if (QFileInfo(parent).isDir()) {
+        const QString reason = QFileInfo::exists(QDir::cleanPath(folder))
+            ? QStringLiteral("File exists (a file of that name is in the way)")
+            : qt_error_string(error);
+        ReportOnce(folder,
+            QStringLiteral("The folder %1 could not be created: %2.\nNothing can be saved in it.")
+                .arg(QDir::toNativeSeparators(folder), reason));
+    }
     return folder;
 }
 
@@ -186,35 +236,62 @@ bool TQXFile::HasUserContext() const
 
 bool TQXFile::ReadFile(const QString& path, QByteArray& buffer, QString* error)
 {
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = Reason(path, reason);
+        return false;
+    };
     QFile file(path);
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
-        return false;
+    if (file.size() > MaxReadSize) {
+        // Read whole it would take memory and time and still load nothing useful.
+        const QString reason = QStringLiteral("the file is too large to read (%1 MB; at most %2 MB)")
+                                   .arg(file.size() / (1024 * 1024))
+                                   .arg(MaxReadSize / (1024 * 1024));
+        ReportOnce(
+            path, QStringLiteral("%1 was not loaded: %2.").arg(QDir::toNativeSeparators(path), reason));
+        return fail(reason);
     }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
     buffer = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
-        return false;
+        buffer.clear();
+        return fail(file.errorString());
     }
     return true;
 }
+
+namespace {
+// Writes on after a short write, so that the write that fails gives the system's reason.
+bool WriteAll(QFileDevice& file, const QByteArray& text)
+{
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const qint64 n = file.write(text.constData() + done, text.size() - done);
+        if (n <= 0 || file.error() != QFileDevice::NoError)
+            return false;
+        done += n;
+    }
+    return true;
+}
+} // namespace
 
 bool TQXFile::WriteText(const QString& path, const QByteArray& text, bool overwrite, QString* error)
 {
     auto fail = [&](const QString& reason) {
         if (error)
-            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+            *error = Reason(path, reason);
         return false;
     };
+    // Unbuffered, so that every write is checked where it happens: a buffered tail that fails inside
+    // QSaveFile::commit() would still be renamed over the old file.
     if (overwrite || !QFileInfo::exists(path)) {
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return fail(file.errorString());
-        if (file.write(text) != text.size()) {
+        if (!WriteAll(file, text)) {
             const QString reason = file.errorString();
             file.cancelWriting();
             return fail(reason);
@@ -224,11 +301,40 @@ bool TQXFile::WriteText(const QString& path, const QByteArray& text, bool overwr
         return true;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return fail(file.errorString());
-    if (file.write(text) != text.size() || !file.flush())
-        return fail(file.errorString());
+    const qint64 before = file.size();
+    if (!WriteAll(file, text)) {
+        const QString reason = file.errorString();
+        // Half a line would glue the next one onto it.
+        file.resize(before);
+        return fail(reason);
+    }
     return true;
+}
+
+QString TQXFile::LogTimeStamp(const QDateTime& moment)
+{
+    const QLocale locale;
+    auto separatorOf = [](const QString& format, QChar fallback) {
+        for (const QChar c : format)
+            if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\''))
+                return c;
+        return fallback;
+    };
+    const QChar date = separatorOf(locale.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
+    const QChar time = separatorOf(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
+    return QLocale::c().toString(moment, QStringLiteral("dd%1MM%1yyyy HH%2mm%2ss.zzz").arg(date, time));
+}
+
+bool TQXFile::AppendLogLine(
+    const QString& path, const QDateTime& moment, const QStringList& texts, QString* error)
+{
+    QString line = LogTimeStamp(moment) + QLatin1Char(',');
+    for (const QString& text : texts)
+        line += text + QLatin1Char(',');
+    line += QStringLiteral("\r\n");
+    return WriteText(path, line.toLocal8Bit(), false, error);
 }
 
 bool TQXFile::WriteFile(const QString& path, const QByteArray& text, QString* error)
@@ -303,8 +409,9 @@ void TQXFile::SyncProgress()
 {
     if (!syncTarget)
         return;
-    syncTarget->SetText(
-        syncCurrent || syncTotal ? TUtilities::ProgressCountText(syncText, syncTotal, syncCurrent) : syncText);
+    syncTarget->SetText(syncCurrent || syncTotal
+            ? TUtilities::ProgressCountText(syncText, syncTotal, syncCurrent)
+            : syncText);
     syncTarget->SetMaximum(syncTotal);
     syncTarget->SetValue(syncCurrent);
 }

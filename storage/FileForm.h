@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,12 +71,20 @@ public:
     // A signed-in context: a centre or a user is set. The guarded record files need one.
     bool HasUserContext() const;
 
-    // The whole file into buffer; a missing file leaves buffer as it was and is no error.
+    // Larger files are refused: a centre's largest real file is tens of MB.
+    static constexpr qint64 MaxReadSize = 256LL * 1024 * 1024;
+    // The whole file into buffer; a missing file leaves buffer as it was and is no error. A file above
+    // MaxReadSize is not read: that fails, and the official is told once which file it was.
     static bool ReadFile(const QString& path, QByteArray& buffer, QString* error = nullptr);
     // Overwrite replaces the file atomically; otherwise the text is appended (a missing file is created).
     static bool WriteText(
         const QString& path, const QByteArray& text, bool overwrite, QString* error = nullptr);
     static bool WriteFile(const QString& path, const QByteArray& text, QString* error = nullptr);
+    // The logs' time stamp, "dd/MM/yyyy HH:mm:ss.zzz" with the locale's date and time separators.
+    static QString LogTimeStamp(const QDateTime& moment);
+    // Appends one log line: the time stamp, then every text, each followed by ",", then CR LF.
+    static bool AppendLogLine(
+        const QString& path, const QDateTime& moment, const QStringList& texts, QString* error = nullptr);
     // The last failed save: the file's name and the system's reason. Interface thread only.
     QString LastError() const { return lastError; }
 

@@ -159,7 +159,8 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
     RecordList<T> list;
     if (count <= 0)
         return list;
-    list.Reserve(std::size_t(count));
+    // A damaged count must not size memory: the text holds at most one record per line end.
+    list.Reserve(std::size_t(std::min<qsizetype>(count, buffer.count('\n') + 1)));
     QByteArray line;
     int i = 0;
     while (!buffer.isEmpty()) {

@@ -186,10 +186,12 @@ std::unique_ptr<s_settings> TQXFile::ParseSettings(QByteArray line) const
         else if (key == "last_login")
             ReadDateTime(value, s->last_login);
         else if (key == "selected_events") {
-            // An empty item ends the list as surely as the marker does.
+            // Only the marker ends the list: an empty item is an item, so the pairs after it stay in step.
             QStringList items;
-            while (!value.isEmpty() && value != selectedEventsEnd) {
+            while (value != selectedEventsEnd) {
                 items.append(DecodeText(value));
+                if (line.isEmpty())
+                    return nullptr;
                 TakeField(line, value);
             }
             s->selected_events = items;

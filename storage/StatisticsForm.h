@@ -11,8 +11,6 @@ public:
     explicit TStatistics(QObject* parent = nullptr);
     bool Log(const QString& text);
     bool LogLines(const QStringList& texts);
-    // The line's time stamp, "dd/MM/yyyy hh:mm:ss.zzz" with the locale's date and time separators.
-    static QString TimeStamp(const QDateTime& moment);
 };
 
 extern TStatistics* Statistics;

@@ -130,23 +130,31 @@ private slots:
         QCOMPARE(SaveData::UploadIconVisible(rows.Pointers()), pending);
     }
 
-    void memberNumberMustBeAWholeNumber_data()
+    void bareValuesMustBeWholeNumbers_data()
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<bool>("whole");
         QTest::newRow("digits") << "01042" << true;
+        QTest::newRow("zero") << "0" << true;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("letters") << "A12" << false;
-        QTest::newRow("decimal") << "12.5" << false;
+        QTest::newRow("decimal") << "1.5" << false;
+        QTest::newRow("negative") << "-5" << false;
         QTest::newRow("injection") << "1, \"x\": 2" << false;
     }
-    void memberNumberMustBeAWholeNumber()
+    void bareValuesMustBeWholeNumbers()
     {
         QFETCH(QString, number);
         QFETCH(bool, whole);
-        t_record_upload_data record;
-        record.memberNumber = number;
-        QCOMPARE(record.HasWholeMemberNumber(), whole);
+        QCOMPARE(t_record_upload_data::IsWholeNumber(number), whole);
+        for (QString t_record_upload_data::*field :
+            { &t_record_upload_data::memberNumber, &t_record_upload_data::position,
+                &t_record_upload_data::racePlace, &t_record_upload_data::laneNumber }) {
+            t_record_upload_data record;
+            record.memberNumber = record.position = record.racePlace = record.laneNumber = "1";
+            record.*field = number;
+            QCOMPARE(record.HasWholeBareValues(), whole);
+        }
     }
 };
 

@@ -375,7 +375,7 @@ private Q_SLOTS:
         bareString.text = "\"Please check credentials\"";
         SampleFault drop;
         drop.dropConnection = true;
-        drop.times = -1; // the network layer tries a dropped request once more
+        drop.times = -1;
         const Kind kinds[] = {
             { "500", status500, "Error in Brevanta server:\n\n500 Internal Server Error" },
             { "empty body", empty, "Unknown connection error\n\n" },
@@ -467,7 +467,8 @@ private Q_SLOTS:
         QCOMPARE(f.service.ReceivedFor("eventtype/").size(), 0);
         QCOMPARE(f.service.ReceivedFor("events/").size(), 0);
         QCOMPARE(Keys(QXData->eventList), QStringList { "Old Type" });
-        QCOMPARE(Keys(QXData->eventResultDownloadList), QStringList { "old-entry" });
+        // The refused entry download still empties the staging list.
+        QCOMPARE(Keys(QXData->eventResultDownloadList), QStringList());
         QCOMPARE(QXData->memberList.Count(), 40);
     }
 

@@ -12,17 +12,40 @@
 
 namespace {
 const QString Centre = QStringLiteral("c3a1e2f0-5b7d-4c21-9a0e-1f2d3c4b5a60");
+const QByteArray FormType = "application/x-www-form-urlencoded";
+
+// One member result in the upload's layout.
+QByteArray Entry(const QByteArray& number, const QByteArray& member, const QByteArray& event,
+    const QByteArray& entry, const QByteArray& position = "1")
+{
+    return "{\"memberResult\": {\"memberNumber\": " + number + ",\"memberGuid\": \"" + member
+        + "\",\"eventGuid\": \"" + event + "\",\"eventResultGuid\": \"" + entry
+        + "\",\"heatType\": \"Final\",\"position\": " + position
+        + ",\"result\": 12.34,\"isPb\": \"NO\",\"isCr\": \"NO\",\"eventStatus\": \"OK\","
+          "\"eventdate\": \"16-DEC-26\",\"eventTypeGuid\": \"et-1\",\"raceInfo\": {\"raceNumber\": \"1\","
+          "\"racePlace\": 1,\"laneNumber\": 0,\"timingType\": \"Mobile\",\"raceTime\": "
+          "\"2026-12-16 10:30:00\",\"heatNumber\": \"1\",\"comments\": \"wind \\\"+1.2\\\"\","
+          "\"location\": \"\"}}}";
+}
+
+QByteArray UploadBody(const QList<QByteArray>& entries)
+{
+    return "{\"centreGuid\": \"" + Centre.toUtf8()
+        + "\",\"recalcPositions\": \"YES\",\"resultList\": {\"resultObjectData\": [" + entries.join(',')
+        + "]}}";
+}
 
 struct Answer {
     int status = 0;
     QByteArray body;
 };
 
-Answer Request(const QString& url, const QByteArray& postBody = {})
+Answer Request(const QString& url, const QByteArray& postBody = {},
+    const QByteArray& contentType = QByteArrayLiteral("application/json"))
 {
     QNetworkAccessManager network;
     QNetworkRequest request { QUrl(url) };
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     QNetworkReply* reply = postBody.isNull() ? network.get(request) : network.post(request, postBody);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -167,16 +190,13 @@ private Q_SLOTS:
 
     void uploadIsStoredAndAnsweredWithIdentifiers()
     {
-        const QByteArray body = "{\"centreGuid\": \"" + Centre.toUtf8()
-            + "\",\"recalcPositions\": \"YES\",\"resultList\": {\"resultObjectData\": ["
-              "{\"memberResult\": {\"memberNumber\": 101,\"memberGuid\": \"m-known\",\"eventGuid\": \"ev\","
-              "\"eventResultGuid\": \"e5000000-0000-4000-8000-000100000101\"}},"
-              "{\"memberResult\": {\"memberNumber\": 102,\"memberGuid\": \"m-new\",\"eventGuid\": \"\","
-              "\"eventResultGuid\": \"\"}}]}}";
+        const QByteArray body
+            = UploadBody({ Entry("101", "m-known", "ev", "e5000000-0000-4000-8000-000100000101"),
+                Entry("102", "m-new", "", "") });
         // Only an account that may create entries gets new entry identifiers.
-        QCOMPARE(
-            Request(base + "user/getusereventaccess/", "username=official&password=lane%267%2Bwind%3D0%25")
-                .status,
+        QCOMPARE(Request(base + "user/getusereventaccess/",
+                     "username=official&password=lane%267%2Bwind%3D0%25", FormType)
+                     .status,
             200);
         const Answer a = Request(base + "events/posteventresult/", body);
         QCOMPARE(a.status, 200);
@@ -196,15 +216,70 @@ private Q_SLOTS:
     void newEntriesOnlyForAccountsThatMayCreateThem()
     {
         // The spectator's AllowCalendarAPI is "Yes", not "YES".
-        Request(base + "user/getusereventaccess/", "username=spectator&password=stands");
-        const QByteArray body = "{\"centreGuid\": \"" + Centre.toUtf8()
-            + "\",\"recalcPositions\": \"YES\",\"resultList\": {\"resultObjectData\": ["
-              "{\"memberResult\": {\"memberNumber\": 102,\"memberGuid\": \"m-new\",\"eventGuid\": \"\","
-              "\"eventResultGuid\": \"\"}}]}}";
+        Request(base + "user/getusereventaccess/", "username=spectator&password=stands", FormType);
+        const QByteArray body = UploadBody({ Entry("102", "m-new", "", "") });
         const Answer a = Request(base + "events/posteventresult/", body);
         QCOMPARE(a.status, 200);
         QCOMPARE(a.body, QByteArray("[]"));
         QCOMPARE(service->StoredResultCount(), 0);
+    }
+
+    // As strict as the real service, so that a changed address or body shows in the tests.
+    void requestsOffTheServicesFormAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<int>("status");
+        const QByteArray good
+            = UploadBody({ Entry("101", "m-1", "ev", "e5000000-0000-4000-8000-000100000101") });
+        QTest::newRow("well-formed upload")
+            << "events/posteventresult/" << good << QByteArray("application/json") << 200;
+        QTest::newRow("path in other letter case")
+            << "events/PostEventResult/" << good << QByteArray("application/json") << 404;
+        QTest::newRow("path without its closing slash")
+            << "events/posteventresult" << good << QByteArray("application/json") << 404;
+        QTest::newRow("path with a closing slash it has not")
+            << "pblist/getpblist/" + Centre + "/" << QByteArray() << QByteArray() << 404;
+        QTest::newRow("upload as text")
+            << "events/posteventresult/" << good << QByteArray("text/plain") << 400;
+        QTest::newRow("keys out of order") << "events/posteventresult/"
+                                           << QByteArray(good).replace("\"isPb\": \"NO\",\"isCr\": \"NO\"",
+                                                  "\"isCr\": \"NO\",\"isPb\": \"NO\"")
+                                           << QByteArray("application/json") << 400;
+        QTest::newRow("spacing of another writer")
+            << "events/posteventresult/" << QByteArray(good).replace("\"centreGuid\": ", "\"centreGuid\":")
+            << QByteArray("application/json") << 400;
+        QTest::newRow("quoted number")
+            << "events/posteventresult/"
+            << UploadBody({ Entry("\"101\"", "m-1", "ev", "e5000000-0000-4000-8000-000100000101") })
+            << QByteArray("application/json") << 400;
+        QTest::newRow("decimal position")
+            << "events/posteventresult/"
+            << UploadBody({ Entry("101", "m-1", "ev", "e5000000-0000-4000-8000-000100000101", "1.5") })
+            << QByteArray("application/json") << 400;
+        QTest::newRow("sign-in fields in the other order")
+            << "user/getusereventaccess/" << QByteArray("password=stands&username=spectator") << FormType
+            << 400;
+        QTest::newRow("sign-in as JSON")
+            << "user/getusereventaccess/" << QByteArray("username=spectator&password=stands")
+            << QByteArray("application/json") << 400;
+        QTest::newRow("usage record with a quoted rating")
+            << "hardwareinfo/posthardwareinfo/"
+            << QByteArray("{\"CentreGuid\": \"c\",\"Date\": \"16-12-2026\",\"Time\": "
+                          "\"10:30:00\",\"Location\": \"\","
+                          "\"Version\": \"1\",\"Rating\": \"0\",\"Description\": \"d\"}")
+            << QByteArray("application/json") << 400;
+    }
+    void requestsOffTheServicesFormAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        QFETCH(int, status);
+        QCOMPARE(Request(base + path, body, type).status, status);
+        QCOMPARE(service->Received().size(), 1);
+        QCOMPARE(service->Received()[0].status, status);
     }
 
     void scriptedFaultsApplyToMatchingRequestsOnly()

@@ -3,8 +3,8 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
-#include <QTcpServer>
 #include "storage/FileForm.h"
+#include <QTcpServer>
 
 #include <QtTest>
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
             << int(srFailed) << QStringList { "Error in Brevanta server:\n\n404 Not Found" };
         SampleFault drop = Answer(SampleFault::Body::Normal);
         drop.dropConnection = true;
-        drop.times = -1; // the network layer tries a dropped request once more
+        drop.times = -1;
         QTest::newRow("dropped connection")
             << OfficialPassword << QList<SampleFault> { drop } << int(srFailed)
             << QStringList { "No internet connection available, running offline for now" };

@@ -254,6 +254,12 @@ private Q_SLOTS:
                                << "1,5";
         QTest::newRow("lane") << "laneNumber"
                               << "}";
+        QTest::newRow("negative lane") << "laneNumber"
+                                       << "-5";
+        QTest::newRow("decimal member number") << "memberNumber"
+                                               << "1.5";
+        QTest::newRow("new result, decimal place") << "new racePlace"
+                                                   << "1.5";
     }
     void recordsWithoutNumbersStayOutAndShowFailed()
     {
@@ -261,7 +267,10 @@ private Q_SLOTS:
         QFETCH(QString, value);
         SignedIn f;
         UploadRecords r;
-        t_record_upload_data& bad = r.Add(StrangerGuid(1), EntryGuid(1));
+        // A new result that is left out shows failed too, not as missing from the service's event.
+        const bool newResult = field.startsWith("new ");
+        field.remove("new ");
+        t_record_upload_data& bad = r.Add(StrangerGuid(1), newResult ? QString() : EntryGuid(1));
         r.Add(StrangerGuid(2), EntryGuid(2));
         if (field == "memberNumber")
             bad.memberNumber = value;
@@ -390,6 +399,24 @@ private Q_SLOTS:
         // Named by no reply entry: not uploaded, shown failed.
         QVERIFY(!r.Result(3).uploaded);
         QCOMPARE(UploadStatusRules::StatusOf(r.Record(3)), UploadStatus::Failed);
+    }
+
+    void onUploadedRunsForReconciledRecordsOnly()
+    {
+        SignedIn f;
+        UploadRecords r;
+        int calls[2] = { 0, 0 };
+        for (int i = 0; i < 2; ++i)
+            r.Add(StrangerGuid(i + 1), EntryGuid(i + 1)).onUploaded = [&calls, i] { ++calls[i]; };
+        SampleFault fault;
+        fault.path = UploadPath;
+        fault.body = SampleFault::Body::Text;
+        fault.text = "[{\"memberGuid\": \"" + StrangerGuid(1).toUtf8() + "\", \"eventResultGuid\": \""
+            + EntryGuid(1).toUtf8() + "\"}]";
+        f.service.Script(fault);
+        QVERIFY(QXWeb->UploadResults(r.list, false));
+        QCOMPARE(calls[0], 1);
+        QCOMPARE(calls[1], 0);
     }
 
     void unreadableReplyMarksNothing_data()

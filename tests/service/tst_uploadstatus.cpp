@@ -53,6 +53,8 @@ private Q_SLOTS:
         QTest::newRow("zero entry") << false << false << zero << true << UploadStatus::NotNominated;
         QTest::newRow("uploaded now") << false << false << real << true << UploadStatus::Uploaded;
         QTest::newRow("failed") << false << false << real << false << UploadStatus::Failed;
+        QTest::newRow("no whole number beats no entry")
+            << false << false << QString() << false << UploadStatus::Failed;
     }
     void firstMatchingRuleGivesThePicture()
     {
@@ -65,6 +67,8 @@ private Q_SLOTS:
         UploadRecords r;
         t_record_upload_data& record = r.Add(StrangerGuid(1), entry);
         record.noAccess = noAccess;
+        if (QByteArray(QTest::currentDataTag()).startsWith("no whole number"))
+            record.laneNumber = QStringLiteral("-1");
         r.Result(0).alreadyUploaded = alreadyUploaded;
         r.Result(0).uploaded = uploaded;
         QCOMPARE(UploadStatusRules::StatusOf(record), status);

@@ -124,6 +124,19 @@ private Q_SLOTS:
         QVERIFY(text.endsWith("endofsettings,\r\nendoffile\r\n"));
     }
 
+    // An empty first item once signed the user out and reset every option after it.
+    void emptySelectedEventKeepsTheRestOfTheLine()
+    {
+        FormsFixture fixture;
+        QXData->currentSettings = GoldenSettings();
+        QXData->currentSettings.selected_events = QStringList { "", "100m" };
+        const s_settings written = QXData->currentSettings;
+        QVERIFY(QXFile->SaveSettings());
+        QXData->currentSettings = s_settings();
+        QXFile->LoadSettings(nullptr);
+        CompareSettings(QXData->currentSettings, written);
+    }
+
     void keysAreWrittenInFileOrder()
     {
         FormsFixture fixture;
@@ -195,12 +208,15 @@ private Q_SLOTS:
         QTest::newRow("empty list reads back empty")
             << QByteArray("selected_events,--ENDOFSELECTEDEVENTS--,startLane,4,endofsettings,") << true << 4
             << 5 << QStringList();
-        QTest::newRow("empty item ends the list, the rest out of step")
-            << QByteArray("selected_events,a,,startLane,7,--ENDOFSELECTEDEVENTS--,endofsettings,") << false
-            << 0 << 0 << QStringList();
-        QTest::newRow("empty item: what follows is read as pairs")
-            << QByteArray("selected_events,a,,startLane,7,endofsettings,") << true << 7 << 5
-            << QStringList { "a" };
+        QTest::newRow("empty first item stays in step")
+            << QByteArray("selected_events,,b,--ENDOFSELECTEDEVENTS--,startLane,4,laneCount,6,endofsettings,")
+            << true << 4 << 6 << QStringList { "", "b" };
+        QTest::newRow("empty item inside stays in step")
+            << QByteArray("selected_events,a,,--ENDOFSELECTEDEVENTS--,startLane,7,endofsettings,") << true
+            << 7 << 5 << QStringList { "a", "" };
+        QTest::newRow("list without its marker")
+            << QByteArray("selected_events,a,,startLane,7,endofsettings,") << false << 0 << 0
+            << QStringList();
         QTest::newRow("unknown and repeated keys")
             << QByteArray("colour,red,laneCount,6,laneCount,9,endofsettings,") << true << 1 << 9
             << QStringList();

@@ -175,37 +175,103 @@ SampleResponse Portrait(const SampleContext&, const ReceivedRequest&, const Args
     return r;
 }
 
+// The layouts the service takes, as the client writes them: keys in this order, a space after each ":",
+// none after ",". %S is a JSON string, %W a whole number, %D a decimal number.
+QRegularExpression Layout(const QString& pattern)
+{
+    static const QString string = QStringLiteral(R"("(?:[^"\\\x00-\x1f]|\\["\\/bfnrt]|\\u[0-9A-Fa-f]{4})*")");
+    static const QRegularExpression token(QStringLiteral("%[SWD]"));
+    QString regex = QStringLiteral("^");
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& m : token.globalMatch(pattern)) {
+        regex += QRegularExpression::escape(pattern.mid(at, m.capturedStart() - at));
+        const QChar kind = m.captured().at(1);
+        regex += kind == QLatin1Char('S') ? string
+            : kind == QLatin1Char('W')    ? QStringLiteral("(?:0|[1-9][0-9]*)")
+                                          : QStringLiteral("-?(?:0|[1-9][0-9]*)(?:\\.[0-9]+)?");
+        at = m.capturedEnd();
+    }
+    return QRegularExpression(regex + QRegularExpression::escape(pattern.mid(at)) + QLatin1Char('$'));
+}
+
+bool UploadLayoutHolds(const QByteArray& body)
+{
+    static const QString entry = QStringLiteral(
+        R"({"memberResult": {"memberNumber": %W,"memberGuid": %S,"eventGuid": %S,"eventResultGuid": %S,)"
+        R"("heatType": %S,"position": %W,"result": %D,"isPb": %S,"isCr": %S,"eventStatus": %S,"eventdate": %S,)"
+        R"("eventTypeGuid": %S,"raceInfo": {"raceNumber": %S,"racePlace": %W,"laneNumber": %W,"timingType": %S,)"
+        R"("raceTime": %S,"heatNumber": %S,"comments": %S,"location": %S}}})");
+    static const QRegularExpression head = Layout(
+        QStringLiteral(R"({"centreGuid": %S,"recalcPositions": %S,"resultList": {"resultObjectData": [)"));
+    static const QRegularExpression one = Layout(entry);
+    // The entries are checked one by one, so a long batch costs no deep backtracking.
+    const QString text = QString::fromUtf8(body);
+    const qsizetype open = text.indexOf(QLatin1String("\"resultObjectData\": [")) + 21;
+    if (open < 21 || !head.match(text.left(open)).hasMatch() || !text.endsWith(QLatin1String("]}}")))
+        return false;
+    if (!text.contains(QLatin1String("\"recalcPositions\": \"NO\""))
+        && !text.contains(QLatin1String("\"recalcPositions\": \"YES\"")))
+        return false;
+    QStringView rest = QStringView(text).mid(open, text.size() - open - 3);
+    while (!rest.isEmpty()) {
+        // An entry ends at "}}}" outside strings; the layout match then checks it whole.
+        qsizetype end = rest.indexOf(QLatin1String("}}}"));
+        while (end >= 0 && !one.match(rest.left(end + 3).toString()).hasMatch())
+            end = rest.indexOf(QLatin1String("}}}"), end + 1);
+        if (end < 0)
+            return false;
+        rest = rest.mid(end + 3);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(QLatin1Char(',')) || rest.size() == 1)
+                return false;
+            rest = rest.mid(1);
+        }
+    }
+    return true;
+}
+
+bool UsageLayoutHolds(const QByteArray& body)
+{
+    static const QRegularExpression layout = Layout(QStringLiteral(
+        R"({"CentreGuid": %S,"Date": %S,"Time": %S,"Location": %S,"Version": %S,"Rating": %D,"Description": %S})"));
+    return layout.match(QString::fromUtf8(body)).hasMatch();
+}
+
+bool SignInLayoutHolds(const QByteArray& body)
+{
+    static const QRegularExpression layout(QStringLiteral("^username=[^&]*&password=[^&]*$"));
+    return layout.match(QString::fromLatin1(body)).hasMatch();
+}
+
 struct Route {
     const char* method;
     const char* pattern; // "{}" matches one segment
     Handler handler;
+    const char* contentType = nullptr; // of a post's body
+    bool (*layoutHolds)(const QByteArray&) = nullptr;
 };
 
 // The service's endpoints, below the base address.
 const Route routes[] = {
-    { "POST", "user/getusereventaccess/", SignIn },
+    { "POST", "user/getusereventaccess/", SignIn, "application/x-www-form-urlencoded", SignInLayoutHolds },
     { "GET", "eventtype/getalleventtypes/", EventTypes },
     { "GET", "memberlist/getmemberlist/{}/", CentreList<MembersFile> },
     { "GET", "centrerecordlist/GetCentreRecordList/{}", CentreList<CentreRecordsFile> },
     { "GET", "pblist/getpblist/{}", CentreList<PBsFile> },
     { "GET", "events/geteventsforcentre/{}/{}/", CentreList<EventsFile> },
     { "GET", "events/geteventresultsbyevent/{}", EntryList },
-    { "POST", "events/posteventresult/", ResultUpload },
-    { "POST", "hardwareinfo/posthardwareinfo/", UsageRecord },
+    { "POST", "events/posteventresult/", ResultUpload, "application/json", UploadLayoutHolds },
+    { "POST", "hardwareinfo/posthardwareinfo/", UsageRecord, "application/json", UsageLayoutHolds },
     { "GET", "portraits/{}", Portrait },
     { "GET", "help/", AnswerHelpPage },
     { "GET", "help/{}", AnswerHelpPage },
 };
 
-// Segments compare without regard to case and a trailing "/" is optional, as on the real service.
+// Exact, as the client must send them: letter case and the trailing "/" as the route has them.
 bool Match(const QString& pattern, const QString& path, Args& args)
 {
-    QStringList want = pattern.split(QLatin1Char('/'));
-    QStringList got = path.split(QLatin1Char('/'));
-    if (want.last().isEmpty())
-        want.removeLast();
-    if (got.last().isEmpty())
-        got.removeLast();
+    const QStringList want = pattern.split(QLatin1Char('/'));
+    const QStringList got = path.split(QLatin1Char('/'));
     if (want.size() != got.size())
         return false;
     args.clear();
@@ -214,7 +280,7 @@ bool Match(const QString& pattern, const QString& path, Args& args)
             if (got[i].isEmpty())
                 return false;
             args << got[i];
-        } else if (want[i].compare(got[i], Qt::CaseInsensitive) != 0) {
+        } else if (want[i] != got[i]) {
             return false;
         }
     }
@@ -230,8 +296,13 @@ SampleResponse AnswerRequest(const SampleContext& context, const ReceivedRequest
         if (!Match(QLatin1String(route.pattern), request.path, args))
             continue;
         pathKnown = true;
-        if (request.method == route.method)
-            return route.handler(context, request, args);
+        if (request.method != route.method)
+            continue;
+        if (route.contentType && request.headers.value("content-type") != route.contentType)
+            return Json(R"({"Message":"The request's content type is not supported."})", 400);
+        if (route.layoutHolds && !route.layoutHolds(request.body))
+            return Json(R"({"Message":"The request is invalid."})", 400);
+        return route.handler(context, request, args);
     }
     if (pathKnown)
         return Json(R"({"Message":"The requested resource does not support this method."})", 405);

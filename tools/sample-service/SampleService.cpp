@@ -85,22 +85,23 @@ private:
             const QByteArray prefix = "/api/";
             request.path
                 = path.startsWith(prefix) ? QUrl::fromPercentEncoding(path.mid(prefix.size())) : QString();
-            owner.Record(request);
             Answer(socket, request);
         }
     }
 
-    void Answer(QTcpSocket* socket, const ReceivedRequest& request)
+    void Answer(QTcpSocket* socket, ReceivedRequest& request)
     {
         SampleFault fault;
         const bool faulty = owner.TakeFault(request.path, fault);
         if (faulty && fault.dropConnection) {
+            owner.Record(request);
             socket->abort();
             return;
         }
         SampleResponse response = request.path.isNull()
             ? SampleResponse { 404, "application/json; charset=utf-8", R"({"Message":"Not found."})" }
             : AnswerRequest(context(), request);
+        QByteArray extraHeaders;
         if (faulty) {
             if (fault.status != 0)
                 response.status = fault.status;
@@ -117,25 +118,65 @@ private:
                 response.body = fault.text;
                 break;
             }
+            if (!fault.redirectTo.isEmpty()) {
+                response.status = 307;
+                response.body.clear();
+                extraHeaders = "\r\nLocation: " + fault.redirectTo;
+            }
         }
-        const bool close = request.headers.value("connection").toLower() == "close";
-        QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+        // Compressed whenever the client accepts it, as a web server does.
+        if (!response.body.isEmpty() && request.headers.value("accept-encoding").contains("deflate")) {
+            response.body = qCompress(response.body).mid(4); // the zlib stream without Qt's length prefix
+            extraHeaders += "\r\nContent-Encoding: deflate";
+        }
+        request.status = response.status;
+        owner.Record(request);
+        const bool close
+            = request.headers.value("connection").toLower() == "close" || (faulty && fault.cutReply);
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
             + ReasonPhrase(response.status) + "\r\nContent-Type: " + response.contentType
-            + "\r\nContent-Length: " + QByteArray::number(response.body.size())
-            + (close ? "\r\nConnection: close" : "") + "\r\n\r\n" + response.body;
-        if (!faulty || fault.delayMs <= 0) {
-            Send(socket, bytes, close);
+            + "\r\nContent-Length: " + QByteArray::number(response.body.size()) + extraHeaders
+            + (close ? "\r\nConnection: close" : "") + "\r\n\r\n";
+        QList<QByteArray> pieces;
+        if (faulty && fault.cutReply) {
+            pieces = { head + response.body.left(response.body.size() / 2) };
+        } else if (faulty && fault.dripMs > 0) {
+            pieces = { head };
+            const qsizetype step = std::max<qsizetype>(1, (response.body.size() + 7) / 8);
+            for (qsizetype at = 0; at < response.body.size(); at += step)
+                pieces.append(response.body.mid(at, step));
+        } else {
+            pieces = { head + response.body };
+        }
+        SendPieces(socket, pieces, faulty ? fault.delayMs : 0, faulty ? fault.dripMs : 0, close);
+    }
+
+    // Sends the first piece after delay and each further one dripMs later; the connection's later requests
+    // wait until the last has gone, as HTTP/1.1 keeps answers in order.
+    void SendPieces(QTcpSocket* socket, QList<QByteArray> pieces, int delayMs, int dripMs, bool close)
+    {
+        if (delayMs <= 0 && pieces.size() == 1) {
+            Send(socket, pieces.first(), close);
             return;
         }
         pending.insert(socket);
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(fault.delayMs, this, [this, guard, bytes, close] {
+        QTimer::singleShot(delayMs, this, [this, guard, pieces, dripMs, close]() mutable {
             if (!guard)
                 return;
-            pending.remove(guard.data());
-            if (guard->state() != QAbstractSocket::ConnectedState)
+            if (guard->state() != QAbstractSocket::ConnectedState) {
+                pending.remove(guard.data());
                 return;
-            Send(guard.data(), bytes, close);
+            }
+            const QByteArray piece = pieces.takeFirst();
+            if (!pieces.isEmpty()) {
+                guard->write(piece);
+                guard->flush();
+                SendPieces(guard.data(), pieces, dripMs, dripMs, close);
+                return;
+            }
+            pending.remove(guard.data());
+            Send(guard.data(), piece, close);
             ReadRequests(guard.data());
         });
     }

@@ -20,7 +20,10 @@ struct SampleFault {
     Body body = Body::Normal;
     QByteArray text; // the body for Body::Text
     int delayMs = 0; // the answer leaves this much later
-    bool dropConnection = false; // the connection is closed without an answer
+    bool dropConnection = false; // the whole request is read, then the connection is closed without an answer
+    bool cutReply = false; // the answer announces its whole length, sends half of it and closes
+    int dripMs = 0; // the body leaves in eight pieces, this far apart
+    QByteArray redirectTo; // answered 307 with this Location instead
     int times = 1; // -1: until the script is cleared
     int skip = 0; // this many matching requests are answered normally first
 };
@@ -32,6 +35,7 @@ struct ReceivedRequest {
     QString path; // decoded, below the base address
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    int status = 0; // the status it was answered with; 0 when it got no answer
 
     // The body's form fields, decoded ("+" is a space, %XX a byte, the bytes UTF-8).
     QMap<QString, QString> Form() const;

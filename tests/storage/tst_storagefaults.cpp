@@ -1,0 +1,243 @@
+#include "model/DataForm.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "storage/AuditLog.h"
+#include "storage/StatisticsForm.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QtTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace FileTestSupport;
+
+namespace {
+// Runs work in a child process whose files may not grow past limit bytes. SIGXFSZ is ignored, so a write
+// that crosses the limit fails part-way with EFBIG, as on a full disk. Returns what work returned.
+QByteArray InChildWithFileLimit(rlim_t limit, const std::function<QByteArray()>& work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r { limit, limit };
+        setrlimit(RLIMIT_FSIZE, &r);
+        const QByteArray out = work();
+        qsizetype done = 0;
+        while (done < out.size()) {
+            const ssize_t n = write(fds[1], out.constData() + done, size_t(out.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray out;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
+        out.append(chunk, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+QByteArray Outcome(bool ok, const QString& error)
+{
+    return ok ? QByteArray("ok") : "failed: " + error.toUtf8();
+}
+
+void SignIn()
+{
+    QXData->currentSettings.current_centre = "North";
+    QXData->currentSettings.current_user = "ana";
+}
+
+void FillMembers(int count, const QString& name)
+{
+    QXData->memberList.Clear();
+    for (int i = 0; i < count; ++i) {
+        auto m = std::make_shared<t_member_data>();
+        m->memberGuid = QStringLiteral("5a000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        m->memberID = QString::number(1000 + i);
+        m->firstname = name;
+        m->surname = QStringLiteral("Competitor number %1 of the centre").arg(i);
+        m->ageGroup = "U13";
+        m->gender = "F";
+        QXData->memberList.Add(m);
+    }
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files);
+}
+} // namespace
+
+class StorageFaultsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
+
+    // A save that runs out of room part-way fails with the system's reason and leaves the old file whole.
+    void fullDiskKeepsThePreviousFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("member file") << "members";
+        QTest::newRow("settings file") << "settings";
+    }
+    void fullDiskKeepsThePreviousFile()
+    {
+        QFETCH(QString, kind);
+        FormsFixture fixture;
+        SignIn();
+        QXData->currentSettings.current_password = "secret";
+        FillMembers(20, "Old");
+        QVERIFY(QXFile->SaveMembers());
+        QVERIFY(QXFile->SaveSettings());
+        const QString path = kind == "members" ? QXFile->GetMemberFileName() : QXFile->GetSettingsFileName();
+        const QByteArray before = ReadBytes(path);
+        QVERIFY(before.size() > 400);
+
+        FillMembers(20, "A much longer first name than before");
+        QXData->currentSettings.device_description = QString(4000, QLatin1Char('d'));
+        const QByteArray outcome = InChildWithFileLimit(rlim_t(before.size()), [&] {
+            const bool ok = kind == "members" ? QXFile->SaveMembers() : QXFile->SaveSettings();
+            return Outcome(ok, QXFile->LastError());
+        });
+
+        QVERIFY2(outcome.startsWith("failed: "), outcome.constData());
+        QVERIFY2(outcome.contains(QDir::toNativeSeparators(path).toUtf8()), outcome.constData());
+        QVERIFY2(outcome.contains("File too large"), outcome.constData());
+        QCOMPARE(ReadBytes(path), before);
+        QCOMPARE(FilesIn(QFileInfo(path).absolutePath()).filter(QFileInfo(path).fileName() + "."),
+            QStringList());
+    }
+
+    // An append that fails part-way is cut back, so the next line starts on a line of its own.
+    void failedAppendIsCutBack()
+    {
+        FormsFixture fixture;
+        const QString path = fixture.Root() + "/log.dat";
+        QVERIFY(WriteBytes(path, "first,\r\n"));
+        const QByteArray outcome = InChildWithFileLimit(12, [&] {
+            QString error;
+            const bool ok = TQXFile::WriteText(path, "a line that does not fit,\r\n", false, &error);
+            return Outcome(ok, error);
+        });
+        QVERIFY2(outcome.contains("File too large"), outcome.constData());
+        QCOMPARE(ReadBytes(path), QByteArray("first,\r\n"));
+        QVERIFY(TQXFile::WriteText(path, "second,\r\n", false));
+        QCOMPARE(ReadBytes(path), QByteArray("first,\r\nsecond,\r\n"));
+    }
+
+    void auditLogFailureLeavesNoHalfLine()
+    {
+        FormsFixture fixture(QDateTime(QDate(2026, 12, 16), QTime(10, 30, 5, 42)));
+        SignIn();
+        QVERIFY(AuditLog::LogEditStatus("Shot Put", "1042", "DNS", "OK"));
+        const QString path = AuditLog::FileName(Clock::Now());
+        const QByteArray before = ReadBytes(path);
+        const QByteArray outcome = InChildWithFileLimit(rlim_t(before.size() + 10), [] {
+            const bool ok = AuditLog::LogEditStatus("Shot Put", "1042", "OK", "DNF");
+            return Outcome(ok, AuditLog::LastError());
+        });
+        QVERIFY2(outcome.contains("File too large"), outcome.constData());
+        QCOMPARE(ReadBytes(path), before);
+    }
+
+    // The two logs stamp their lines alike, whatever the locale's own separators.
+    void logsShareTheTimeStamp()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        FormsFixture fixture(QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7, 3)));
+        QVERIFY(AuditLog::LogEditStatus("Shot Put", "1042", "DNS", "OK"));
+        QVERIFY(Statistics->Log("Finished edit"));
+        const QByteArray audit = ReadBytes(AuditLog::FileName(Clock::Now()));
+        const QByteArray usage = ReadBytes(QXFile->GetDateFolder(Clock::Now()) + "statistics.dat");
+        QCOMPARE(audit.left(audit.indexOf(',')), QByteArray("16.12.2026 09:05:07.003"));
+        QCOMPARE(usage.left(usage.indexOf(',')), audit.left(audit.indexOf(',')));
+    }
+
+    // The count in a header never sizes memory: a damaged one loads what the text holds.
+    void damagedHeaderCountLoadsWhatIsThere_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        QTest::newRow("largest int") << QByteArray("2147483647");
+        QTest::newRow("far more than the lines") << QByteArray("900000000");
+    }
+    void damagedHeaderCountLoadsWhatIsThere()
+    {
+        QFETCH(QByteArray, count);
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetEventFileName(),
+            Lines({ "QXEventDataFile," + count + ",", "shortName,100m,endofevent,", "endoffile" })));
+        QXFile->LoadEvents();
+        QCOMPARE(QXData->eventList.Count(), 1);
+
+        const QDateTime day = QXData->currentSettings.current_date;
+        QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(day),
+            Lines({ "QXEventResultGUIDDataFile," + count + ",",
+                "eventType,100m,memberGuid,m-1,heattype,Final,endofevent_result_guids,", "endoffile" })));
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        QCOMPARE(QXData->eventResultList.Count(), 1);
+    }
+
+    // A file far larger than any centre's is refused whole, with a message that names it.
+    void oversizedFileIsRefused()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString path = QXFile->GetMemberFileName();
+        QVERIFY(WriteBytes(path, Lines({ "QXMemberDataFile,1,", "memberGuid,m-1,endofmember,", "endoffile" })));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(TQXFile::MaxReadSize + 1));
+        file.close();
+        QXData->memberList.Add(std::make_shared<t_member_data>());
+
+        QXFile->LoadMembers();
+        QCOMPARE(QXData->memberList.Count(), 1);
+        QTRY_COMPARE(fixture.prompts.messages.size(), 1);
+        QVERIFY2(fixture.prompts.messages[0].contains(QDir::toNativeSeparators(path)),
+            qPrintable(fixture.prompts.messages[0]));
+
+        QByteArray buffer;
+        QString error;
+        QVERIFY(!TQXFile::ReadFile(path, buffer, &error));
+        QVERIFY(buffer.isEmpty());
+        QVERIFY2(error.contains("too large"), qPrintable(error));
+    }
+
+    // A folder that cannot be made is reported once, with its name and the reason; saves still fail.
+    void folderThatCannotBeMadeIsReportedOnce()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString centre = QXFile->GetDataFolder() + "North";
+        QVERIFY(WriteBytes(centre, "a file in the way"));
+        QVERIFY(!QXFile->SaveMembers());
+        QVERIFY(!QXFile->SavePBs());
+        QVERIFY(!QXFile->SaveCRs());
+        QTRY_COMPARE(fixture.prompts.messages.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.prompts.messages.size(), 1);
+        QVERIFY2(fixture.prompts.messages[0].contains(QDir::toNativeSeparators(centre)),
+            qPrintable(fixture.prompts.messages[0]));
+        QVERIFY2(fixture.prompts.messages[0].contains("File exists"), qPrintable(fixture.prompts.messages[0]));
+    }
+};
+
+QTEST_MAIN(StorageFaultsTest)
+#include "tst_storagefaults.moc"
