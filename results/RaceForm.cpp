@@ -85,6 +85,8 @@ TRace::TRace(QWidget* parent)
 
 TRace::~TRace()
 {
+    // A slide still running would report its stop to a half-destroyed screen.
+    Animate::Stop(pageSlide);
     VirtualKeyboard::StopListening();
 }
 
@@ -257,6 +259,8 @@ void TRace::PrepareOpening()
     UpdateTabCounts();
     ShowProgress(QStringLiteral("Loading local data..."));
     show();
+    // The opening's own show: a restore from the taskbar or an expose must not empty the rows again.
+    FormShow();
     const QString cr = CurrentCRText(currentCRs);
     labelCR->setText(cr);
     labelCR->setVisible(!cr.isEmpty());
@@ -284,8 +288,6 @@ void TRace::OpenForMembers(const QList<std::shared_ptr<t_member_data>>& members,
     PrepareOpening();
     eventGuids.clear();
     openedForEvents = false;
-    if (sources.loadDayEntries)
-        sources.loadDayEntries();
     entrants = CollectMemberEntrants(members, eventTypeName, heatText);
     if (sources.loadAllNominations)
         ApplySavedNominations(entrants, sources.loadAllNominations());
@@ -643,9 +645,8 @@ void TRace::ShowBuildingTab()
     layoutMain->hide();
 }
 
-void TRace::showEvent(QShowEvent* event)
+void TRace::FormShow()
 {
-    QWidget::showEvent(event);
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     ShowBuildingTab();
@@ -691,13 +692,12 @@ void TRace::closeEvent(QCloseEvent* event)
     }
     if (Statistics)
         Statistics->Log(QStringLiteral("Finished edit"));
-#ifdef Q_OS_WIN
+    // The window itself closed with no events screen to return to: keep the results, then end.
     if (!closingByBack && eventsScreenVisible && !eventsScreenVisible()) {
         SaveResults();
         if (closeApplication)
             closeApplication();
     }
-#endif
     closingByBack = false;
     VirtualKeyboard::StopListening();
     ShowBuildingTab();

@@ -85,6 +85,7 @@ public:
     void ConfirmUnexpectedResult(bool higher, const QString& firstname, const QString& resultText,
         std::function<void(bool)> answer) override;
     void UpdatePlaces(CardState& card) override;
+    void ResultMarked(CardState& card) override;
     bool IsNominatedList(const CardList* list) const override;
     QWidget* OverlayParent() const override;
 
@@ -144,7 +145,6 @@ public:
     QLabel* LabelTitle = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -161,6 +161,8 @@ private:
     bool KeypadTap(QObject* watched, QEvent* event);
     void RecreateNominatedList();
     void PrepareOpening();
+    // Resets what an opening starts from; runs once per opening, not at every window-system show.
+    void FormShow();
     void StartBuild();
     void AddEntrantRow(const std::shared_ptr<t_event_result_guids>& entrant);
     const t_result* StoredResultFor(const t_event_result_guids& entrant);

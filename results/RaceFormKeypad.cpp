@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -82,12 +83,14 @@ QWidget* TRace::BuildKeypad()
     auto* header = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         resultLabels[i] = new QLabel(pad);
+        resultLabels[i]->setObjectName(QStringLiteral("LabelKeyPadResult%1").arg(i + 1));
         resultLabels[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         resultLabels[i]->setStyleSheet(QStringLiteral("color: white;"));
         resultLabels[i]->installEventFilter(this);
         header->addWidget(resultLabels[i]);
     }
     labelComments = new QLabel(QStringLiteral("Order#"), pad);
+    labelComments->setObjectName(QStringLiteral("LabelKeyPadComments"));
     labelComments->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     labelComments->setStyleSheet(QStringLiteral("color: white;"));
     labelComments->installEventFilter(this);
@@ -437,8 +440,10 @@ void TRace::ButtonCancelEditClick()
 
 void TRace::Walk(int step)
 {
+    // The buttons wait for the page; a hardware key typed at speed does not: the slide jumps to its end,
+    // so the next row is measured at rest and no commit is lost.
     if (PageSliding())
-        return;
+        pageSlide->setCurrentTime(pageSlide->totalDuration());
     CommitEdit();
     if (!editRow || !nominatedList) {
         CloseKeypad();
@@ -669,9 +674,11 @@ bool TRace::KeypadTap(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // A tap on the dimmed area around the keypad finishes the edit.
+    // Only a tap on the dimmed area above the keypad finishes the edit: a near-miss between keys, on the
+    // keypad's margins or on a header label reaches the keypad and ends there.
     if (watched == layoutKeypadParent && event->type() == QEvent::MouseButtonPress) {
-        ButtonFinishEditClick();
+        if (!keypad->geometry().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            ButtonFinishEditClick();
         return true;
     }
     return false;

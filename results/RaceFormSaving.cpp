@@ -81,6 +81,12 @@ void TRace::DismissTieDialog()
     tieDialog = nullptr;
 }
 
+void TRace::ResultMarked(CardState&)
+{
+    UpdateUploadIcon();
+    SaveResults();
+}
+
 void TRace::UpdateUploadIcon()
 {
     imageUpload->setVisible(SaveData::UploadIconVisible(PlacedRows()));
