@@ -2,6 +2,7 @@
 
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
+#include "model/ui/UtilitiesUi.h"
 #include "platform/VirtualKeyboard.h"
 #include "results/Animate.h"
 #include "results/CardList.h"
@@ -19,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScroller>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -103,8 +105,11 @@ void TRace::BuildControls()
     top->setContentsMargins(5, 0, 5, 0);
     LabelTitle = new QLabel(topBar);
     LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
+    LabelTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LabelTitle->setMinimumWidth(40);
     labelCR = new QLabel(topBar);
     labelCR->setObjectName(QStringLiteral("LabelCR"));
+    labelCR->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     labelCR->installEventFilter(this);
     labelCR->hide();
     buttonBack = new QPushButton(QStringLiteral("Event Select"), topBar);
@@ -126,8 +131,8 @@ void TRace::BuildControls()
     connect(imageUpload, &QPushButton::clicked, this, &TRace::ButtonUploadClick);
     imageUpload->hide();
     top->addWidget(buttonBack);
-    top->addWidget(LabelTitle, 1);
-    top->addWidget(labelCR);
+    top->addWidget(LabelTitle, 3);
+    top->addWidget(labelCR, 2);
     top->addWidget(imageUpload);
 
     layoutMain = new QWidget(layoutPageOffset);
@@ -155,8 +160,17 @@ void TRace::BuildControls()
     nominatedScroll->setWidgetResizable(true);
     nominatedScroll->setFrameShape(QFrame::NoFrame);
     nominatedScroll->setFocusPolicy(Qt::NoFocus);
+    // Dragged like a touch list; presses reach the cards at once, so their taps and swipes still work.
+    QScroller::grabGesture(nominatedScroll->viewport(), QScroller::LeftMouseButtonGesture);
+    QScrollerProperties drag = QScroller::scroller(nominatedScroll->viewport())->scrollerProperties();
+    drag.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
+    drag.setScrollMetric(
+        QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
+    QScroller::scroller(nominatedScroll->viewport())->setScrollerProperties(drag);
     listViewDenominated = new QListWidget;
     listViewDenominated->setFocusPolicy(Qt::NoFocus);
+    listViewDenominated->setIconSize(QSize(44, 44));
+    listViewDenominated->setStyleSheet(QStringLiteral("QListWidget { color: #15639C; }"));
     tabControl->addTab(nominatedScroll, QStringLiteral("Nominated"));
     tabControl->addTab(listViewDenominated, QStringLiteral("Denominated"));
     tabControl->addTab(new QWidget, QString());
@@ -170,6 +184,7 @@ void TRace::BuildControls()
     labelCRs = new QLabel(layoutCRs);
     labelCRs->setStyleSheet(QStringLiteral("background: white; color: #15639C; padding: 10px;"));
     labelCRs->installEventFilter(this);
+    labelCRs->setMinimumSize(44, 44);
     crs->addWidget(labelCRs, 0, Qt::AlignCenter);
     layoutCRs->hide();
 
@@ -196,6 +211,7 @@ void TRace::BuildControls()
     auto* no = new QPushButton(QStringLiteral("Cancel"), box);
     for (QPushButton* b : { yes, no }) {
         b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(80, 44);
         answers->addWidget(b);
     }
     connect(yes, &QPushButton::clicked, this, &TRace::ButtonConfirmEntryClick);
@@ -476,6 +492,9 @@ void TRace::SyncDenominatedView()
         auto* item = new QListWidgetItem(s.IDNameText() + QStringLiteral("   <"));
         item->setData(Qt::UserRole, key);
         item->setData(Qt::UserRole + 1, s.result->membershipNumber);
+        item->setData(Qt::UserRole + 2, s.member->firstname);
+        item->setData(Qt::UserRole + 3, s.member->surname);
+        item->setIcon(QIcon(card->Portrait()));
         item->setSizeHint(QSize(0, 50));
         listViewDenominated->addItem(item);
     }
@@ -494,11 +513,11 @@ void TRace::DenominateAfterSwipe(TListBoxResults* row)
     RepaintRows();
 }
 
-void TRace::ShowProgress(const QString& text)
+void TRace::ShowProgress(const QString& text, bool fade)
 {
     labelProgress->setText(text);
     layoutProgress->setGeometry(rect());
-    Animate::Fade(layoutProgress, true, 300);
+    Animate::Fade(layoutProgress, true, fade ? 300 : 0);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -608,6 +627,11 @@ void TRace::FormResize()
     QFont title = font();
     title.setPixelSize(20);
     LabelTitle->setFont(title);
+    labelCR->setFont(font());
+    topBar->layout()->activate();
+    // Fitted to what the bar leaves them, so that no letter is cut.
+    UtilitiesUi::FitTextToWidth(LabelTitle);
+    UtilitiesUi::FitTextToWidth(labelCR);
     LayoutToolbar();
 }
 

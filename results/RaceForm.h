@@ -157,6 +157,9 @@ private:
     void BuildControls();
     QWidget* BuildKeypad();
     void LayoutKeypad();
+    // Every key label and header label at size 21, lowered until its text fits.
+    void FitKeyLabels();
+    void ShowKeyLabel(QLabel* label, const QString& text);
     // A tap on the keypad's header labels or the dimmed area; true when it was taken.
     bool KeypadTap(QObject* watched, QEvent* event);
     void RecreateNominatedList();
@@ -166,7 +169,7 @@ private:
     void StartBuild();
     void AddEntrantRow(const std::shared_ptr<t_event_result_guids>& entrant);
     const t_result* StoredResultFor(const t_event_result_guids& entrant);
-    void ShowProgress(const QString& text);
+    void ShowProgress(const QString& text, bool fade = true);
     void HideProgress();
     void FormResize();
     void ExpandAll(bool expand);

@@ -2,6 +2,7 @@
 // row, the page slide that keeps the edited row above it, the confirmation of unexpected results and the
 // hardware keys.
 #include "model/UtilitiesForm.h"
+#include "model/ui/UtilitiesUi.h"
 #include "results/Animate.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
@@ -401,11 +402,20 @@ void TRace::KeypadInput(QChar key)
     editBuffer.Input(key);
     const int column = editBuffer.Column();
     if (column == Keypad::CommentColumn) {
-        labelComments->setText(editBuffer.Text());
+        ShowKeyLabel(labelComments, editBuffer.Text());
         editRow->SetComment(editBuffer.Text());
     } else {
-        resultLabels[column]->setText(editBuffer.Text());
+        ShowKeyLabel(resultLabels[column], editBuffer.Text());
     }
+}
+
+void TRace::ShowKeyLabel(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    QFont keyFont = label->font();
+    keyFont.setPixelSize(21);
+    label->setFont(keyFont);
+    UtilitiesUi::FitTextToWidth(label);
 }
 
 void TRace::CommitEdit()
@@ -517,7 +527,7 @@ void TRace::ButtonNoClick()
         s.SetFieldResult(editBuffer.Text(), editBuffer.Column());
     }
     if (editBuffer.Column() < Keypad::CommentColumn)
-        resultLabels[editBuffer.Column()]->setText(editBuffer.Text());
+        ShowKeyLabel(resultLabels[editBuffer.Column()], editBuffer.Text());
 }
 
 void TRace::ConfirmUnexpectedResult(
@@ -637,7 +647,9 @@ void TRace::LayoutKeypad()
     keypad->resize(w, padHeight);
     if (keypadOpen)
         keypad->move(0, h - padHeight);
-    const int gridWidth = std::min(w, padHeight * 3 / 2);
+    // Inside the keypad's margins, so the outer keys keep their borders at every width.
+    const QMargins margins = keypad->layout()->contentsMargins();
+    const int gridWidth = std::min(w - margins.left() - margins.right(), padHeight * 3 / 2);
     keyGrid->setFixedWidth(gridWidth);
     int labelWidth = std::min(100, gridWidth / 3);
     int commentWidth = std::min(100, w - 10 - 3 * labelWidth);
@@ -657,6 +669,7 @@ void TRace::LayoutKeypad()
     for (QLabel* l : resultLabels)
         l->setFont(keyFont);
     labelComments->setFont(keyFont);
+    FitKeyLabels();
     if (keypadOpen)
         PositionEditIndicator(false);
 }
@@ -682,4 +695,15 @@ bool TRace::KeypadTap(QObject* watched, QEvent* event)
         return true;
     }
     return false;
+}
+
+void TRace::FitKeyLabels()
+{
+    keypad->layout()->activate();
+    keyGrid->layout()->activate();
+    for (QPushButton* k : keyGrid->findChildren<QPushButton*>())
+        UtilitiesUi::FitTextToWidth(k);
+    for (QLabel* l : resultLabels)
+        UtilitiesUi::FitTextToWidth(l);
+    UtilitiesUi::FitTextToWidth(labelComments);
 }

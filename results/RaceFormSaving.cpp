@@ -12,6 +12,7 @@
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -104,7 +105,8 @@ void TRace::ButtonUploadClick()
     uploading = true;
     labelProgress->setText(QStringLiteral("Uploading result data..."));
     layoutSubProgress->hide();
-    ShowProgress(labelProgress->text());
+    // At once: the upload holds the screen from the first moment.
+    ShowProgress(labelProgress->text(), false);
     uploadBatch = {};
     // A rejected silent sign-in uploads nothing and says nothing; the upload image stays.
     if (Reauthenticate()) {
@@ -147,13 +149,18 @@ void TRace::BuildUploadStatus()
     layoutUploadStatus = new QWidget(this);
     layoutUploadStatus->setObjectName(QStringLiteral("LayoutUploadStatus"));
     layoutUploadStatus->setAttribute(Qt::WA_StyledBackground);
-    layoutUploadStatus->setStyleSheet(QStringLiteral("#LayoutUploadStatus { background: rgba(0,0,0,128); }"));
+    layoutUploadStatus->setStyleSheet(QStringLiteral("#LayoutUploadStatus { background: rgba(0,0,0,204); }"));
     auto* outer = new QVBoxLayout(layoutUploadStatus);
     outer->setContentsMargins(20, 40, 20, 40);
     uploadStatusPanel = new UploadStatusPanel(layoutUploadStatus);
     connect(
         uploadStatusPanel, &UploadStatusPanel::closeClicked, this, &TRace::LayoutSubUploadStatusCloseClick);
     outer->addWidget(uploadStatusPanel, 1);
+    auto* shadow = new QGraphicsDropShadowEffect(uploadStatusPanel);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 160));
+    uploadStatusPanel->setGraphicsEffect(shadow);
     layoutUploadStatus->hide();
 }
 

@@ -25,7 +25,7 @@ const QColor DarkBlue = QColor::fromRgba(0xFF15639C);
 const QColor LightBlue = QColor::fromRgba(0xFFBEE0EA);
 const QColor Silver = QColor::fromRgba(0xFFC0C0C0);
 constexpr int LineHeight = 50;
-constexpr int AttemptsWidth = 90;
+constexpr int AttemptsWidth = 120; // three radio buttons of 40, the smallest comfortable tap
 constexpr int OverallWidth = 50;
 
 // An area whose highlight fills it behind its other children.
@@ -45,6 +45,20 @@ protected:
         highlight->setGeometry(rect());
         QWidget::resizeEvent(event);
     }
+};
+
+// A radio button that takes a tap anywhere on its 40 by 44 area, not only on its small circle.
+class TapRadio : public QRadioButton {
+public:
+    explicit TapRadio(QWidget* parent)
+        : QRadioButton(parent)
+    {
+        setFixedSize(40, 44);
+        setStyleSheet(QStringLiteral("QRadioButton { padding-left: 12px; }"));
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 void SetConfirmLook(QPushButton* button, bool complete)
@@ -263,11 +277,12 @@ void TieDialog::AddTieRow(const TieChoice& choice)
     attempts->setFixedWidth(AttemptsWidth);
     auto* attemptsLayout = new QHBoxLayout(attempts);
     attemptsLayout->setContentsMargins(0, 0, 0, 0);
+    attemptsLayout->setSpacing(0);
     auto* group = new QButtonGroup(attempts);
     group->setObjectName(card.IDNameText());
     QRadioButton* radios[3];
     for (int i = 0; i < 3; ++i) {
-        radios[i] = new QRadioButton(attempts);
+        radios[i] = new TapRadio(attempts);
         group->addButton(radios[i], i + 1);
         attemptsLayout->addWidget(radios[i], 0, Qt::AlignCenter);
         connect(radios[i], &QRadioButton::toggled, this, &TieDialog::TieInputChanged);

@@ -1,6 +1,7 @@
 #include "model/DataForm.h"
 #include "platform/Animation.h"
 #include "results/RaceForm.h"
+#include "results/SaveData.h"
 #include "tests/results/RaceScreenTestData.h"
 
 #include <QLabel>
@@ -181,6 +182,39 @@ private Q_SLOTS:
         Race->sources.loadDayEntries = [&loads] { ++loads; };
         QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
         QCOMPARE(loads, 0);
+    }
+
+    // Not a check: pictures to look at, written when ARDENTA_SCREENSHOTS names a folder.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ARDENTA_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("ARDENTA_SCREENSHOTS not set");
+        CardTestData::AddCR(QStringLiteral("Shot Put"), QStringLiteral("9.80m"));
+        Race->currentCRs = { QXData->crList.At(0) };
+        Race->LabelTitle->setText(QStringLiteral("Shot Put - Final - Under 12 Girls"));
+        for (const QSize size : { QSize(420, 800), QSize(1000, 740) }) {
+            const QString tag = QStringLiteral("%1/%2x%3-").arg(folder).arg(size.width()).arg(size.height());
+            Race->resize(size);
+            QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+            Race->resize(size);
+            Enter("m-0", 0, "8.5");
+            Enter("m-1", 1, "9.25");
+            At(0)->SwipeRightCallBack(At(0));
+            QVERIFY(Race->grab().save(tag + "screen.png"));
+            Race->OpenKeypad(At(4), 1);
+            QTest::keyClicks(Race, QStringLiteral("12.3"));
+            QVERIFY(Race->grab().save(tag + "keypad.png"));
+            Race->ButtonCancelEditClick();
+            SaveData::UploadBatch batch
+                = SaveData::BuildUploadRecords(Race->PlacedRows(), FormsFixture::DefaultNow());
+            Race->ShowUploadStatus(batch);
+            QVERIFY(Race->grab().save(tag + "upload.png"));
+            Race->LayoutSubUploadStatusCloseClick();
+            Race->findChild<QTabWidget*>()->setCurrentIndex(1);
+            QVERIFY(Race->grab().save(tag + "denominated.png"));
+            Race->close();
+        }
     }
 };
 
