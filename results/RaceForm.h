@@ -160,6 +160,7 @@ private:
     // Every key label and header label at size 21, lowered until its text fits.
     void FitKeyLabels();
     void ShowKeyLabel(QLabel* label, const QString& text);
+    void AnswerConfirmation(bool confirmed);
     // A tap on the keypad's header labels or the dimmed area; true when it was taken.
     bool KeypadTap(QObject* watched, QEvent* event);
     void RecreateNominatedList();

@@ -546,20 +546,21 @@ bool TRace::ConfirmShown() const
 
 void TRace::ButtonConfirmEntryClick()
 {
-    auto answer = std::move(confirmCallback);
-    confirmCallback = nullptr;
-    Animate::Fade(layoutConfirmEntry, false, 300);
-    if (answer)
-        answer(true);
+    AnswerConfirmation(true);
 }
 
 void TRace::ButtonCancelEntryClick()
+{
+    AnswerConfirmation(false);
+}
+
+void TRace::AnswerConfirmation(bool confirmed)
 {
     auto answer = std::move(confirmCallback);
     confirmCallback = nullptr;
     Animate::Fade(layoutConfirmEntry, false, 300);
     if (answer)
-        answer(false);
+        answer(confirmed);
 }
 
 bool TRace::event(QEvent* event)

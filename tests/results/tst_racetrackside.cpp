@@ -4,6 +4,7 @@
 #include "results/SaveData.h"
 #include "tests/results/RaceScreenTestData.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -182,6 +183,44 @@ private Q_SLOTS:
         Race->sources.loadDayEntries = [&loads] { ++loads; };
         QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
         QCOMPARE(loads, 0);
+    }
+
+    void statusChoicesAndFoulKeyOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("running: Did Not Finish") << "100m";
+        QTest::newRow("throwing: foul key") << "Shot Put";
+    }
+    void statusChoicesAndFoulKeyOnTheScreen()
+    {
+        QFETCH(QString, event);
+        QVERIFY(OpenForMembers(members, event));
+        Race->OpenKeypad(At(0), 1);
+        if (event == QLatin1String("100m")) {
+            auto* status = Child("Keypad")->findChild<QComboBox*>();
+            QVERIFY(status);
+            status->setCurrentIndex(status->findText(QStringLiteral("Did Not Finish")));
+            QCOMPARE(At(0)->State().Status(), QStringLiteral("DNF"));
+            QCOMPARE(Race->FoulKeyText(), QStringLiteral("DSQ"));
+            Race->ButtonFinishEditClick();
+            QCOMPARE(Stored(event, "12", "F").value("m-0")->Status(), QStringLiteral("DNF"));
+        } else {
+            QCOMPARE(Race->FoulKeyText(), QStringLiteral("No Throw"));
+            Button(QStringLiteral("No Throw"))->click();
+            QCOMPARE(Race->EditText(), QStringLiteral("No Throw"));
+            Race->ButtonFinishEditClick();
+            QCOMPARE(At(0)->State().result->fieldResult(1), QStringLiteral("No Throw"));
+        }
+    }
+
+    void walkSkipsHiddenCards()
+    {
+        At(1)->hide();
+        Race->OpenKeypad(At(0), 0);
+        QTest::keyClick(Race, Qt::Key_Down);
+        QCOMPARE(Race->EditRow(), At(2));
+        QTest::keyClick(Race, Qt::Key_Up);
+        QCOMPARE(Race->EditRow(), At(0));
     }
 
     // Not a check: pictures to look at, written when ARDENTA_SCREENSHOTS names a folder.
