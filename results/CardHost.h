@@ -21,6 +21,8 @@ public:
         = 0;
     // The card's best result may have changed: place the competitors again (and save).
     virtual void UpdatePlaces(CardState& card) = 0;
+    // The result changed without a new best (a centre record confirmed): show it pending upload and save.
+    virtual void ResultMarked(CardState&) { }
     // A centre record is confirmed only on the screen's list of nominated cards.
     virtual bool IsNominatedList(const CardList* list) const = 0;
     // The widget that badge pops and the celebration are drawn on, so they are not clipped by the card.

@@ -65,9 +65,14 @@ void CardState::Build(const std::shared_ptr<t_event_result_guids>& entry, const 
                 result->memberGuid = entrant->memberGuid;
             }
         }
-        // An empty text reads as a foul: a new entrant without a result would show "No Throw".
-        if (!entrant->eventResult.isEmpty())
-            result->SetFieldResult(0, entrant->eventResult);
+        // An empty text reads as a foul: a new entrant without a result would show "No Throw". A card
+        // with one result shows only the middle slot, so the entry's value goes there.
+        if (!entrant->eventResult.isEmpty()) {
+            const bool single = eventData
+                && ((TUtilities::IsHighJumpEvent(eventData->shortName) && QXData->currentSettings.simpleHJ)
+                    || eventData->eventTypeCategory == QLatin1String("running"));
+            result->SetFieldResult(single ? 1 : 0, entrant->eventResult);
+        }
     }
     if (!IsValid()) {
         result->loading = false;
@@ -325,9 +330,10 @@ void CardState::UpdateFieldOverall()
         result->uploaded = false;
         ResultChanged();
     }
+    // The badges first: placing saves, and the file must hold this entry's flags.
+    UpdateBadges();
     if (host)
         host->UpdatePlaces(*this);
-    UpdateBadges();
     Changed();
 }
 
@@ -474,6 +480,8 @@ bool CardState::CRTapped(bool onNominatedList)
     }
     // The flag is uploaded with the result; the best did not change, so nobody is placed again.
     result->uploaded = false;
+    if (host)
+        host->ResultMarked(*this);
     Changed();
     return confirmed;
 }
@@ -548,10 +556,10 @@ void CardState::UpdateHJOverall(bool raisePlaces)
         result->uploaded = false;
         ResultChanged();
     }
-    if (raisePlaces && host)
-        host->UpdatePlaces(*this);
     overallText = BestResult();
     UpdateBadges();
+    if (raisePlaces && host)
+        host->UpdatePlaces(*this);
     Changed();
 }
 

@@ -10,6 +10,12 @@ int LastPos(const QString& text, QChar c)
 {
     return static_cast<int>(text.lastIndexOf(c)) + 1;
 }
+
+// Only "0" to "9": other scripts' digits would not read back as a value.
+bool IsAsciiDigit(QChar key)
+{
+    return key >= QLatin1Char('0') && key <= QLatin1Char('9');
+}
 } // namespace
 
 bool IsFoulText(const QString& text)
@@ -19,7 +25,7 @@ bool IsFoulText(const QString& text)
 
 bool IsKeypadKey(QChar key)
 {
-    return key.isDigit() || key == QLatin1Char('.') || key == QLatin1Char(':') || key == Backspace;
+    return IsAsciiDigit(key) || key == QLatin1Char('.') || key == QLatin1Char(':') || key == Backspace;
 }
 
 void EditBuffer::Open(const QString& value, int editColumn, bool time)
@@ -48,7 +54,7 @@ void EditBuffer::InputComment(QChar key)
     } else if (key == QLatin1Char('.')) {
         if (!text.isEmpty() && !text.contains(QLatin1Char('.')) && text.size() < 4)
             text += key;
-    } else if (key.isDigit() && text.size() < 4) {
+    } else if (IsAsciiDigit(key) && text.size() < 4) {
         text += key;
     }
 }

@@ -76,6 +76,7 @@ public:
 
     // Hit areas, in the card's coordinates while the content is not swiped.
     QRectF PortraitRect() const { return { 5, 5, 50, 50 }; }
+    const QPixmap& Portrait() const { return portrait; }
     QRectF ChevronRect() const;
     QRectF NominateRect() const;
     QRectF CommentRect() const;

@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class QAbstractAnimation;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -86,11 +85,13 @@ public:
     void ConfirmUnexpectedResult(bool higher, const QString& firstname, const QString& resultText,
         std::function<void(bool)> answer) override;
     void UpdatePlaces(CardState& card) override;
+    void ResultMarked(CardState& card) override;
     bool IsNominatedList(const CardList* list) const override;
     QWidget* OverlayParent() const override;
 
     // State the tests and the next screens read.
-    bool Building() const;
+    // True while the rows are built or a progress overlay (the opening's, an upload's) shows.
+    bool Busy() const;
     bool KeypadOpen() const { return keypadOpen; }
     TListBoxResults* EditRow() const { return editRow; }
     int EditColumn() const { return editBuffer.Column(); }
@@ -144,7 +145,6 @@ public:
     QLabel* LabelTitle = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -152,14 +152,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int TopBarHeight = 50;
+
     void BuildControls();
     QWidget* BuildKeypad();
+    void LayoutKeypad();
+    // Every key label and header label at size 21, lowered until its text fits.
+    void FitKeyLabels();
+    void ShowKeyLabel(QLabel* label, const QString& text);
+    void AnswerConfirmation(bool confirmed);
+    // A tap on the keypad's header labels or the dimmed area; true when it was taken.
+    bool KeypadTap(QObject* watched, QEvent* event);
     void RecreateNominatedList();
     void PrepareOpening();
+    // Resets what an opening starts from; runs once per opening, not at every window-system show.
+    void FormShow();
     void StartBuild();
     void AddEntrantRow(const std::shared_ptr<t_event_result_guids>& entrant);
     const t_result* StoredResultFor(const t_event_result_guids& entrant);
-    void ShowProgress(const QString& text);
+    void ShowProgress(const QString& text, bool fade = true);
     void HideProgress();
     void FormResize();
     void ExpandAll(bool expand);
@@ -177,12 +188,12 @@ private:
     void ShowExpandBar(bool show, bool quick = false);
     void LayoutToolbar();
     void ShowStatusItems();
-    void ClearRows();
+    // The Building tab instead of the rows.
+    void ShowBuildingTab();
     void PageOffset(int bottom);
     void BuildUploadStatus();
     bool Reauthenticate();
     bool PostUpload(SaveData::UploadBatch& batch);
-    void FadeUploadStatus(bool in);
     void DismissTieDialog();
 
     EntrantList entrants;
@@ -210,7 +221,7 @@ private:
     QWidget* layoutPageOffset = nullptr;
     QWidget* topBar = nullptr;
     int pageLift = 0;
-    QPointer<QAbstractAnimation> pageSlide;
+    QPointer<QVariantAnimation> pageSlide;
     QPointer<QVariantAnimation> glowPulse;
     QPointer<QVariantAnimation> indicatorSlide;
     QPointer<QVariantAnimation> expandBarAnimation;
@@ -229,7 +240,6 @@ private:
     TieDialog* tieDialog = nullptr;
     QWidget* layoutUploadStatus = nullptr;
     UploadStatusPanel* uploadStatusPanel = nullptr;
-    QVariantAnimation* uploadStatusFade = nullptr;
     // The records of the last upload stay with the status overlay until the next one.
     SaveData::UploadBatch uploadBatch;
     // Only the first failure after a good save is shown while editing; leaving always reports it.

@@ -3,8 +3,8 @@
 #include "model/Result.h"
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Animation.h"
 #include "platform/Prompts.h"
+#include "results/Animate.h"
 #include "results/CardList.h"
 #include "results/Placing.h"
 #include "results/RaceForm.h"
@@ -12,14 +12,13 @@
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 std::vector<CardState*> TRace::PlacedRows() const
 {
@@ -83,6 +82,12 @@ void TRace::DismissTieDialog()
     tieDialog = nullptr;
 }
 
+void TRace::ResultMarked(CardState&)
+{
+    UpdateUploadIcon();
+    SaveResults();
+}
+
 void TRace::UpdateUploadIcon()
 {
     imageUpload->setVisible(SaveData::UploadIconVisible(PlacedRows()));
@@ -100,7 +105,8 @@ void TRace::ButtonUploadClick()
     uploading = true;
     labelProgress->setText(QStringLiteral("Uploading result data..."));
     layoutSubProgress->hide();
-    ShowProgress(labelProgress->text());
+    // At once: the upload holds the screen from the first moment.
+    ShowProgress(labelProgress->text(), false);
     uploadBatch = {};
     // A rejected silent sign-in uploads nothing and says nothing; the upload image stays.
     if (Reauthenticate()) {
@@ -143,14 +149,18 @@ void TRace::BuildUploadStatus()
     layoutUploadStatus = new QWidget(this);
     layoutUploadStatus->setObjectName(QStringLiteral("LayoutUploadStatus"));
     layoutUploadStatus->setAttribute(Qt::WA_StyledBackground);
-    layoutUploadStatus->setStyleSheet(QStringLiteral("#LayoutUploadStatus { background: rgba(0,0,0,128); }"));
+    layoutUploadStatus->setStyleSheet(QStringLiteral("#LayoutUploadStatus { background: rgba(0,0,0,204); }"));
     auto* outer = new QVBoxLayout(layoutUploadStatus);
     outer->setContentsMargins(20, 40, 20, 40);
     uploadStatusPanel = new UploadStatusPanel(layoutUploadStatus);
     connect(
         uploadStatusPanel, &UploadStatusPanel::closeClicked, this, &TRace::LayoutSubUploadStatusCloseClick);
     outer->addWidget(uploadStatusPanel, 1);
-    layoutUploadStatus->setGraphicsEffect(new QGraphicsOpacityEffect(layoutUploadStatus));
+    auto* shadow = new QGraphicsDropShadowEffect(uploadStatusPanel);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 160));
+    uploadStatusPanel->setGraphicsEffect(shadow);
     layoutUploadStatus->hide();
 }
 
@@ -170,43 +180,12 @@ void TRace::ShowUploadStatus(const SaveData::UploadBatch& batch)
     if (list->count() == 0)
         return;
     layoutUploadStatus->setGeometry(rect());
-    layoutUploadStatus->show();
-    layoutUploadStatus->raise();
-    FadeUploadStatus(true);
+    Animate::Fade(layoutUploadStatus, true, 200);
 }
 
 void TRace::LayoutSubUploadStatusCloseClick()
 {
-    FadeUploadStatus(false);
-}
-
-void TRace::FadeUploadStatus(bool in)
-{
-    auto* effect = static_cast<QGraphicsOpacityEffect*>(layoutUploadStatus->graphicsEffect());
-    const auto finish = [this, effect] {
-        if (effect->opacity() < 0.2)
-            layoutUploadStatus->hide();
-    };
-    if (uploadStatusFade)
-        uploadStatusFade->stop();
-    const qreal target = in ? 1.0 : 0.0;
-    const int duration = Animation::Duration(200);
-    if (duration <= 0) {
-        effect->setOpacity(target);
-        finish();
-        return;
-    }
-    if (!uploadStatusFade) {
-        uploadStatusFade = new QVariantAnimation(this);
-        connect(uploadStatusFade, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
-    }
-    uploadStatusFade->disconnect(SIGNAL(finished()));
-    connect(uploadStatusFade, &QVariantAnimation::finished, this, finish);
-    uploadStatusFade->setDuration(duration);
-    uploadStatusFade->setStartValue(effect->opacity());
-    uploadStatusFade->setEndValue(target);
-    uploadStatusFade->start();
+    Animate::Fade(layoutUploadStatus, false, 200);
 }
 
 bool TRace::UploadStatusShown() const

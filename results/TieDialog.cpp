@@ -2,13 +2,12 @@
 
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Animation.h"
+#include "results/Animate.h"
 #include "results/CardState.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -26,7 +25,7 @@ const QColor DarkBlue = QColor::fromRgba(0xFF15639C);
 const QColor LightBlue = QColor::fromRgba(0xFFBEE0EA);
 const QColor Silver = QColor::fromRgba(0xFFC0C0C0);
 constexpr int LineHeight = 50;
-constexpr int AttemptsWidth = 90;
+constexpr int AttemptsWidth = 120; // three radio buttons of 40, the smallest comfortable tap
 constexpr int OverallWidth = 50;
 
 // An area whose highlight fills it behind its other children.
@@ -48,6 +47,20 @@ protected:
     }
 };
 
+// A radio button that takes a tap anywhere on its 40 by 44 area, not only on its small circle.
+class TapRadio : public QRadioButton {
+public:
+    explicit TapRadio(QWidget* parent)
+        : QRadioButton(parent)
+    {
+        setFixedSize(40, 44);
+        setStyleSheet(QStringLiteral("QRadioButton { padding-left: 12px; }"));
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 void SetConfirmLook(QPushButton* button, bool complete)
 {
     const QColor text = complete ? QColor(Qt::black) : Silver;
@@ -62,20 +75,11 @@ TieHighlight::TieHighlight(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    const int duration = Animation::Duration(1000);
     // Without animation time the glow stays fully lit instead of spinning a zero-length loop.
-    if (duration > 0) {
-        pulse = new QVariantAnimation(this);
-        pulse->setDuration(2 * duration);
-        pulse->setKeyValueAt(0, 0.1);
-        pulse->setKeyValueAt(0.5, 1.0);
-        pulse->setKeyValueAt(1, 0.1);
-        pulse->setLoopCount(-1);
-        connect(pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            level = value.toReal();
-            update();
-        });
-    }
+    pulse = Animate::Pulse(this, 0.1, 1.0, 1000, [this](qreal value) {
+        level = value;
+        update();
+    });
 }
 
 void TieHighlight::paintEvent(QPaintEvent*)
@@ -183,7 +187,6 @@ TieDialog::TieDialog(QWidget* parent)
     boxLayout->addWidget(confirm);
 
     UtilitiesUi::ApplyLabelTheme(this);
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
     hide();
 }
 
@@ -274,11 +277,12 @@ void TieDialog::AddTieRow(const TieChoice& choice)
     attempts->setFixedWidth(AttemptsWidth);
     auto* attemptsLayout = new QHBoxLayout(attempts);
     attemptsLayout->setContentsMargins(0, 0, 0, 0);
+    attemptsLayout->setSpacing(0);
     auto* group = new QButtonGroup(attempts);
     group->setObjectName(card.IDNameText());
     QRadioButton* radios[3];
     for (int i = 0; i < 3; ++i) {
-        radios[i] = new QRadioButton(attempts);
+        radios[i] = new TapRadio(attempts);
         group->addButton(radios[i], i + 1);
         attemptsLayout->addWidget(radios[i], 0, Qt::AlignCenter);
         connect(radios[i], &QRadioButton::toggled, this, &TieDialog::TieInputChanged);
@@ -379,35 +383,9 @@ void TieDialog::ConfirmClicked()
 
 void TieDialog::Fade(bool in)
 {
-    auto* effect = static_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    const auto finish = [this, effect] {
-        if (effect->opacity() < 0.2) {
-            hide();
-            open = false;
-        }
-    };
-    if (fade)
-        fade->stop();
-    const qreal target = in ? 1.0 : 0.0;
     if (!in)
         open = false;
-    const int duration = Animation::Duration(200);
-    if (duration <= 0) {
-        effect->setOpacity(target);
-        finish();
-        return;
-    }
-    if (!fade) {
-        fade = new QVariantAnimation(this);
-        connect(fade, &QVariantAnimation::valueChanged, this,
-            [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
-    }
-    disconnect(fade, &QVariantAnimation::finished, this, nullptr);
-    connect(fade, &QVariantAnimation::finished, this, finish);
-    fade->setDuration(duration);
-    fade->setStartValue(effect->opacity());
-    fade->setEndValue(target);
-    fade->start();
+    Animate::Fade(this, in, 200, [this] { open = false; });
 }
 
 QStringList TieDialog::BlockTitles() const

@@ -104,12 +104,37 @@ void UploadStatusUi::LayoutUploadStatusItems(QListWidget* view)
         LayoutUploadStatusItem(view, view->item(i));
 }
 
+namespace {
+// The close control: a white circle with a dark blue ring and cross, drawn so it needs no glyph.
+class CloseCircle : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal side = std::min(width(), height()) - 4;
+        const QRectF circle((width() - side) / 2, (height() - side) / 2, side, side);
+        p.setPen(QPen(DarkBlue, 3));
+        p.setBrush(isDown() ? QColor(0xBE, 0xE0, 0xEA) : QColor(Qt::white));
+        p.drawEllipse(circle);
+        const qreal arm = side * 0.2;
+        p.setPen(QPen(DarkBlue, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(circle.center() + QPointF(-arm, -arm), circle.center() + QPointF(arm, arm));
+        p.drawLine(circle.center() + QPointF(-arm, arm), circle.center() + QPointF(arm, -arm));
+    }
+};
+} // namespace
+
 UploadStatusPanel::UploadStatusPanel(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LayoutUploadStatus"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    // Inside the 10 wide border.
+    layout->setContentsMargins(22, 18, 22, 22);
     layout->setSpacing(8);
 
     auto* header = new QHBoxLayout;
@@ -120,11 +145,9 @@ UploadStatusPanel::UploadStatusPanel(QWidget* parent)
     titleFont.setBold(true);
     title->setFont(titleFont);
     header->addWidget(title, 1);
-    closeButton = new QPushButton(QStringLiteral("\u2715"), this);
+    closeButton = new CloseCircle(this);
     closeButton->setObjectName(QStringLiteral("LayoutSubUploadStatusClose"));
-    closeButton->setFixedSize(36, 36);
-    closeButton->setStyleSheet(QStringLiteral("QPushButton { border-radius: 18px; background: #15639C;"
-                                              " color: white; font-weight: bold; }"));
+    closeButton->setFixedSize(44, 44);
     connect(closeButton, &QPushButton::clicked, this, &UploadStatusPanel::closeClicked);
     header->addWidget(closeButton);
     layout->addLayout(header);
@@ -132,6 +155,11 @@ UploadStatusPanel::UploadStatusPanel(QWidget* parent)
     list = new QListWidget(this);
     list->setObjectName(QStringLiteral("ListViewUploadStatus"));
     list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setAlternatingRowColors(true);
+    QPalette rows = list->palette();
+    rows.setColor(QPalette::Base, Qt::white);
+    rows.setColor(QPalette::AlternateBase, QColor(0xF3, 0xF3, 0xF3));
+    list->setPalette(rows);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QScroller::grabGesture(list->viewport(), QScroller::LeftMouseButtonGesture);
@@ -200,7 +228,7 @@ void UploadStatusPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(DarkBlue, 2));
+    p.setPen(QPen(DarkBlue, 10));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    p.drawRoundedRect(QRectF(rect()).adjusted(5, 5, -5, -5), 20, 20);
 }

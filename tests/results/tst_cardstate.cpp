@@ -131,6 +131,34 @@ private Q_SLOTS:
         QVERIFY(logged.empty());
     }
 
+    // A card with one result shows only the middle slot: the entry's value must land where it is seen.
+    void buildPutsEntrantResultInTheShownSlot_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("simpleHJ");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("running") << "100m" << false << 1 << "12.50";
+        QTest::newRow("simple high jump") << "High Jump" << true << 1 << "01.25";
+        QTest::newRow("throwing") << "Shot Put" << false << 0 << "12.50";
+    }
+    void buildPutsEntrantResultInTheShownSlot()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, simpleHJ);
+        QFETCH(int, slot);
+        QFETCH(QString, value);
+        QXData->currentSettings.simpleHJ = simpleHJ;
+        auto entrant = Entrant(event);
+        entrant->eventResult = value;
+        CardState card;
+        card.Build(entrant, nullptr);
+        QCOMPARE(card.BestResult(), value);
+        QCOMPARE(card.FieldText(slot), value);
+        QCOMPARE(card.result->fieldResultFloat(1 - slot), 0.0f);
+        QCOMPARE(card.OverallColumn(), slot);
+    }
+
     void buildWithoutMemberOrEventIsInvalid()
     {
         CardState noEvent;

@@ -90,6 +90,11 @@ private Q_SLOTS:
                                            << "1";
         QTest::newRow("other keys ignored") << "" << 0 << false << "1a-2"
                                             << "12";
+        // Arabic-Indic and fullwidth digits are digits to Unicode but no result or finishing order.
+        QTest::newRow("other scripts' digits ignored in a result")
+            << "" << 0 << false << QStringLiteral("1\u0663\uFF152") << "12";
+        QTest::newRow("other scripts' digits ignored in a comment")
+            << "" << 3 << false << QStringLiteral("\u0663\u09697") << "7";
     }
     void buildsBufferFromKeys()
     {

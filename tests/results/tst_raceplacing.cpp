@@ -91,6 +91,21 @@ private Q_SLOTS:
         QCOMPARE(stored.value("m-0")->Place, 2);
     }
 
+    // The build's placing may open the tie dialog: the upload image still shows what waits for upload.
+    void tieAtTheBuildStillShowsTheUploadImage()
+    {
+        QXData->currentSettings.simpleHJ = true;
+        const auto members = AddMembers({ "12F", "12F" });
+        QVERIFY(OpenForMembers(members, QStringLiteral("High Jump")));
+        Enter("m-0", 1, "1.2");
+        Enter("m-1", 1, "1.2");
+        QVERIFY(Race->TieDialogWidget() && Race->TieDialogWidget()->IsOpen());
+        Race->close();
+        QVERIFY(OpenForMembers(members, QStringLiteral("High Jump")));
+        QVERIFY(Race->TieDialogWidget() && Race->TieDialogWidget()->IsOpen());
+        QVERIFY(Race->UploadIconShown());
+    }
+
     void equalAttemptsNeedOverallBeforeConfirm()
     {
         QXData->currentSettings.simpleHJ = true;

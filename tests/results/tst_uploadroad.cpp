@@ -41,7 +41,7 @@ class UploadRoadTest : public QObject {
         Race->show();
         Race->OpenForEvents({ event }, QStringLiteral("100m"), QStringLiteral("Heat_A"), HeatA,
             QXData->GetEvent(QStringLiteral("100m")), false);
-        QVERIFY(QTest::qWaitFor([] { return !Race->Building(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
         QVERIFY(Race->NominatedList()->Count() > 0);
     }
 
@@ -121,6 +121,42 @@ private Q_SLOTS:
         QVERIFY(!Race->UploadIconShown());
         Race->UploadStatusOverlay()->CloseButton()->click();
         QVERIFY(QTest::qWaitFor([] { return !Race->UploadStatusShown(); }));
+    }
+
+    // A centre record confirmed after the upload is pending again: saved at once, and Back's automatic
+    // upload sends the confirmation.
+    void confirmedRecordIsSavedAndSentByBack()
+    {
+        auto cr = std::make_shared<t_cr_data>();
+        cr->eventName = QStringLiteral("100m");
+        cr->gender = QStringLiteral("M");
+        cr->age = QStringLiteral("10");
+        cr->recordStr = QStringLiteral("16.00");
+        cr->unitofmeasure = QStringLiteral("m.s");
+        QXData->crList.Add(cr);
+        SignInAndDownload();
+        TListBoxResults* row = RowOf(Finn);
+        TypeResult(row, QStringLiteral("14.5"));
+        QCOMPARE(row->State().isCR(), QStringLiteral("Unconfirmed"));
+        Race->ButtonUploadClick();
+        QVERIFY(!Race->UploadIconShown());
+        Race->LayoutSubUploadStatusCloseClick();
+
+        QVERIFY(row->State().CRTapped(true));
+        QVERIFY(Race->UploadIconShown());
+        const auto saved = QXFile->LoadEventResults(
+            QStringLiteral("100m"), QStringLiteral("Heat_A"), QStringLiteral("10"), QStringLiteral("M"));
+        QVERIFY(saved);
+        const auto finnSaved = saved->FindIf([](const t_result& r) { return r.memberGuid == Finn; });
+        QVERIFY(finnSaved);
+        QCOMPARE(finnSaved->isCR, QStringLiteral("YES"));
+        QVERIFY(!finnSaved->uploaded);
+
+        QXData->currentSettings.autoUpload = true;
+        forms->service.ClearReceived();
+        Race->ButtonBackClick();
+        QCOMPARE(forms->service.Uploads().size(), 1);
+        QCOMPARE(forms->service.StoredResult(FinnEntry).value("isCr").toString(), QStringLiteral("YES"));
     }
 
     void backUploadsFirstWhenAutomatic_data()

@@ -1,0 +1,261 @@
+#include "model/DataForm.h"
+#include "platform/Animation.h"
+#include "results/RaceForm.h"
+#include "results/SaveData.h"
+#include "tests/results/RaceScreenTestData.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace RaceScreenTestData;
+
+// The results screen as an official uses it at the trackside: pointer taps on and around the keypad,
+// hardware keys faster than the animations, the window minimised, restored and closed.
+class RaceTracksideTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> forms;
+    QList<std::shared_ptr<t_member_data>> members;
+
+    static TListBoxResults* At(int i) { return Race->NominatedList()->At(i); }
+    static QWidget* Child(const char* name) { return Race->findChild<QWidget*>(QLatin1String(name)); }
+    static QPushButton* Button(const QString& text)
+    {
+        for (QPushButton* button : Race->findChildren<QPushButton*>())
+            if (button->text() == text && button->isVisible())
+                return button;
+        return nullptr;
+    }
+    static void Tap(QWidget* widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, {}, at); }
+    static bool RowsShown()
+    {
+        const auto* tabs = Race->findChild<QTabWidget*>();
+        return Race->NominatedRows().size() == 12 && Race->PlacedRows().size() == 12 && tabs
+            && tabs->currentIndex() == 0;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        forms = std::make_unique<FormsFixture>();
+        QXData->currentSettings.current_user = QStringLiteral("official");
+        QXData->currentSettings.current_date = FormsFixture::DefaultNow();
+        CardTestData::AddEvents();
+        Race->resize(420, 800);
+        QStringList groups;
+        for (int i = 0; i < 12; ++i)
+            groups << QStringLiteral("12F");
+        members = AddMembers(groups);
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+    }
+    void cleanup()
+    {
+        Race->close();
+        Animation::SetScale(0);
+        forms.reset();
+    }
+
+    // Only the dimmed area above the keypad means OK; a header label moves the edit to its column; the
+    // keypad's own background takes a near-miss without closing.
+    void keypadTapsByPlace_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("header label") << "label" << true << 2 << true;
+        QTest::newRow("keypad side margin") << "margin" << true << 0 << false;
+        QTest::newRow("gap between keys") << "gap" << true << 0 << false;
+        QTest::newRow("dimmed area") << "dimmed" << false << 0 << true;
+    }
+    void keypadTapsByPlace()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, open);
+        QFETCH(int, column);
+        QFETCH(bool, committed);
+        Race->OpenKeypad(At(0), 0);
+        QTest::keyClicks(Race, QStringLiteral("8"));
+        QWidget* keypad = Child("Keypad");
+        QVERIFY(keypad);
+        if (where == QLatin1String("label")) {
+            Tap(Child("LabelKeyPadResult3"), QPoint(5, 5));
+        } else if (where == QLatin1String("margin")) {
+            Tap(keypad, QPoint(2, keypad->height() / 2));
+        } else if (where == QLatin1String("gap")) {
+            QPushButton* one = Button(QStringLiteral("1"));
+            QPushButton* two = Button(QStringLiteral("2"));
+            const QPoint left = one->mapTo(keypad, QPoint(one->width(), one->height() / 2));
+            const QPoint right = two->mapTo(keypad, QPoint(0, two->height() / 2));
+            QVERIFY(right.x() - left.x() >= 2);
+            Tap(keypad, (left + right) / 2);
+        } else {
+            Tap(Child("LayoutKeypadParent"), QPoint(Race->width() / 2, 60));
+        }
+        QCOMPARE(Race->KeypadOpen(), open);
+        if (open)
+            QCOMPARE(Race->EditColumn(), column);
+        QCOMPARE(At(0)->State().result->fieldResultFloat(0), committed ? 8.0f : 0.0f);
+        if (open && !committed)
+            QCOMPARE(Race->EditText(), QStringLiteral("8"));
+    }
+
+    // A window-system show is no opening: the rows, the open keypad and a live comment all stay.
+    void minimiseAndRestoreKeepTheRows()
+    {
+        Race->OpenKeypad(At(2), 3);
+        QTest::keyClicks(Race, QStringLiteral("4"));
+        Race->showMinimized();
+        Race->showNormal();
+        Race->hide();
+        Race->show();
+        QShowEvent expose;
+        QCoreApplication::sendEvent(Race, &expose);
+        QVERIFY(RowsShown());
+        QVERIFY(Race->KeypadOpen());
+        QTest::keyClicks(Race, QStringLiteral("2"));
+        Race->ButtonFinishEditClick();
+        const auto stored = Stored("Shot Put", "12", "F");
+        QCOMPARE(stored.size(), 12);
+        QCOMPARE(stored.value("m-2")->comments, QStringLiteral("42"));
+    }
+
+    // Enter at the speed of a practised official, with every animation at its real length: each
+    // value goes to its own row, none is dropped while the page slides.
+    void enterDuringTheSlideIsNotLost()
+    {
+        Animation::SetScale(1);
+        Race->OpenKeypad(At(0), 0);
+        for (const char* value : { "5", "6", "7", "8" }) {
+            QTest::keyClicks(Race, QLatin1String(value));
+            QTest::keyClick(Race, Qt::Key_Return);
+        }
+        QCOMPARE(Race->EditRow(), At(4));
+        QTest::keyClick(Race, Qt::Key_Down);
+        QTest::keyClick(Race, Qt::Key_Up);
+        QTest::keyClick(Race, Qt::Key_Tab);
+        QCOMPARE(Race->EditRow(), At(5));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(At(i)->State().result->fieldResultFloat(0), 5.0f + i);
+        QTRY_VERIFY(Button(QStringLiteral("Next"))->isEnabled());
+    }
+
+    void closingTheWindowSavesAndQuitsWithoutEventsScreen_data()
+    {
+        QTest::addColumn<bool>("eventsShown");
+        QTest::newRow("events screen hidden") << false;
+        QTest::newRow("events screen shown") << true;
+    }
+    void closingTheWindowSavesAndQuitsWithoutEventsScreen()
+    {
+        QFETCH(bool, eventsShown);
+        int quits = 0;
+        Race->eventsScreenVisible = [eventsShown] { return eventsShown; };
+        Race->closeApplication = [&quits] { ++quits; };
+        Race->OpenKeypad(At(1), 3);
+        QTest::keyClicks(Race, QStringLiteral("3"));
+        QVERIFY(Race->close());
+        QCOMPARE(quits, eventsShown ? 0 : 1);
+        const auto stored = Stored("Shot Put", "12", "F").value("m-1");
+        QVERIFY(stored);
+        QCOMPARE(stored->comments, eventsShown ? QString() : "3");
+        Race->eventsScreenVisible = nullptr;
+        Race->closeApplication = nullptr;
+    }
+
+    // The file written after an entry holds that entry's badges, not the previous entry's.
+    void savedFileHoldsTheEntrysBadges()
+    {
+        CardTestData::AddPB(QStringLiteral("Shot Put"), QStringLiteral("8.00"), QStringLiteral("m-5"));
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        Enter("m-5", 0, "9");
+        QCOMPARE(Row("m-5")->State().isPB(), QStringLiteral("YES"));
+        QCOMPARE(Stored("Shot Put", "12", "F").value("m-5")->isPB, QStringLiteral("YES"));
+    }
+
+    void openingForMembersKeepsTheDayEntriesAsLoaded()
+    {
+        int loads = 0;
+        Race->sources.loadDayEntries = [&loads] { ++loads; };
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        QCOMPARE(loads, 0);
+    }
+
+    void statusChoicesAndFoulKeyOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("running: Did Not Finish") << "100m";
+        QTest::newRow("throwing: foul key") << "Shot Put";
+    }
+    void statusChoicesAndFoulKeyOnTheScreen()
+    {
+        QFETCH(QString, event);
+        QVERIFY(OpenForMembers(members, event));
+        Race->OpenKeypad(At(0), 1);
+        if (event == QLatin1String("100m")) {
+            auto* status = Child("Keypad")->findChild<QComboBox*>();
+            QVERIFY(status);
+            status->setCurrentIndex(status->findText(QStringLiteral("Did Not Finish")));
+            QCOMPARE(At(0)->State().Status(), QStringLiteral("DNF"));
+            QCOMPARE(Race->FoulKeyText(), QStringLiteral("DSQ"));
+            Race->ButtonFinishEditClick();
+            QCOMPARE(Stored(event, "12", "F").value("m-0")->Status(), QStringLiteral("DNF"));
+        } else {
+            QCOMPARE(Race->FoulKeyText(), QStringLiteral("No Throw"));
+            Button(QStringLiteral("No Throw"))->click();
+            QCOMPARE(Race->EditText(), QStringLiteral("No Throw"));
+            Race->ButtonFinishEditClick();
+            QCOMPARE(At(0)->State().result->fieldResult(1), QStringLiteral("No Throw"));
+        }
+    }
+
+    void walkSkipsHiddenCards()
+    {
+        At(1)->hide();
+        Race->OpenKeypad(At(0), 0);
+        QTest::keyClick(Race, Qt::Key_Down);
+        QCOMPARE(Race->EditRow(), At(2));
+        QTest::keyClick(Race, Qt::Key_Up);
+        QCOMPARE(Race->EditRow(), At(0));
+    }
+
+    // Not a check: pictures to look at, written when ARDENTA_SCREENSHOTS names a folder.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ARDENTA_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("ARDENTA_SCREENSHOTS not set");
+        CardTestData::AddCR(QStringLiteral("Shot Put"), QStringLiteral("9.80m"));
+        Race->currentCRs = { QXData->crList.At(0) };
+        Race->LabelTitle->setText(QStringLiteral("Shot Put - Final - Under 12 Girls"));
+        for (const QSize size : { QSize(420, 800), QSize(1000, 740) }) {
+            const QString tag = QStringLiteral("%1/%2x%3-").arg(folder).arg(size.width()).arg(size.height());
+            Race->resize(size);
+            QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+            Race->resize(size);
+            Enter("m-0", 0, "8.5");
+            Enter("m-1", 1, "9.25");
+            At(0)->SwipeRightCallBack(At(0));
+            QVERIFY(Race->grab().save(tag + "screen.png"));
+            Race->OpenKeypad(At(4), 1);
+            QTest::keyClicks(Race, QStringLiteral("12.3"));
+            QVERIFY(Race->grab().save(tag + "keypad.png"));
+            Race->ButtonCancelEditClick();
+            SaveData::UploadBatch batch
+                = SaveData::BuildUploadRecords(Race->PlacedRows(), FormsFixture::DefaultNow());
+            Race->ShowUploadStatus(batch);
+            QVERIFY(Race->grab().save(tag + "upload.png"));
+            Race->LayoutSubUploadStatusCloseClick();
+            Race->findChild<QTabWidget*>()->setCurrentIndex(1);
+            QVERIFY(Race->grab().save(tag + "denominated.png"));
+            Race->close();
+        }
+    }
+};
+
+QTEST_MAIN(RaceTracksideTest)
+#include "tst_racetrackside.moc"
