@@ -11,6 +11,7 @@
 #include "storage/FileForm.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -121,7 +122,8 @@ void FillStoreAndFiles()
             entry->membershipNumber = QString::number(100000 + member);
             entry->firstname = QStringLiteral("First%1").arg(member % 700);
             entry->surname = QStringLiteral("Surname%1").arg(member % 900);
-            QXData->eventResultList.Add(entry);
+            // Staged: the day's entry file is written by merging the staging list into it.
+            QXData->eventResultDownloadList.Add(entry);
             if (ev != 0)
                 continue;
             auto result = std::make_shared<t_result>();
@@ -143,6 +145,7 @@ void FillStoreAndFiles()
     QXFile->SaveEvents();
     QXFile->SaveEventGUIDs(s.current_date);
     QXFile->SaveEventResultGUIDs(s.current_date);
+    QXData->eventResultDownloadList.Clear();
     QXFile->SaveEventResults(EventNames[0], QStringLiteral("Final"), AgeOf(0), GenderOf(0), &results);
 }
 
@@ -177,6 +180,8 @@ void ReadDayEntryFile(benchmark::State& bench)
         TQXFile::ReadFile(path, bytes);
         benchmark::DoNotOptimize(bytes.size());
     }
+    bench.counters["entries"] = QXData->eventResultList.Count();
+    bench.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
 }
 
 // With the real 10 ms build timer: what the official waits for until the screen can be used.
@@ -184,7 +189,7 @@ void OpenToUsableScreen(benchmark::State& bench)
 {
     for (auto _ : bench) {
         Open();
-        while (Race->Building())
+        while (Race->Busy())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     bench.counters["rows"] = RowCount();
@@ -202,7 +207,7 @@ void OpenTicksDriven(benchmark::State& bench)
         Open();
         collectMs = clock.nsecsElapsed() / 1e6;
         ticks = 0;
-        while (Race->Building()) {
+        while (Race->Busy()) {
             clock.start();
             Race->TimerLoadTimer();
             ++ticks;
@@ -217,9 +222,9 @@ void OpenTicksDriven(benchmark::State& bench)
 
 TListBoxResults* OpenedRow()
 {
-    if (Race->Building() || RowCount() == 0) {
+    if (Race->Busy() || RowCount() == 0) {
         Open();
-        while (Race->Building())
+        while (Race->Busy())
             Race->TimerLoadTimer();
     }
     return Race->NominatedRows().value(Race->NominatedRows().size() / 2);

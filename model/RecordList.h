@@ -204,6 +204,12 @@ public:
         Changed();
     }
 
+    // Another record under the entry's key, which stays as it was.
+    void SetRecord(int index, Ptr record)
+    {
+        entries[static_cast<std::size_t>(index)].second = std::move(record);
+        generation = NextGeneration();
+    }
     // The exchange step of the sorts that are not strict weak orders.
     void Exchange(int a, int b)
     {

@@ -325,10 +325,11 @@ void CardState::UpdateFieldOverall()
         result->uploaded = false;
         ResultChanged();
     }
-    if (host)
-        host->UpdatePlaces(*this);
+    // The card shows its new value and badges before the placing, which saves.
     UpdateBadges();
     Changed();
+    if (host)
+        host->UpdatePlaces(*this);
 }
 
 void CardState::DeriveStatus(bool valid, bool foul)
@@ -548,11 +549,11 @@ void CardState::UpdateHJOverall(bool raisePlaces)
         result->uploaded = false;
         ResultChanged();
     }
-    if (raisePlaces && host)
-        host->UpdatePlaces(*this);
     overallText = BestResult();
     UpdateBadges();
     Changed();
+    if (raisePlaces && host)
+        host->UpdatePlaces(*this);
 }
 
 void CardState::MirrorHJStatus()
