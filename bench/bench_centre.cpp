@@ -230,6 +230,21 @@ TListBoxResults* OpenedRow()
     return Race->NominatedRows().value(Race->NominatedRows().size() / 2);
 }
 
+// Notes when the watched card is next painted.
+class PaintWatch : public QObject {
+public:
+    QElapsedTimer* clock = nullptr;
+    double paintedMs = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && clock && paintedMs < 0)
+            paintedMs = clock->nsecsElapsed() / 1e6;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // One key on the full screen and its commit: up to the edited card painted, and up to the save done.
 void KeypadCommit(benchmark::State& bench)
 {
@@ -238,24 +253,38 @@ void KeypadCommit(benchmark::State& bench)
         bench.SkipWithError("no nominated row");
         return;
     }
+    PaintWatch watch;
+    row->installEventFilter(&watch);
     double painted = 0;
     double saved = 0;
+    double longestPainted = 0;
     int i = 0;
     for (auto _ : bench) {
-        QElapsedTimer clock;
-        clock.start();
         Race->OpenKeypad(row, 0);
+        QElapsedTimer clock;
+        watch.clock = &clock;
+        watch.paintedMs = -1;
+        clock.start();
         Race->KeypadInput(QChar('1' + i++ % 9));
         Race->CommitEdit();
-        row->repaint();
-        painted += clock.nsecsElapsed() / 1e6;
         while (SavePending(Race))
             QApplication::processEvents();
-        saved += clock.nsecsElapsed() / 1e6;
+        const double savedMs = clock.nsecsElapsed() / 1e6;
+        if (watch.paintedMs < 0) {
+            // Painted only once the event loop runs again.
+            row->repaint();
+            watch.paintedMs = clock.nsecsElapsed() / 1e6;
+        }
+        painted += watch.paintedMs;
+        longestPainted = std::max(longestPainted, watch.paintedMs);
+        saved += savedMs;
+        watch.clock = nullptr;
     }
+    row->removeEventFilter(&watch);
     Race->CloseKeypad();
     bench.counters["rows"] = RowCount();
     bench.counters["key_to_painted_ms"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+    bench.counters["longest_key_to_painted_ms"] = longestPainted;
     bench.counters["key_to_saved_ms"] = benchmark::Counter(saved, benchmark::Counter::kAvgIterations);
 }
 } // namespace

@@ -136,8 +136,23 @@ public:
     using Entry = std::pair<QString, Ptr>;
 
     RecordList() = default;
-    RecordList(const RecordList&) = default;
-    RecordList& operator=(const RecordList&) = default;
+    // A copy is a list of its own: field indexes of the target start again.
+    RecordList(const RecordList& other)
+        : entries(other.entries)
+        , keyIndex(other.keyIndex)
+        , indexed(other.indexed)
+    {
+    }
+    RecordList& operator=(const RecordList& other)
+    {
+        if (this != &other) {
+            entries = other.entries;
+            keyIndex = other.keyIndex;
+            indexed = other.indexed;
+            generation = NextGeneration();
+        }
+        return *this;
+    }
     RecordList(RecordList&& other) noexcept { *this = std::move(other); }
     RecordList& operator=(RecordList&& other) noexcept
     {

@@ -337,13 +337,24 @@ void TRace::TimerLoadTimer()
         timerLoad->start();
         return;
     }
-    labelProgress->setText(QStringLiteral("Updating nomination counts..."));
-    UpdateTabCounts();
-    SyncDenominatedView();
-    labelProgress->setText(QStringLiteral("Updating places..."));
-    // An opening without entrants has nothing to place.
-    if (!nominatedRows.isEmpty() || !denominatedRows.isEmpty())
-        RecomputePlaces();
+    // The steps after the rows each take a tick of their own, so that their texts are drawn and no tick
+    // holds the interface for all of them.
+    const int step = rowsBuilt++ - static_cast<int>(entrants.size());
+    if (step == 0) {
+        labelProgress->setText(QStringLiteral("Updating nomination counts..."));
+        UpdateTabCounts();
+        SyncDenominatedView();
+        timerLoad->start();
+        return;
+    }
+    if (step == 1) {
+        labelProgress->setText(QStringLiteral("Updating places..."));
+        // An opening without entrants has nothing to place.
+        if (!nominatedRows.isEmpty() || !denominatedRows.isEmpty())
+            RecomputePlaces();
+        timerLoad->start();
+        return;
+    }
 
     layoutSubProgress->hide();
     nominatedList->setEnabled(true);

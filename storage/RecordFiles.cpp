@@ -580,6 +580,8 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
         return;
     }
     if (!progress && dayEntryFile && dayEntryFile->path == path && dayEntryFile->text == text) {
+        // The old records go first, so that the copies take their memory.
+        QXData->eventResultList.Clear();
         QXData->eventResultList = WrittenCopy<t_event_result_guids>(dayEntryFile->entries, eventResultKeys);
         return;
     }
