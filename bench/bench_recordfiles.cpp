@@ -1,12 +1,13 @@
 // Loads and saves of the two largest record files against their floors measured in the same run: a load
-// against reading the bytes and cutting them into lines and fields, a save against a plain write of the
-// same bytes.
+// against a page-cache read of the same bytes (and the older floor of reading and cutting them into lines
+// and fields with copies), a save against a plain write of the same bytes.
 #include "model/DataForm.h"
 #include "platform/Documents.h"
 #include "storage/FileForm.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -80,6 +81,16 @@ void Floor(benchmark::State& state, const QString& path)
     }
 }
 
+void PageCacheRead(benchmark::State& state, const QString& path)
+{
+    for (auto _ : state) {
+        QByteArray buffer;
+        TQXFile::ReadFile(path, buffer);
+        benchmark::DoNotOptimize(buffer.size());
+    }
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+
 void PlainWrite(benchmark::State& state, const QString& path)
 {
     const QByteArray bytes = [&] {
@@ -112,6 +123,10 @@ void BM_MemberLoad(benchmark::State& state)
         QXFile->LoadMembers();
     state.counters["records"] = double(QXData->memberList.Count());
 }
+void BM_MemberRead(benchmark::State& state)
+{
+    PageCacheRead(state, QXFile->GetMemberFileName());
+}
 void BM_MemberFloor(benchmark::State& state)
 {
     Floor(state, QXFile->GetMemberFileName());
@@ -136,6 +151,10 @@ void BM_PBLoad(benchmark::State& state)
         QXFile->LoadPBs();
     state.counters["records"] = double(QXData->pbList.Count());
 }
+void BM_PBRead(benchmark::State& state)
+{
+    PageCacheRead(state, QXFile->GetPBFileName());
+}
 void BM_PBFloor(benchmark::State& state)
 {
     Floor(state, QXFile->GetPBFileName());
@@ -154,11 +173,13 @@ void BM_PBAtomicWrite(benchmark::State& state)
     AtomicWrite(state, QXFile->GetPBFileName());
 }
 
+BENCHMARK(BM_MemberRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberPlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberAtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBPlainWrite)->Unit(benchmark::kMillisecond);
@@ -178,9 +199,11 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        Ratio("member load / read", "BM_MemberLoad", "BM_MemberRead");
         Ratio("member load / read+split", "BM_MemberLoad", "BM_MemberFloor");
         Ratio("member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite");
         Ratio("member save / atomic write", "BM_MemberSave", "BM_MemberAtomicWrite");
+        Ratio("PB load / read", "BM_PBLoad", "BM_PBRead");
         Ratio("PB load / read+split", "BM_PBLoad", "BM_PBFloor");
         Ratio("PB save / plain write", "BM_PBSave", "BM_PBPlainWrite");
         Ratio("PB save / atomic write", "BM_PBSave", "BM_PBAtomicWrite");

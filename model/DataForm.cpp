@@ -4,10 +4,31 @@
 
 TQXData* QXData = nullptr;
 
-bool IsNoGuid(const QString& guid) { return guid.isEmpty() || guid == QLatin1String(ZeroGuid); }
+bool IsNoGuid(const QString& guid)
+{
+    return guid.isEmpty() || guid == QLatin1String(ZeroGuid);
+}
+
+namespace {
+std::uint32_t MemberIDHash(const t_member_data& m)
+{
+    return RecordIndex::ExactHash({ m.memberID });
+}
+std::uint32_t EventGroupHash(const t_event_guids& e)
+{
+    return RecordIndex::ExactHash({ e.eventType, e.heatType, e.gender, e.age });
+}
+std::uint32_t EntryMemberHash(const t_event_result_guids& r)
+{
+    return RecordIndex::ExactHash({ r.eventType, r.heattype, r.memberGuid });
+}
+} // namespace
 
 TQXData::TQXData(QObject* parent)
     : QObject(parent)
+    , membersByID(&MemberIDHash)
+    , eventsByGroup(&EventGroupHash)
+    , entriesByMember(&EntryMemberHash)
 {
     setObjectName(QStringLiteral("Data"));
     userDataKeys.username = QStringLiteral("username");
@@ -20,7 +41,10 @@ TQXData::TQXData(QObject* parent)
     currentSettings.selected_events = QStringList();
 }
 
-QString TQXData::GetCentreGuid() const { return currentSettings.current_guid; }
+QString TQXData::GetCentreGuid() const
+{
+    return currentSettings.current_guid;
+}
 
 bool TQXData::IsSuperUser() const
 {
@@ -41,7 +65,8 @@ std::shared_ptr<t_member_data> TQXData::GetMemberByID(const QString& memberID) c
 {
     if (memberID.isEmpty())
         return nullptr;
-    return memberList.FindIf([&](const t_member_data& m) { return m.memberID == memberID; });
+    return membersByID.Find(memberList, RecordIndex::ExactHash({ memberID }),
+        [&](const t_member_data& m) { return m.memberID == memberID; });
 }
 
 std::shared_ptr<t_member_data> TQXData::FindMember(const QString& search) const
@@ -66,12 +91,16 @@ std::shared_ptr<t_pb_data> TQXData::GetPB(const QString& memberGuid, const QStri
     return pbList.Find(memberGuid + eventName);
 }
 
-std::shared_ptr<t_cr_data> TQXData::GetCR(const QString& eventName, const QString& gender, const QString& age) const
+std::shared_ptr<t_cr_data> TQXData::GetCR(
+    const QString& eventName, const QString& gender, const QString& age) const
 {
     return crList.Find(eventName + gender + age);
 }
 
-std::shared_ptr<t_event_data> TQXData::GetEvent(const QString& shortName) const { return eventList.Find(shortName); }
+std::shared_ptr<t_event_data> TQXData::GetEvent(const QString& shortName) const
+{
+    return eventList.Find(shortName);
+}
 
 std::shared_ptr<t_event_guids> TQXData::GetEventGuid(const QString& eventGuid) const
 {
@@ -81,17 +110,19 @@ std::shared_ptr<t_event_guids> TQXData::GetEventGuid(const QString& eventGuid) c
 std::shared_ptr<t_event_guids> TQXData::FindEventGuid(
     const QString& eventType, const QString& heatType, const QString& gender, const QString& age) const
 {
-    return eventGuidList.FindIf([&](const t_event_guids& e) {
-        return e.eventType == eventType && e.heatType == heatType && e.gender == gender && e.age == age;
-    });
+    return eventsByGroup.Find(eventGuidList, RecordIndex::ExactHash({ eventType, heatType, gender, age }),
+        [&](const t_event_guids& e) {
+            return e.eventType == eventType && e.heatType == heatType && e.gender == gender && e.age == age;
+        });
 }
 
 std::shared_ptr<t_event_result_guids> TQXData::FindEventResult(
     const QString& eventType, const QString& heatType, const QString& memberGuid) const
 {
-    return eventResultList.FindIf([&](const t_event_result_guids& r) {
-        return r.eventType == eventType && r.heattype == heatType && r.memberGuid == memberGuid;
-    });
+    return entriesByMember.Find(eventResultList, RecordIndex::ExactHash({ eventType, heatType, memberGuid }),
+        [&](const t_event_result_guids& r) {
+            return r.eventType == eventType && r.heattype == heatType && r.memberGuid == memberGuid;
+        });
 }
 
 void TQXData::FilterMembersBySchool()
@@ -106,7 +137,8 @@ void TQXData::FilterEventGuidsByAccess()
 {
     if (IsSuperUser())
         return;
-    eventGuidList.RemoveIf([&](const t_event_guids& e) { return !HasEventAccess(e.eventType, e.gender, e.age); });
+    eventGuidList.RemoveIf(
+        [&](const t_event_guids& e) { return !HasEventAccess(e.eventType, e.gender, e.age); });
 }
 
 void TQXData::ClearLists()

@@ -20,7 +20,8 @@ public:
     std::shared_ptr<t_member_data> GetMemberByID(const QString& memberID) const;
     std::shared_ptr<t_member_data> FindMember(const QString& search) const;
     std::shared_ptr<t_pb_data> GetPB(const QString& memberGuid, const QString& eventName) const;
-    std::shared_ptr<t_cr_data> GetCR(const QString& eventName, const QString& gender, const QString& age) const;
+    std::shared_ptr<t_cr_data> GetCR(
+        const QString& eventName, const QString& gender, const QString& age) const;
     std::shared_ptr<t_event_data> GetEvent(const QString& shortName) const;
     std::shared_ptr<t_event_guids> GetEventGuid(const QString& eventGuid) const;
     std::shared_ptr<t_event_guids> FindEventGuid(
@@ -52,6 +53,11 @@ public:
 Q_SIGNALS:
     // The member's portrait picture was replaced (a download arrived); cards and rows showing it repaint.
     void PortraitChanged(const t_member_data* member);
+private:
+    // The look-ups by fields rather than by key, each from an index that follows its list.
+    FieldIndex<t_member_data> membersByID;
+    FieldIndex<t_event_guids> eventsByGroup;
+    FieldIndex<t_event_result_guids> entriesByMember;
 };
 
 extern TQXData* QXData;

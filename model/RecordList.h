@@ -1,19 +1,170 @@
 #pragma once
+#include <QChar>
 #include <QString>
+#include <QStringView>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
 
+namespace RecordIndex {
+// The hash of a text as the case-insensitive comparison sees it: every code point case-folded, so that two
+// texts that compare equal without regard to case hash alike.
+inline std::uint32_t FoldedHash(QStringView text, std::uint32_t hash = 2166136261u)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* end = p + text.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
+                c = QChar::surrogateToUcs4(char16_t(c), *p++);
+            c = QChar::toCaseFolded(c);
+        }
+        hash = (hash ^ std::uint32_t(c)) * 16777619u;
+    }
+    return hash;
+}
+
+// The hash of several texts compared exactly, each closed by a mark no text holds.
+inline std::uint32_t ExactHash(std::initializer_list<QStringView> texts)
+{
+    std::uint32_t hash = 2166136261u;
+    for (QStringView text : texts) {
+        const char16_t* p = text.utf16();
+        for (const char16_t* end = p + text.size(); p < end; ++p)
+            hash = (hash ^ std::uint32_t(*p)) * 16777619u;
+        hash = (hash ^ 0x110000u) * 16777619u;
+    }
+    return hash;
+}
+
+// A change of a list that is not an append takes a number never used before, so an index built for the
+// list's former content is never mistaken for a current one.
+inline std::uint64_t NextGeneration()
+{
+    static std::atomic<std::uint64_t> counter { 0 };
+    return ++counter;
+}
+
+// Positions of a list's entries by hash, open addressing with linear probing. Entries are inserted in list
+// order and never removed (a change rebuilds), so among entries of one hash the probe meets the earliest
+// first: a look-up that takes the first match in probe order takes the first in list order.
+class SlotTable {
+public:
+    void Reset(std::size_t expected)
+    {
+        std::size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        table.assign(capacity, Slot {});
+        used = 0;
+    }
+    bool IsEmpty() const { return table.empty(); }
+    void Insert(std::uint32_t hash, std::int32_t index)
+    {
+        if ((used + 1) * 2 > table.size())
+            Grow();
+        Place(hash, index);
+        ++used;
+    }
+    // The first index in probe order whose slot has the hash and for which matches(index) holds; -1 when
+    // none.
+    template <class Matches> std::int32_t Find(std::uint32_t hash, Matches matches) const
+    {
+        if (table.empty())
+            return -1;
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = table[at];
+            if (slot.index < 0)
+                return -1;
+            if (slot.hash == hash && matches(slot.index))
+                return slot.index;
+        }
+    }
+    void Clear()
+    {
+        table.clear();
+        used = 0;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::int32_t index = -1;
+    };
+    void Place(std::uint32_t hash, std::int32_t index)
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t at = hash & mask;
+        while (table[at].index >= 0)
+            at = (at + 1) & mask;
+        table[at] = { hash, index };
+    }
+    void Grow()
+    {
+        std::vector<Slot> old = std::move(table);
+        // Re-placing in index order keeps the earliest entry of a hash first along its probe.
+        std::sort(old.begin(), old.end(), [](const Slot& a, const Slot& b) { return a.index < b.index; });
+        table.assign(std::max<std::size_t>(16, old.size() * 2), Slot {});
+        for (const Slot& slot : old)
+            if (slot.index >= 0)
+                Place(slot.hash, slot.index);
+    }
+    std::vector<Slot> table;
+    std::size_t used = 0;
+};
+} // namespace RecordIndex
+
 // An ordered list of (key, record) pairs. Duplicates are allowed; a key search ignores letter case and
 // the first match wins. Records are shared, so clearing or replacing a list never invalidates a record
 // that someone still holds.
-template <class T>
-class RecordList {
+//
+// Key searches answer from an index of the keys, built at the first search after a change and extended by
+// appends, so a load or a download pays nothing for it. Lists and their searches belong to one thread.
+template <class T> class RecordList {
 public:
     using Ptr = std::shared_ptr<T>;
     using Entry = std::pair<QString, Ptr>;
+
+    RecordList() = default;
+    // A copy is a list of its own: field indexes of the target start again.
+    RecordList(const RecordList& other)
+        : entries(other.entries)
+        , keyIndex(other.keyIndex)
+        , indexed(other.indexed)
+    {
+    }
+    RecordList& operator=(const RecordList& other)
+    {
+        if (this != &other) {
+            entries = other.entries;
+            keyIndex = other.keyIndex;
+            indexed = other.indexed;
+            generation = NextGeneration();
+        }
+        return *this;
+    }
+    RecordList(RecordList&& other) noexcept { *this = std::move(other); }
+    RecordList& operator=(RecordList&& other) noexcept
+    {
+        if (this != &other) {
+            entries = std::move(other.entries);
+            keyIndex = std::move(other.keyIndex);
+            indexed = other.indexed;
+            generation = NextGeneration();
+            other.Clear();
+        }
+        return *this;
+    }
 
     void Add(const QString& key, Ptr record) { entries.emplace_back(key, std::move(record)); }
     void Add(Ptr record)
@@ -21,23 +172,25 @@ public:
         QString key = record->ToString();
         entries.emplace_back(std::move(key), std::move(record));
     }
-    void Clear() { entries.clear(); }
+    void Clear()
+    {
+        entries.clear();
+        Changed();
+    }
     void Reserve(std::size_t n) { entries.reserve(n); }
 
     // The first record whose key equals the text without regard to case; null when none.
     Ptr Find(const QString& key) const
     {
-        for (const Entry& e : entries)
-            if (e.first.compare(key, Qt::CaseInsensitive) == 0)
-                return e.second;
-        return nullptr;
+        const int index = IndexOf(key);
+        return index < 0 ? nullptr : entries[std::size_t(index)].second;
     }
     int IndexOf(const QString& key) const
     {
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].first.compare(key, Qt::CaseInsensitive) == 0)
-                return static_cast<int>(i);
-        return -1;
+        UpdateKeyIndex();
+        return keyIndex.Find(RecordIndex::FoldedHash(key), [&](std::int32_t i) {
+            return entries[std::size_t(i)].first.compare(key, Qt::CaseInsensitive) == 0;
+        });
     }
     // The first record for which the predicate holds; null when none.
     Ptr FindIf(const std::function<bool(const T&)>& pred) const
@@ -50,13 +203,33 @@ public:
     // Removes every record for which the predicate holds, keeping the order of the rest.
     void RemoveIf(const std::function<bool(const T&)>& pred)
     {
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Entry& e) { return pred(*e.second); }),
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(), [&](const Entry& e) { return pred(*e.second); }),
             entries.end());
+        Changed();
     }
-    void RemoveAt(int index) { entries.erase(entries.begin() + index); }
+    void RemoveAt(int index)
+    {
+        entries.erase(entries.begin() + index);
+        Changed();
+    }
     void Replace(int index, Ptr record)
     {
         entries[static_cast<std::size_t>(index)] = Entry(record->ToString(), std::move(record));
+        Changed();
+    }
+
+    // Another record under the entry's key, which stays as it was.
+    void SetRecord(int index, Ptr record)
+    {
+        entries[static_cast<std::size_t>(index)].second = std::move(record);
+        generation = NextGeneration();
+    }
+    // The exchange step of the sorts that are not strict weak orders.
+    void Exchange(int a, int b)
+    {
+        std::swap(entries[static_cast<std::size_t>(a)], entries[static_cast<std::size_t>(b)]);
+        Changed();
     }
 
     int Count() const { return static_cast<int>(entries.size()); }
@@ -64,9 +237,76 @@ public:
     const Ptr& At(int index) const { return entries[static_cast<std::size_t>(index)].second; }
     const QString& KeyAt(int index) const { return entries[static_cast<std::size_t>(index)].first; }
 
+    // Changes with every change of the list other than an append: an index of the records built for one
+    // generation stays good for the entries it has seen while the generation stands.
+    std::uint64_t Generation() const { return generation; }
+
     auto begin() const { return entries.begin(); }
     auto end() const { return entries.end(); }
 
 private:
+    static std::uint64_t NextGeneration() { return RecordIndex::NextGeneration(); }
+    void Changed()
+    {
+        keyIndex.Clear();
+        indexed = 0;
+        generation = NextGeneration();
+    }
+    void UpdateKeyIndex() const
+    {
+        if (keyIndex.IsEmpty())
+            keyIndex.Reset(entries.size());
+        for (; indexed < entries.size(); ++indexed) {
+            const QString& key = entries[indexed].first;
+            const std::uint32_t hash = RecordIndex::FoldedHash(key);
+            // Only the first of equal keys can ever be found.
+            if (keyIndex.Find(hash,
+                    [&](std::int32_t i) {
+                        return entries[std::size_t(i)].first.compare(key, Qt::CaseInsensitive) == 0;
+                    })
+                < 0)
+                keyIndex.Insert(hash, std::int32_t(indexed));
+        }
+    }
+
     std::vector<Entry> entries;
+    mutable RecordIndex::SlotTable keyIndex;
+    mutable std::size_t indexed = 0;
+    std::uint64_t generation = NextGeneration();
+};
+
+// An index of a list's records by some of their fields compared exactly, for the look-ups that match
+// fields rather than the key. It follows the list by its generation and count; a record's indexed fields
+// are expected not to change while it is in the list (a change goes through Replace).
+template <class T> class FieldIndex {
+public:
+    using HashOf = std::uint32_t (*)(const T& record);
+    explicit FieldIndex(HashOf hashOf)
+        : hashOf(hashOf)
+    {
+    }
+
+    // The first record in list order with the hash for which matches holds; null when none.
+    template <class Matches>
+    std::shared_ptr<T> Find(const RecordList<T>& list, std::uint32_t hash, Matches matches) const
+    {
+        if (&list != owner || list.Generation() != generation || std::size_t(list.Count()) < indexed) {
+            owner = &list;
+            generation = list.Generation();
+            indexed = 0;
+            table.Reset(std::size_t(list.Count()));
+        }
+        for (; indexed < std::size_t(list.Count()); ++indexed)
+            if (const auto& record = list.At(int(indexed)))
+                table.Insert(hashOf(*record), std::int32_t(indexed));
+        const std::int32_t index = table.Find(hash, [&](std::int32_t i) { return matches(*list.At(i)); });
+        return index < 0 ? nullptr : list.At(index);
+    }
+
+private:
+    HashOf hashOf;
+    mutable const RecordList<T>* owner = nullptr;
+    mutable std::uint64_t generation = 0;
+    mutable std::size_t indexed = 0;
+    mutable RecordIndex::SlotTable table;
 };

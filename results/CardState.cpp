@@ -330,11 +330,11 @@ void CardState::UpdateFieldOverall()
         result->uploaded = false;
         ResultChanged();
     }
-    // The badges first: placing saves, and the file must hold this entry's flags.
+    // New value and badges shown before the placing, which saves: the file holds this entry's flags.
     UpdateBadges();
+    Changed();
     if (host)
         host->UpdatePlaces(*this);
-    Changed();
 }
 
 void CardState::DeriveStatus(bool valid, bool foul)
@@ -558,9 +558,9 @@ void CardState::UpdateHJOverall(bool raisePlaces)
     }
     overallText = BestResult();
     UpdateBadges();
+    Changed();
     if (raisePlaces && host)
         host->UpdatePlaces(*this);
-    Changed();
 }
 
 void CardState::MirrorHJStatus()

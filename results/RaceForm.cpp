@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +33,7 @@ namespace {
 constexpr int TabNominated = 0;
 constexpr int TabDenominated = 1;
 constexpr int TabBuilding = 2;
+constexpr qint64 BuildTickBudgetNs = 8000000;
 
 QString RowKey(const TListBoxResults* card)
 {
@@ -340,20 +342,37 @@ void TRace::TimerLoadTimer()
     timerLoad->stop();
     labelProgress->setText(QStringLiteral("Populating result list..."));
     if (rowsBuilt < static_cast<int>(entrants.size())) {
-        AddEntrantRow(entrants[static_cast<size_t>(rowsBuilt)]);
+        // Rows until about 8 ms of the tick are used, so that a screen of a thousand rows is not held up by
+        // the timer, while the progress is still drawn between ticks.
+        QElapsedTimer tick;
+        tick.start();
+        do {
+            AddEntrantRow(entrants[static_cast<size_t>(rowsBuilt)]);
+            ++rowsBuilt;
+        } while (rowsBuilt < static_cast<int>(entrants.size()) && tick.nsecsElapsed() < BuildTickBudgetNs);
         UpdateTabCounts();
-        ++rowsBuilt;
         progressBar->setValue(rowsBuilt);
         timerLoad->start();
         return;
     }
-    labelProgress->setText(QStringLiteral("Updating nomination counts..."));
-    UpdateTabCounts();
-    SyncDenominatedView();
-    labelProgress->setText(QStringLiteral("Updating places..."));
-    // An opening without entrants has nothing to place.
-    if (!nominatedRows.isEmpty() || !denominatedRows.isEmpty())
-        RecomputePlaces();
+    // The steps after the rows each take a tick of their own, so that their texts are drawn and no tick
+    // holds the interface for all of them.
+    const int step = rowsBuilt++ - static_cast<int>(entrants.size());
+    if (step == 0) {
+        labelProgress->setText(QStringLiteral("Updating nomination counts..."));
+        UpdateTabCounts();
+        SyncDenominatedView();
+        timerLoad->start();
+        return;
+    }
+    if (step == 1) {
+        labelProgress->setText(QStringLiteral("Updating places..."));
+        // An opening without entrants has nothing to place.
+        if (!nominatedRows.isEmpty() || !denominatedRows.isEmpty())
+            RecomputePlaces();
+        timerLoad->start();
+        return;
+    }
 
     layoutSubProgress->hide();
     nominatedList->setEnabled(true);
@@ -368,13 +387,18 @@ void TRace::TimerLoadTimer()
     HideProgress();
 }
 
+QString TRace::StoredKey(
+    const QString& eventType, const QString& heat, const QString& age, const QString& gender)
+{
+    return eventType + QLatin1Char('\n') + heat + QLatin1Char('\n') + age + QLatin1Char('\n') + gender;
+}
+
 const t_result* TRace::StoredResultFor(const t_event_result_guids& entrant)
 {
     const auto member = QXData->GetMember(entrant.memberGuid);
     if (!member || !loadEventResults)
         return nullptr;
-    const QString key = entrant.eventType + QLatin1Char('\n') + entrant.heattype + QLatin1Char('\n')
-        + member->ageGroup + QLatin1Char('\n') + member->gender;
+    const QString key = StoredKey(entrant.eventType, entrant.heattype, member->ageGroup, member->gender);
     auto found = storedCache.find(key);
     if (found == storedCache.end())
         found = storedCache.insert(
@@ -739,8 +763,14 @@ void TRace::closeEvent(QCloseEvent* event)
 
 // Keypad.
 
-void TRace::UpdatePlaces(CardState&)
+void TRace::UpdatePlaces(CardState& card)
 {
+    // The official sees the entry at once; the placing and the save follow.
+    for (TListBoxResults* row : nominatedRows)
+        if (&row->State() == &card && row->isVisible()) {
+            row->repaint();
+            break;
+        }
     RecomputePlaces();
 }
 

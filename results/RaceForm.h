@@ -208,7 +208,12 @@ private:
     int savedTabIndex = 0;
     bool closingByBack = false;
     QString searchText;
+    // Each group's stored results as the opening read them. While the screen is open only its saves write
+    // these files, and they keep exactly the stored results of members without a row, so later saves take
+    // them from here instead of reading the file again.
     QHash<QString, StoredResults> storedCache;
+    static QString StoredKey(
+        const QString& eventType, const QString& heat, const QString& age, const QString& gender);
 
     bool keypadOpen = false;
     QPointer<TListBoxResults> editRow;

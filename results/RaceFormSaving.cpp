@@ -18,22 +18,22 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 std::vector<CardState*> TRace::PlacedRows() const
 {
     std::vector<CardState*> rows;
-    QList<const TListBoxResults*> taken;
+    rows.reserve(static_cast<std::size_t>(nominatedRows.size()));
+    QSet<const TListBoxResults*> nominated(nominatedRows.cbegin(), nominatedRows.cend());
     if (nominatedList)
         for (int i = 0; i < nominatedList->Count(); ++i) {
             TListBoxResults* card = nominatedList->At(i);
-            if (nominatedRows.contains(card)) {
+            if (nominated.remove(card))
                 rows.push_back(&card->State());
-                taken << card;
-            }
         }
     for (TListBoxResults* card : nominatedRows)
-        if (!taken.contains(card))
+        if (nominated.contains(card))
             rows.push_back(&card->State());
     return rows;
 }
@@ -65,7 +65,16 @@ void TRace::SaveResults()
     for (TListBoxResults* card : denominatedRows)
         denominated.push_back(&card->State());
     QString error;
-    if (SaveData::SaveResults(PlacedRows(), denominated, QXData->currentSettings.current_date, &error)) {
+    const auto stored
+        = [this](const SaveGroup& group) -> std::optional<std::vector<std::shared_ptr<t_result>>> {
+        const auto found
+            = storedCache.constFind(StoredKey(group.eventType, group.heattype, group.ageGroup, group.gender));
+        if (found == storedCache.constEnd())
+            return std::nullopt;
+        return std::vector<std::shared_ptr<t_result>>(found->cbegin(), found->cend());
+    };
+    if (SaveData::SaveResults(
+            PlacedRows(), denominated, QXData->currentSettings.current_date, &error, stored)) {
         saveFailing = false;
         return;
     }

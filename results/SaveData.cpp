@@ -5,6 +5,9 @@
 #include "results/CardState.h"
 #include "storage/FileForm.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 QString t_event_save_data::ToString() const
@@ -42,16 +45,16 @@ std::vector<SaveGroup> BuildSaveGroups(
     const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows)
 {
     std::vector<SaveGroup> groups;
-    const auto file = [&groups](const CardState& row) {
+    QHash<QString, std::size_t> byKey;
+    const auto file = [&](const CardState& row) {
         const t_event_save_data data = SaveRecord(row);
         const QString key = data.ToString();
-        auto group = std::find_if(
-            groups.begin(), groups.end(), [&key](const SaveGroup& g) { return g.Key() == key; });
-        if (group == groups.end()) {
+        auto found = byKey.constFind(key);
+        if (found == byKey.constEnd()) {
+            found = byKey.insert(key, groups.size());
             groups.push_back({ data.eventType, data.heattype, data.ageGroup, data.gender, {} });
-            group = groups.end() - 1;
         }
-        group->results.push_back(data.savedResult);
+        groups[*found].results.push_back(data.savedResult);
     };
     for (const CardState* row : nominatedRows)
         if (row && row->result->nominated)
@@ -65,19 +68,30 @@ std::vector<SaveGroup> BuildSaveGroups(
 void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
     const std::vector<CardState*>& rows)
 {
-    const auto hasRow = [&](const t_result& result) {
-        return std::any_of(rows.begin(), rows.end(), [&](const CardState* row) {
-            return row && row->entrant && row->entrant->eventType == group.eventType
-                && row->entrant->heattype == group.heattype && row->result->memberGuid == result.memberGuid;
-        });
-    };
+    QSet<QString> withRow;
+    for (const CardState* row : rows)
+        if (row && row->entrant && row->entrant->eventType == group.eventType
+            && row->entrant->heattype == group.heattype)
+            withRow.insert(row->result->memberGuid);
     for (const auto& result : stored)
-        if (result && !hasRow(*result))
+        if (result && !withRow.contains(result->memberGuid))
             group.results.push_back(result.get());
 }
 
+namespace {
+std::vector<std::shared_ptr<t_result>> ReadStoredResults(const SaveGroup& group)
+{
+    std::vector<std::shared_ptr<t_result>> stored;
+    if (const auto list
+        = QXFile->LoadEventResults(group.eventType, group.heattype, group.ageGroup, group.gender))
+        for (const auto& entry : *list)
+            stored.push_back(entry.second);
+    return stored;
+}
+} // namespace
+
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
-    const QDateTime& day, QString* error)
+    const QDateTime& day, QString* error, const StoredResultsOf& storedOf)
 {
     if (!QXFile)
         return false;
@@ -92,12 +106,13 @@ bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector
     for (SaveGroup& group : BuildSaveGroups(nominatedRows, denominatedRows)) {
         if (!group.Writable())
             continue;
-        std::vector<std::shared_ptr<t_result>> stored;
-        if (const auto list
-            = QXFile->LoadEventResults(group.eventType, group.heattype, group.ageGroup, group.gender))
-            for (const auto& entry : *list)
-                stored.push_back(entry.second);
-        KeepStoredResults(group, stored, rows);
+        // Held until the file is written: the group lends these results to the writer.
+        std::optional<std::vector<std::shared_ptr<t_result>>> stored;
+        if (storedOf)
+            stored = storedOf(group);
+        if (!stored)
+            stored = ReadStoredResults(group);
+        KeepStoredResults(group, *stored, rows);
         TQXFile::ResultList list;
         list.Reserve(group.results.size());
         for (t_result* result : group.results)

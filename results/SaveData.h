@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CardState;
@@ -57,8 +59,11 @@ void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_res
 // without a row kept, then the day's entry file for `day`. A group missing one of its four texts is not
 // written. Every file is attempted; false when any write failed, with the first failure's file and reason in
 // `error`.
+// `stored` gives a group's stored results when the caller holds them (nothing: read the group's file).
+using StoredResultsOf
+    = std::function<std::optional<std::vector<std::shared_ptr<t_result>>>(const SaveGroup& group)>;
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
-    const QDateTime& day, QString* error = nullptr);
+    const QDateTime& day, QString* error = nullptr, const StoredResultsOf& stored = {});
 
 // A row waits for upload: its result is nominated, its status is not "DNS" and it is not uploaded. A change
 // of status alone (DNF, DSQ, Participate, fouls) is pending as well.

@@ -235,6 +235,18 @@ private:
 
     std::shared_ptr<ResultList> resultCache;
     QString resultCacheFile;
+
+    // The day's entry file as last read or written, with records of its own as parsed from it: a reload of
+    // an unchanged file copies them instead of parsing, and a save that would write the same text again
+    // leaves the file alone.
+    struct DayEntryFile {
+        QString path;
+        QByteArray text;
+        RecordList<t_event_result_guids> entries;
+        // Known: the text is exactly what saving `entries` writes.
+        std::optional<bool> asSaved;
+    };
+    std::optional<DayEntryFile> dayEntryFile;
 };
 
 extern TQXFile* QXFile;

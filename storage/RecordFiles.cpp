@@ -118,11 +118,11 @@ constexpr char eventResultEnd[] = "endofevent_result_guids";
 constexpr char hardwareTag[] = "QXHardwareInfoDataFile";
 constexpr char hardwareEnd[] = "endofhardwareinfo";
 
-// Writes the list whole: header with the list's length (entries without a record included), a line for
+// The list's file text: header with the list's length (entries without a record included), a line for
 // every record, "endoffile".
 template <class T, class Append>
-bool SaveList(TQXFile& file, const QString& path, const char* tag, const RecordList<T>& list,
-    ProgressTarget* progress, const QString& label, Append append, QString& error)
+QByteArray ListText(TQXFile& file, const char* tag, const RecordList<T>& list, ProgressTarget* progress,
+    const QString& label, Append append)
 {
     const int total = list.Count();
     QByteArray text = RecordFormat::Header(tag, total);
@@ -136,7 +136,15 @@ bool SaveList(TQXFile& file, const QString& path, const char* tag, const RecordL
         append(text, *entry.second);
     }
     text.append(RecordFormat::EndOfFile);
-    return TQXFile::WriteFile(path, text, &error);
+    return text;
+}
+
+// Writes the list whole.
+template <class T, class Append>
+bool SaveList(TQXFile& file, const QString& path, const char* tag, const RecordList<T>& list,
+    ProgressTarget* progress, const QString& label, Append append, QString& error)
+{
+    return TQXFile::WriteFile(path, ListText(file, tag, list, progress, label, append), &error);
 }
 
 template <class T> auto Appender(std::span<const Key<T>> keys, const char* terminator)
@@ -146,8 +154,32 @@ template <class T> auto Appender(std::span<const Key<T>> keys, const char* termi
     };
 }
 
-// Reads the file into a new list; null when the file could not be read. The count in the header only
-// decides whether anything is read and scales the progress: every line after it is parsed.
+// Parses a file's text into a new list; null when stopped. The count in the header only decides whether
+// anything is read and scales the progress: every line after it is parsed.
+template <class T, class Parse>
+std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, const char* tag,
+    WorkerThread* thread, ProgressTarget* progress, const QString& label, Parse parse)
+{
+    QByteArrayView rest(text);
+    const int count = RecordFormat::FindHeader(rest, tag).value_or(0);
+    RecordList<T> list;
+    if (count <= 0)
+        return list;
+    // A damaged count must not size memory: the text holds at most one record per line end.
+    list.Reserve(std::size_t(std::min<qsizetype>(count, rest.count('\n') + 1)));
+    int i = 0;
+    while (!rest.isEmpty()) {
+        if (thread && thread->StopRequested())
+            return std::nullopt;
+        ++i;
+        file.ReportCountProgress(thread, progress, label, count, i);
+        if (auto record = parse(RecordFormat::NextLine(rest)))
+            list.Add(std::move(record));
+    }
+    return list;
+}
+
+// Reads the file into a new list; null when the file could not be read.
 template <class T, class Parse>
 std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const char* tag,
     WorkerThread* thread, ProgressTarget* progress, const QString& label, Parse parse)
@@ -155,24 +187,61 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
     QByteArray buffer;
     if (!TQXFile::ReadFile(path, buffer))
         return std::nullopt;
-    const int count = RecordFormat::FindHeader(buffer, tag).value_or(0);
-    RecordList<T> list;
-    if (count <= 0)
-        return list;
-    // A damaged count must not size memory: the text holds at most one record per line end.
-    list.Reserve(std::size_t(std::min<qsizetype>(count, buffer.count('\n') + 1)));
-    QByteArray line;
-    int i = 0;
-    while (!buffer.isEmpty()) {
-        if (thread && thread->StopRequested())
-            return std::nullopt;
-        ++i;
-        file.ReportCountProgress(thread, progress, label, count, i);
-        TQXFile::TakeLine(buffer, line);
-        if (auto record = parse(std::move(line)))
-            list.Add(std::move(record));
+    return ParseList<T>(file, buffer, tag, thread, progress, label, parse);
+}
+
+// Records of their own under the same keys holding what the file keeps of each: what parsing the list's
+// own text gives.
+template <class T> RecordList<T> WrittenCopy(const RecordList<T>& list, std::span<const Key<T>> keys)
+{
+    RecordList<T> copy;
+    copy.Reserve(std::size_t(list.Count()));
+    for (const auto& [key, record] : list) {
+        std::shared_ptr<T> written;
+        if (record) {
+            written = std::make_shared<T>();
+            for (const Key<T>& k : keys) {
+                if (k.text)
+                    (*written).*k.text = (*record).*k.text;
+                else
+                    (*written).*k.flag = (*record).*k.flag;
+            }
+        }
+        copy.Add(key, std::move(written));
     }
-    return list;
+    return copy;
+}
+
+// The portrait flag reads true only while the portrait file is there.
+std::shared_ptr<t_member_data> ParseMemberLine(
+    const TQXFile& file, QByteArrayView line, RecordFormat::ValueCache* cache = nullptr)
+{
+    return RecordFormat::Parse<t_member_data>(
+        line, memberKeys, memberEnd,
+        [&file](t_member_data& member, QByteArrayView key, QByteArrayView value) {
+            if (key != "memberportraitdownloaded")
+                return false;
+            member.memberportraitdownloaded = false;
+            if (value != "true")
+                return true;
+            // A portrait deleted since the save clears the flag, so that the portrait fetch tries again.
+            const QString path = file.GetPortraitFileName(&member);
+            if (!path.isEmpty() && QFileInfo::exists(path)) {
+                member.memberportraitdownloaded = true;
+                member.portrait.load(path, "PNG");
+            }
+            return true;
+        },
+        cache);
+}
+
+// The parser of one load: its value cache lives as long as the load's text.
+template <class T> auto LineParser(std::span<const Key<T>> keys, const char* terminator)
+{
+    return [keys, terminator, cache = std::make_shared<RecordFormat::ValueCache>()](QByteArrayView line) {
+        return RecordFormat::Parse<T>(
+            line, keys, terminator, [](T&, QByteArrayView, QByteArrayView) { return false; }, cache.get());
+    };
 }
 
 // The worker builds the list; the interface thread installs it.
@@ -185,21 +254,25 @@ template <class T> void Install(WorkerThread* thread, RecordList<T>& target, Rec
 }
 } // namespace
 
-std::optional<int> RecordFormat::FindHeader(QByteArray& buffer, const char* tag)
+std::optional<int> RecordFormat::FindHeader(QByteArrayView& rest, const char* tag)
 {
-    QByteArray line;
-    QByteArray field;
-    while (!buffer.isEmpty()) {
-        TQXFile::TakeLine(buffer, line);
-        TQXFile::TakeField(line, field);
-        if (field == tag) {
-            TQXFile::TakeField(line, field);
+    while (!rest.isEmpty()) {
+        QByteArrayView line = NextLine(rest);
+        if (NextField(line) == tag) {
             bool ok = false;
-            const int count = field.toInt(&ok);
+            const int count = NextField(line).toInt(&ok);
             return ok ? count : 0;
         }
     }
     return std::nullopt;
+}
+
+std::optional<int> RecordFormat::FindHeader(QByteArray& buffer, const char* tag)
+{
+    QByteArrayView rest(buffer);
+    const std::optional<int> count = FindHeader(rest, tag);
+    buffer.remove(0, buffer.size() - rest.size());
+    return count;
 }
 
 QByteArray TQXFile::FormatEvent(const t_event_data* record)
@@ -238,21 +311,7 @@ void TQXFile::AppendMember(QByteArray& out, const t_member_data& record) const
 
 std::shared_ptr<t_member_data> TQXFile::ParseMember(QByteArray line) const
 {
-    return RecordFormat::Parse<t_member_data>(
-        line, memberKeys, memberEnd, [this](t_member_data& member, QByteArrayView key, QByteArrayView value) {
-            if (key != "memberportraitdownloaded")
-                return false;
-            member.memberportraitdownloaded = false;
-            if (value != "true")
-                return true;
-            // A portrait deleted since the save clears the flag, so that the portrait fetch tries again.
-            const QString path = GetPortraitFileName(&member);
-            if (!path.isEmpty() && QFileInfo::exists(path)) {
-                member.memberportraitdownloaded = true;
-                member.portrait.load(path, "PNG");
-            }
-            return true;
-        });
+    return ParseMemberLine(*this, line);
 }
 
 QByteArray TQXFile::FormatCR(const t_cr_data* record)
@@ -390,33 +449,48 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
     LoadEventResultGUIDs(day);
     // Staged entries replace the day's entry of the same key (case ignored, first match), which keeps its
     // key text; new ones go at the end.
-    std::vector<RecordList<t_event_result_guids>::Entry> merged(
-        QXData->eventResultList.begin(), QXData->eventResultList.end());
-    QHash<QString, std::size_t> firstIndex;
-    for (std::size_t i = merged.size(); i-- > 0;)
-        firstIndex.insert(merged[i].first.toCaseFolded(), i);
+    RecordList<t_event_result_guids>& entries = QXData->eventResultList;
+    bool changed = false;
     for (const auto& staged : QXData->eventResultDownloadList) {
         if (!staged.second)
             continue;
         const QString key = staged.second->ToString();
-        const auto found = firstIndex.constFind(key.toCaseFolded());
-        if (found != firstIndex.constEnd()) {
-            merged[*found].second = staged.second;
-        } else {
-            firstIndex.insert(key.toCaseFolded(), merged.size());
-            merged.emplace_back(key, staged.second);
+        const int found = entries.IndexOf(key);
+        if (found < 0) {
+            entries.Add(key, staged.second);
+            changed = true;
+            continue;
         }
+        const auto& held = entries.At(found);
+        changed = changed || !held
+            || FormatEventResultGUIDs(held.get()) != FormatEventResultGUIDs(staged.second.get());
+        entries.SetRecord(found, staged.second);
     }
-    RecordList<t_event_result_guids> entries;
-    entries.Reserve(merged.size());
-    for (auto& entry : merged)
-        entries.Add(entry.first, std::move(entry.second));
-    QXData->eventResultList = std::move(entries);
+
+    const QString path = GetEventResultGUIDFileName(day);
+    const auto append = Appender<t_event_result_guids>(eventResultKeys, eventResultEnd);
+    const QString label = QStringLiteral("Saving event result file");
+    DayEntryFile* known = dayEntryFile && dayEntryFile->path == path ? &*dayEntryFile : nullptr;
+    if (known && !changed && !progress) {
+        if (!known->asSaved)
+            known->asSaved
+                = ListText(*this, eventResultTag, known->entries, nullptr, label, append) == known->text;
+        // The file already holds what this save would write.
+        if (*known->asSaved)
+            return true;
+    }
+    QByteArray text = ListText(*this, eventResultTag, entries, progress, label, append);
     QString error;
-    return SaveList(*this, GetEventResultGUIDFileName(day), eventResultTag, QXData->eventResultList, progress,
-               QStringLiteral("Saving event result file"),
-               Appender<t_event_result_guids>(eventResultKeys, eventResultEnd), error)
-        || Failed(error);
+    if (!WriteFile(path, text, &error)) {
+        dayEntryFile.reset();
+        return Failed(error);
+    }
+    // What a reload gives is what the text reads as, which may differ from the list (line breaks written
+    // as spaces, characters the code page lacks).
+    RecordList<t_event_result_guids> written = *ParseList<t_event_result_guids>(*this, text, eventResultTag,
+        nullptr, nullptr, QString(), LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
+    dayEntryFile = DayEntryFile { path, std::move(text), std::move(written), std::nullopt };
+    return true;
 }
 
 bool TQXFile::SaveHardwareInfo(const t_hardware_info* record)
@@ -434,7 +508,7 @@ void TQXFile::LoadEvents(WorkerThread* thread, ProgressTarget* progress)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_event_data>(*this, GetEventFileName(), eventTag, thread, progress,
-            QStringLiteral("Loading event file"), &ParseEvent))
+            QStringLiteral("Loading event file"), LineParser<t_event_data>(eventKeys, eventEnd)))
         Install(thread, QXData->eventList, std::move(*list));
 }
 
@@ -443,7 +517,7 @@ void TQXFile::LoadFavouriteEvents(WorkerThread* thread, ProgressTarget* progress
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_event_data>(*this, GetFavouriteEventFileName(), eventTag, thread, progress,
-            QStringLiteral("Loading event file"), &ParseEvent))
+            QStringLiteral("Loading event file"), LineParser<t_event_data>(eventKeys, eventEnd)))
         Install(thread, QXData->favouriteEventList, std::move(*list));
 }
 
@@ -453,7 +527,8 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
         return;
     auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, thread, progress,
         QStringLiteral("Loading member file"),
-        [this](QByteArray line) { return ParseMember(std::move(line)); });
+        [this, cache = std::make_shared<RecordFormat::ValueCache>()](
+            QByteArrayView line) { return ParseMemberLine(*this, line, cache.get()); });
     if (!list)
         return;
     Install(thread, QXData->memberList, std::move(*list));
@@ -473,7 +548,7 @@ void TQXFile::LoadCRs(WorkerThread* thread, ProgressTarget* progress)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_cr_data>(*this, GetCRFileName(), crTag, thread, progress,
-            QStringLiteral("Loading centre record file"), &ParseCR))
+            QStringLiteral("Loading centre record file"), LineParser<t_cr_data>(crKeys, crEnd)))
         Install(thread, QXData->crList, std::move(*list));
 }
 
@@ -481,8 +556,8 @@ void TQXFile::LoadPBs(WorkerThread* thread, ProgressTarget* progress)
 {
     if (!HasUserContext())
         return;
-    if (auto list = ReadList<t_pb_data>(
-            *this, GetPBFileName(), pbTag, thread, progress, QStringLiteral("Loading PB file"), &ParsePB))
+    if (auto list = ReadList<t_pb_data>(*this, GetPBFileName(), pbTag, thread, progress,
+            QStringLiteral("Loading PB file"), LineParser<t_pb_data>(pbKeys, pbEnd)))
         Install(thread, QXData->pbList, std::move(*list));
 }
 
@@ -491,7 +566,7 @@ void TQXFile::LoadEventGUIDs(ProgressTarget* progress, const QDateTime& day)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_event_guids>(*this, GetEventGUIDFileName(day), eventGuidTag, nullptr, progress,
-            QStringLiteral("Loading event file"), &ParseEventGUIDs))
+            QStringLiteral("Loading event file"), LineParser<t_event_guids>(eventGuidKeys, eventGuidEnd)))
         QXData->eventGuidList = std::move(*list);
 }
 
@@ -499,9 +574,24 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
 {
     if (!HasUserContext())
         return;
-    if (auto list = ReadList<t_event_result_guids>(*this, GetEventResultGUIDFileName(day), eventResultTag,
-            nullptr, progress, QStringLiteral("Loading event result file"), &ParseEventResultGUIDs))
-        QXData->eventResultList = std::move(*list);
+    const QString path = GetEventResultGUIDFileName(day);
+    QByteArray text;
+    if (!ReadFile(path, text)) {
+        dayEntryFile.reset();
+        return;
+    }
+    if (!progress && dayEntryFile && dayEntryFile->path == path && dayEntryFile->text == text) {
+        // The old records go first, so that the copies take their memory.
+        QXData->eventResultList.Clear();
+        QXData->eventResultList = WrittenCopy<t_event_result_guids>(dayEntryFile->entries, eventResultKeys);
+        return;
+    }
+    auto list = ParseList<t_event_result_guids>(*this, text, eventResultTag, nullptr, progress,
+        QStringLiteral("Loading event result file"),
+        LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
+    dayEntryFile = DayEntryFile { path, std::move(text),
+        WrittenCopy<t_event_result_guids>(*list, eventResultKeys), std::nullopt };
+    QXData->eventResultList = std::move(*list);
 }
 
 std::shared_ptr<t_hardware_info> TQXFile::LoadHardwareInfo(const QString& dayText)

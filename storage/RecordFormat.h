@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <memory>
 #include <span>
+#include <vector>
 
 // The record file format shared by the record, settings, result and nomination files: a header line
 // (tag, ",", count, ","), one line per record of key, ",", value, "," pairs closed by the terminator and
@@ -51,6 +52,7 @@ inline QByteArray Header(const char* tag)
 // Cuts lines until one whose first field is the tag; returns that line's count (0 when it is no number),
 // or nothing when the text runs out first. The buffer keeps the text after the header.
 std::optional<int> FindHeader(QByteArray& buffer, const char* tag);
+std::optional<int> FindHeader(QByteArrayView& rest, const char* tag);
 
 template <class T> void AppendKey(QByteArray& line, const Key<T>& key, const T& record)
 {
@@ -80,6 +82,17 @@ template <class T> QByteArray Format(const T* record, std::span<const Key<T>> ke
     return line;
 }
 
+// Cuts a line off the front of rest, as TQXFile::TakeLine does, without copying.
+inline QByteArrayView NextLine(QByteArrayView& rest)
+{
+    const qsizetype pos = rest.indexOf(QByteArrayView("\r\n", 2));
+    if (pos < 0)
+        return std::exchange(rest, QByteArrayView());
+    const QByteArrayView line = rest.first(pos);
+    rest = rest.sliced(pos + 2);
+    return line;
+}
+
 // Cuts a field off the front of rest, as TQXFile::TakeField does, without copying.
 inline QByteArrayView NextField(QByteArrayView& rest)
 {
@@ -91,15 +104,48 @@ inline QByteArrayView NextField(QByteArrayView& rest)
     return field;
 }
 
+// The last few values of each key of a file, so that a value repeated down the file (a club, a unit, the
+// member of consecutive PBs) shares one text instead of being decoded again. The views point into the
+// file's text, which outlives the cache.
+class ValueCache {
+public:
+    const QString& Decode(std::size_t key, QByteArrayView bytes)
+    {
+        if (key >= columns.size())
+            columns.resize(key + 1);
+        Column& column = columns[key];
+        for (const Slot& slot : column.recent)
+            if (slot.bytes.data() && slot.bytes == bytes)
+                return slot.text;
+        Slot& slot = column.recent[column.next];
+        column.next = (column.next + 1) % Ways;
+        slot.bytes = bytes;
+        slot.text = TQXFile::DecodeText(bytes);
+        return slot.text;
+    }
+
+private:
+    static constexpr std::size_t Ways = 4;
+    struct Slot {
+        QByteArrayView bytes;
+        QString text;
+    };
+    struct Column {
+        Slot recent[Ways];
+        std::size_t next = 0;
+    };
+    std::vector<Column> columns;
+};
+
 // Reads pairs until the terminator: keys in any order, a repeated key keeps its last value, unknown keys
 // are passed over. A line that ends before its terminator yields null. special(record, key, value) may
 // take a key first (returns true when it did).
 template <class T, class Special>
-std::shared_ptr<T> Parse(
-    const QByteArray& line, std::span<const Key<T>> keys, const char* terminator, Special special)
+std::shared_ptr<T> Parse(QByteArrayView line, std::span<const Key<T>> keys, const char* terminator,
+    Special special, ValueCache* cache = nullptr)
 {
     auto record = std::make_shared<T>();
-    QByteArrayView rest(line);
+    QByteArrayView rest = line;
     std::size_t next = 0;
     const std::size_t n = keys.size();
     while (true) {
@@ -113,7 +159,8 @@ std::shared_ptr<T> Parse(
                 const Key<T>& k = keys[(next + tried) % n];
                 if (key == k.name) {
                     if (k.text)
-                        (*record).*k.text = TQXFile::DecodeText(value);
+                        (*record).*k.text
+                            = cache ? cache->Decode((next + tried) % n, value) : TQXFile::DecodeText(value);
                     else
                         (*record).*k.flag = value == "true";
                     next = (next + tried + 1) % n;
@@ -127,7 +174,7 @@ std::shared_ptr<T> Parse(
 }
 
 template <class T>
-std::shared_ptr<T> Parse(const QByteArray& line, std::span<const Key<T>> keys, const char* terminator)
+std::shared_ptr<T> Parse(QByteArrayView line, std::span<const Key<T>> keys, const char* terminator)
 {
     return Parse<T>(line, keys, terminator, [](T&, QByteArrayView, QByteArrayView) { return false; });
 }
