@@ -102,7 +102,7 @@ void OpenAndBuild(benchmark::State& bench)
     for (auto _ : bench) {
         Open();
         QElapsedTimer tick;
-        while (Race->Building()) {
+        while (Race->Busy()) {
             tick.start();
             Race->TimerLoadTimer();
             longestTickMs = std::max(longestTickMs, tick.nsecsElapsed() / 1e6);
@@ -124,7 +124,7 @@ void OpenAndBuildWithTimer(benchmark::State& bench)
 {
     for (auto _ : bench) {
         Open();
-        while (Race->Building())
+        while (Race->Busy())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
@@ -133,7 +133,7 @@ void OpenAndBuildWithTimer(benchmark::State& bench)
 void KeypadEntry(benchmark::State& bench)
 {
     Open();
-    while (Race->Building())
+    while (Race->Busy())
         Race->TimerLoadTimer();
     TListBoxResults* row = Race->NominatedRows().value(EntrantCount / 2);
     if (!row) {

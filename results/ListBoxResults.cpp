@@ -2,7 +2,7 @@
 
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Animation.h"
+#include "results/Animate.h"
 #include "results/CardHost.h"
 #include "results/CardList.h"
 
@@ -75,40 +75,6 @@ QPixmap FallbackPortrait(const QString& gender)
             key, QPixmap::fromImage(image.scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     return *it;
-}
-
-// A float animation that runs `step` with each value and `done` at its end. With no animation time both
-// run at once and no animation object is made.
-QVariantAnimation* Tween(QObject* owner, qreal from, qreal to, int milliseconds, QEasingCurve curve,
-    std::function<void(qreal)> step, std::function<void()> done = {})
-{
-    const int duration = Animation::Duration(milliseconds);
-    if (duration <= 0) {
-        step(to);
-        if (done)
-            done();
-        return nullptr;
-    }
-    auto* animation = new QVariantAnimation(owner);
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->setDuration(duration);
-    animation->setEasingCurve(curve);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
-        [step = std::move(step)](const QVariant& value) { step(value.toReal()); });
-    if (done)
-        QObject::connect(animation, &QAbstractAnimation::finished, owner, std::move(done));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-    return animation;
-}
-
-void Stop(QPointer<QVariantAnimation>& animation)
-{
-    if (animation) {
-        animation->disconnect();
-        animation->stop();
-    }
-    animation = nullptr;
 }
 } // namespace
 
@@ -351,17 +317,18 @@ bool TListBoxResults::FieldsTakeTaps() const
 
 void TListBoxResults::StopExpansion()
 {
-    Stop(aniItemHeight);
-    Stop(aniImageRotate);
+    Animate::Stop(aniItemHeight);
+    Animate::Stop(aniImageRotate);
 }
 
 void TListBoxResults::AnimateHeight(int to, qreal angle)
 {
-    aniImageRotate = Tween(this, chevronAngle, angle, DefaultDuration, QEasingCurve::Linear, [this](qreal v) {
-        chevronAngle = v;
-        update();
-    });
-    aniItemHeight = Tween(
+    aniImageRotate
+        = Animate::Tween(this, chevronAngle, angle, DefaultDuration, QEasingCurve::Linear, [this](qreal v) {
+              chevronAngle = v;
+              update();
+          });
+    aniItemHeight = Animate::Tween(
         this, height(), to, DefaultDuration, QEasingCurve::Linear, [this](qreal v) { SetCardHeight(v); },
         [this] { ItemHeightFinish(); });
 }
@@ -402,7 +369,7 @@ void TListBoxResults::ShowItem()
 {
     if (!isHidden() || (state.isHJ && !state.InAtCurrentHeight()) || !state.result->nominated)
         return;
-    Stop(showHideItem);
+    Animate::Stop(showHideItem);
     chevronAngle = 0;
     if (!state.animateVisibility) {
         scaleY = 1;
@@ -414,7 +381,7 @@ void TListBoxResults::ShowItem()
     SetCardHeight(0);
     scaleY = 0;
     show();
-    showHideItem = Tween(this, 0, 1, 250, QEasingCurve::Linear, [this](qreal v) {
+    showHideItem = Animate::Tween(this, 0, 1, 250, QEasingCurve::Linear, [this](qreal v) {
         scaleY = v;
         SetCardHeight(v * CollapsedHeight);
     });
@@ -424,14 +391,14 @@ void TListBoxResults::HideItem()
 {
     if (isHidden())
         return;
-    Stop(showHideItem);
+    Animate::Stop(showHideItem);
     if (!state.animateVisibility) {
         hide();
         return;
     }
     StopExpansion();
     const qreal from = height();
-    showHideItem = Tween(
+    showHideItem = Animate::Tween(
         this, scaleY, 0, 250, QEasingCurve::Linear,
         [this, from](qreal v) {
             scaleY = v;
@@ -442,9 +409,9 @@ void TListBoxResults::HideItem()
 
 void TListBoxResults::SwipeRight(Callback callback)
 {
-    Stop(itemSwipe);
+    Animate::Stop(itemSwipe);
     pendingSwipeCallBack = std::move(callback);
-    itemSwipe = Tween(
+    itemSwipe = Animate::Tween(
         this, swipeX, width() + 50.0, DefaultDuration, QEasingCurve::InOutSine,
         [this](qreal v) {
             swipeX = v;
@@ -465,7 +432,7 @@ void TListBoxResults::SwipeRightFinish()
 
 void TListBoxResults::ResetSwipe()
 {
-    Stop(itemSwipe);
+    Animate::Stop(itemSwipe);
     swipeX = 0;
     update();
 }
@@ -606,7 +573,7 @@ void TListBoxResults::BadgeHidden(CardBadge badge)
 void TListBoxResults::PopBadge(CardBadge badge, int phase)
 {
     BadgeMotion& motion = Motion(badge);
-    Stop(motion.animation);
+    Animate::Stop(motion.animation);
     motion.moving = true;
     BadgeOverlay* overlay = BadgeOverlay::On(OverlayParent());
     overlay->Add(this);
@@ -643,7 +610,7 @@ void TListBoxResults::PopBadge(CardBadge badge, int phase)
     const QEasingCurve curve = phase == 0 ? QEasingCurve::OutQuint
         : phase == 1                      ? QEasingCurve::InQuint
                                           : QEasingCurve::InBack;
-    motion.animation = Tween(this, 0, 1, duration, curve, step, done);
+    motion.animation = Animate::Tween(this, 0, 1, duration, curve, step, done);
 }
 
 void TListBoxResults::PaintBadge(QPainter& painter, CardBadge badge, const QRectF& rect) const

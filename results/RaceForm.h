@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class QAbstractAnimation;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -90,7 +89,8 @@ public:
     QWidget* OverlayParent() const override;
 
     // State the tests and the next screens read.
-    bool Building() const;
+    // True while the rows are built or a progress overlay (the opening's, an upload's) shows.
+    bool Busy() const;
     bool KeypadOpen() const { return keypadOpen; }
     TListBoxResults* EditRow() const { return editRow; }
     int EditColumn() const { return editBuffer.Column(); }
@@ -152,8 +152,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int TopBarHeight = 50;
+
     void BuildControls();
     QWidget* BuildKeypad();
+    void LayoutKeypad();
+    // A tap on the keypad's header labels or the dimmed area; true when it was taken.
+    bool KeypadTap(QObject* watched, QEvent* event);
     void RecreateNominatedList();
     void PrepareOpening();
     void StartBuild();
@@ -177,12 +182,12 @@ private:
     void ShowExpandBar(bool show, bool quick = false);
     void LayoutToolbar();
     void ShowStatusItems();
-    void ClearRows();
+    // The Building tab instead of the rows.
+    void ShowBuildingTab();
     void PageOffset(int bottom);
     void BuildUploadStatus();
     bool Reauthenticate();
     bool PostUpload(SaveData::UploadBatch& batch);
-    void FadeUploadStatus(bool in);
     void DismissTieDialog();
 
     EntrantList entrants;
@@ -210,7 +215,7 @@ private:
     QWidget* layoutPageOffset = nullptr;
     QWidget* topBar = nullptr;
     int pageLift = 0;
-    QPointer<QAbstractAnimation> pageSlide;
+    QPointer<QVariantAnimation> pageSlide;
     QPointer<QVariantAnimation> glowPulse;
     QPointer<QVariantAnimation> indicatorSlide;
     QPointer<QVariantAnimation> expandBarAnimation;
@@ -229,7 +234,6 @@ private:
     TieDialog* tieDialog = nullptr;
     QWidget* layoutUploadStatus = nullptr;
     UploadStatusPanel* uploadStatusPanel = nullptr;
-    QVariantAnimation* uploadStatusFade = nullptr;
     // The records of the last upload stay with the status overlay until the next one.
     SaveData::UploadBatch uploadBatch;
     // Only the first failure after a good save is shown while editing; leaving always reports it.

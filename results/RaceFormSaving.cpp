@@ -3,8 +3,8 @@
 #include "model/Result.h"
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Animation.h"
 #include "platform/Prompts.h"
+#include "results/Animate.h"
 #include "results/CardList.h"
 #include "results/Placing.h"
 #include "results/RaceForm.h"
@@ -12,14 +12,12 @@
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 std::vector<CardState*> TRace::PlacedRows() const
 {
@@ -150,7 +148,6 @@ void TRace::BuildUploadStatus()
     connect(
         uploadStatusPanel, &UploadStatusPanel::closeClicked, this, &TRace::LayoutSubUploadStatusCloseClick);
     outer->addWidget(uploadStatusPanel, 1);
-    layoutUploadStatus->setGraphicsEffect(new QGraphicsOpacityEffect(layoutUploadStatus));
     layoutUploadStatus->hide();
 }
 
@@ -170,43 +167,12 @@ void TRace::ShowUploadStatus(const SaveData::UploadBatch& batch)
     if (list->count() == 0)
         return;
     layoutUploadStatus->setGeometry(rect());
-    layoutUploadStatus->show();
-    layoutUploadStatus->raise();
-    FadeUploadStatus(true);
+    Animate::Fade(layoutUploadStatus, true, 200);
 }
 
 void TRace::LayoutSubUploadStatusCloseClick()
 {
-    FadeUploadStatus(false);
-}
-
-void TRace::FadeUploadStatus(bool in)
-{
-    auto* effect = static_cast<QGraphicsOpacityEffect*>(layoutUploadStatus->graphicsEffect());
-    const auto finish = [this, effect] {
-        if (effect->opacity() < 0.2)
-            layoutUploadStatus->hide();
-    };
-    if (uploadStatusFade)
-        uploadStatusFade->stop();
-    const qreal target = in ? 1.0 : 0.0;
-    const int duration = Animation::Duration(200);
-    if (duration <= 0) {
-        effect->setOpacity(target);
-        finish();
-        return;
-    }
-    if (!uploadStatusFade) {
-        uploadStatusFade = new QVariantAnimation(this);
-        connect(uploadStatusFade, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
-    }
-    uploadStatusFade->disconnect(SIGNAL(finished()));
-    connect(uploadStatusFade, &QVariantAnimation::finished, this, finish);
-    uploadStatusFade->setDuration(duration);
-    uploadStatusFade->setStartValue(effect->opacity());
-    uploadStatusFade->setEndValue(target);
-    uploadStatusFade->start();
+    Animate::Fade(layoutUploadStatus, false, 200);
 }
 
 bool TRace::UploadStatusShown() const

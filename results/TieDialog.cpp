@@ -2,13 +2,12 @@
 
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Animation.h"
+#include "results/Animate.h"
 #include "results/CardState.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -62,20 +61,11 @@ TieHighlight::TieHighlight(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    const int duration = Animation::Duration(1000);
     // Without animation time the glow stays fully lit instead of spinning a zero-length loop.
-    if (duration > 0) {
-        pulse = new QVariantAnimation(this);
-        pulse->setDuration(2 * duration);
-        pulse->setKeyValueAt(0, 0.1);
-        pulse->setKeyValueAt(0.5, 1.0);
-        pulse->setKeyValueAt(1, 0.1);
-        pulse->setLoopCount(-1);
-        connect(pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            level = value.toReal();
-            update();
-        });
-    }
+    pulse = Animate::Pulse(this, 0.1, 1.0, 1000, [this](qreal value) {
+        level = value;
+        update();
+    });
 }
 
 void TieHighlight::paintEvent(QPaintEvent*)
@@ -183,7 +173,6 @@ TieDialog::TieDialog(QWidget* parent)
     boxLayout->addWidget(confirm);
 
     UtilitiesUi::ApplyLabelTheme(this);
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
     hide();
 }
 
@@ -379,35 +368,9 @@ void TieDialog::ConfirmClicked()
 
 void TieDialog::Fade(bool in)
 {
-    auto* effect = static_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    const auto finish = [this, effect] {
-        if (effect->opacity() < 0.2) {
-            hide();
-            open = false;
-        }
-    };
-    if (fade)
-        fade->stop();
-    const qreal target = in ? 1.0 : 0.0;
     if (!in)
         open = false;
-    const int duration = Animation::Duration(200);
-    if (duration <= 0) {
-        effect->setOpacity(target);
-        finish();
-        return;
-    }
-    if (!fade) {
-        fade = new QVariantAnimation(this);
-        connect(fade, &QVariantAnimation::valueChanged, this,
-            [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
-    }
-    disconnect(fade, &QVariantAnimation::finished, this, nullptr);
-    connect(fade, &QVariantAnimation::finished, this, finish);
-    fade->setDuration(duration);
-    fade->setStartValue(effect->opacity());
-    fade->setEndValue(target);
-    fade->start();
+    Animate::Fade(this, in, 200, [this] { open = false; });
 }
 
 QStringList TieDialog::BlockTitles() const

@@ -112,7 +112,6 @@ private:
     QWidget* content = nullptr;
     QVBoxLayout* contentLayout = nullptr;
     QPushButton* confirm = nullptr;
-    QVariantAnimation* fade = nullptr;
     std::vector<Block> blocks;
     std::vector<std::unique_ptr<t_simpleHJedit>> tieEdits;
     bool open = false;

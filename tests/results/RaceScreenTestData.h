@@ -30,7 +30,7 @@ inline bool OpenForMembers(const QList<std::shared_ptr<t_member_data>>& members,
 {
     QXData->currentSettings.startNominated = true;
     Race->OpenForMembers(members, event, QStringLiteral("Final"));
-    return QTest::qWaitFor([] { return !Race->Building(); });
+    return QTest::qWaitFor([] { return !Race->Busy(); });
 }
 
 // The nominated card of a member.

@@ -41,7 +41,7 @@ class UploadRoadTest : public QObject {
         Race->show();
         Race->OpenForEvents({ event }, QStringLiteral("100m"), QStringLiteral("Heat_A"), HeatA,
             QXData->GetEvent(QStringLiteral("100m")), false);
-        QVERIFY(QTest::qWaitFor([] { return !Race->Building(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
         QVERIFY(Race->NominatedList()->Count() > 0);
     }
 

@@ -1,0 +1,678 @@
+// The results screen's keypad: building it, opening it on a card's column, typing, the walk from row to
+// row, the page slide that keeps the edited row above it, the confirmation of unexpected results and the
+// hardware keys.
+#include "model/UtilitiesForm.h"
+#include "results/Animate.h"
+#include "results/CardList.h"
+#include "results/ListBoxResults.h"
+#include "results/RaceForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+bool TimeEvent(const TListBoxResults* card)
+{
+    return TUtilities::IsMinutesSeconds(card->State().eventData->unitOfMeasure);
+}
+
+// Calls back on every pointer release anywhere in the application.
+class ReleaseWatcher : public QObject {
+public:
+    ReleaseWatcher(QObject* parent, std::function<void()> released)
+        : QObject(parent)
+        , onRelease(std::move(released))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::TouchEnd)
+            onRelease();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onRelease;
+};
+
+// The Denominate key's bin, drawn so that it needs no font glyph.
+QImage TrashIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x15, 0x63, 0x9C), size / 12.0));
+    const qreal u = size / 16.0;
+    painter.drawLine(QPointF(3 * u, 4 * u), QPointF(13 * u, 4 * u));
+    painter.drawRect(QRectF(6.5 * u, 2 * u, 3 * u, 2 * u));
+    painter.drawRect(QRectF(4 * u, 4 * u, 8 * u, 10 * u));
+    for (qreal x : { 6.5, 8.0, 9.5 })
+        painter.drawLine(QPointF(x * u, 6 * u), QPointF(x * u, 12 * u));
+    return image;
+}
+} // namespace
+
+QWidget* TRace::BuildKeypad()
+{
+    auto* pad = new QWidget(layoutKeypadParent);
+    pad->setObjectName(QStringLiteral("Keypad"));
+    pad->setAttribute(Qt::WA_StyledBackground);
+    pad->setStyleSheet(QStringLiteral("#Keypad { background: #15639C; } #Keypad QLabel { color: white; } "
+                                      "#Keypad QPushButton { background: white; color: #15639C; border: 2px "
+                                      "solid #15639C; border-radius: 4px; }"
+                                      "#Keypad QPushButton[lit=\"true\"] { background: #BEE0EA; }"));
+    auto* column = new QVBoxLayout(pad);
+    column->setContentsMargins(5, 5, 5, 5);
+    column->setSpacing(2);
+    auto* header = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        resultLabels[i] = new QLabel(pad);
+        resultLabels[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        resultLabels[i]->setStyleSheet(QStringLiteral("color: white;"));
+        resultLabels[i]->installEventFilter(this);
+        header->addWidget(resultLabels[i]);
+    }
+    labelComments = new QLabel(QStringLiteral("Order#"), pad);
+    labelComments->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    labelComments->setStyleSheet(QStringLiteral("color: white;"));
+    labelComments->installEventFilter(this);
+    header->addWidget(labelComments);
+    column->addLayout(header);
+    editIndicator = new QLabel(QStringLiteral("\u25C6"), pad);
+    editIndicator->setStyleSheet(QStringLiteral("color: white;"));
+    editIndicator->setFixedHeight(12);
+    column->addWidget(editIndicator);
+
+    keyGrid = new QWidget(pad);
+    auto* grid = new QGridLayout(keyGrid);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
+    auto makeKey = [&](const QString& label, int row, int col, int span = 1) {
+        auto* key = new QPushButton(label, keyGrid);
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        grid->addWidget(key, row, col, 1, span);
+        return key;
+    };
+    for (int d = 1; d <= 9; ++d) {
+        auto* key = makeKey(QString::number(d), (d - 1) / 3, (d - 1) % 3);
+        key->setProperty("keyText", QString::number(d));
+        keys << key;
+    }
+    // The colon shares its cell with the decimal point.
+    auto* dotCell = new QWidget(keyGrid);
+    auto* dotRow = new QHBoxLayout(dotCell);
+    dotRow->setContentsMargins(0, 0, 0, 0);
+    dotRow->setSpacing(4);
+    buttonColon = new QPushButton(QStringLiteral(":"), dotCell);
+    auto* dot = new QPushButton(QStringLiteral("."), dotCell);
+    for (QPushButton* k : { buttonColon, dot }) {
+        k->setFocusPolicy(Qt::NoFocus);
+        k->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        k->setProperty("keyText", k->text());
+        dotRow->addWidget(k);
+        keys << k;
+    }
+    grid->addWidget(dotCell, 3, 0);
+    auto* zero = makeKey(QStringLiteral("0"), 3, 1);
+    zero->setProperty("keyText", QStringLiteral("0"));
+    auto* del = makeKey(QStringLiteral("<"), 3, 2);
+    del->setProperty("keyText", QString(Keypad::Backspace));
+    keys << zero << del;
+    for (QPushButton* key : keys)
+        connect(key, &QPushButton::clicked, this,
+            [this, key] { KeypadInput(key->property("keyText").toString().at(0)); });
+
+    auto* statusCell = new QWidget(keyGrid);
+    auto* statusRow = new QHBoxLayout(statusCell);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(4);
+    buttonDenominate = new QPushButton(statusCell);
+    buttonDenominate->setIcon(QIcon(QPixmap::fromImage(TrashIcon(32))));
+    buttonDenominate->setIconSize(QSize(28, 28));
+    buttonDenominate->setToolTip(QStringLiteral("Denominate"));
+    buttonStatus = new QPushButton(QStringLiteral("Status"), statusCell);
+    for (QPushButton* k : { buttonDenominate, buttonStatus }) {
+        k->setFocusPolicy(Qt::NoFocus);
+        k->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        statusRow->addWidget(k);
+    }
+    grid->addWidget(statusCell, 4, 0);
+    buttonPrev = makeKey(QStringLiteral("Prev"), 4, 1);
+    buttonNo = makeKey(QStringLiteral("No Throw"), 4, 2);
+    auto* cancel = makeKey(QStringLiteral("Cancel"), 5, 0);
+    buttonNext = makeKey(QStringLiteral("Next"), 5, 1);
+    auto* ok = makeKey(QStringLiteral("OK"), 5, 2);
+    connect(buttonPrev, &QPushButton::clicked, this, &TRace::ButtonPrevClick);
+    connect(buttonNext, &QPushButton::clicked, this, &TRace::ButtonNextClick);
+    connect(buttonNo, &QPushButton::clicked, this, &TRace::ButtonNoClick);
+    connect(cancel, &QPushButton::clicked, this, &TRace::ButtonCancelEditClick);
+    connect(ok, &QPushButton::clicked, this, &TRace::ButtonFinishEditClick);
+    connect(buttonStatus, &QPushButton::clicked, this, [this] { comboBoxStatus->showPopup(); });
+    column->addWidget(keyGrid, 1, Qt::AlignHCenter);
+
+    // A pressed key stays light blue until the pointer is released anywhere, then every key is white.
+    for (QPushButton* key : keyGrid->findChildren<QPushButton*>())
+        connect(key, &QPushButton::pressed, this, [this, key] { LightKey(key); });
+    releaseWatcher = new ReleaseWatcher(this, [this] { UnlightKeys(); });
+
+    comboBoxStatus = new QComboBox(pad);
+    comboBoxStatus->setFocusPolicy(Qt::NoFocus);
+    comboBoxStatus->setFixedSize(1, 1);
+    connect(comboBoxStatus, &QComboBox::currentIndexChanged, this, &TRace::ComboBoxStatusChange);
+    return pad;
+}
+
+void TRace::OpenKeypad(CardState& card, int column)
+{
+    OpenKeypad(TListBoxResults::Of(card), column);
+}
+
+void TRace::OpenKeypad(TListBoxResults* row, int column)
+{
+    if (!row || !row->IsValid())
+        return;
+    const bool wasOpen = keypadOpen;
+    keypadOpen = true;
+    PageOffset(0);
+    editRow = row;
+    CardState& s = row->State();
+    editBuffer.Open(column < 3 ? s.result->fieldResult(column) : QString(), column, TimeEvent(row));
+    const bool single = s.SingleResult();
+    resultLabels[0]->setVisible(!single);
+    resultLabels[2]->setVisible(!single);
+    for (int i = 0; i < 3; ++i)
+        resultLabels[i]->setText(s.result->fieldResult(i));
+    labelComments->setText(s.result->comments.isEmpty() ? QStringLiteral("Order#") : s.result->comments);
+    buttonStatus->show();
+    buttonNo->show();
+    if (wasOpen) {
+        ScrollRowAboveKeypad();
+    } else {
+        buttonColon->setVisible(TimeEvent(row));
+        layoutKeypadParent->show();
+        layoutKeypadParent->raise();
+        layoutConfirmEntry->raise();
+        layoutProgress->raise();
+        FormResize();
+        MoveKeypad(true);
+    }
+    HighlightColumn(column);
+    if (column == Keypad::CommentColumn) {
+        buttonStatus->hide();
+        buttonNo->hide();
+    }
+    const int index = nominatedList->IndexOf(row);
+    buttonPrev->setText(index == 0 ? QStringLiteral("Last") : QStringLiteral("Prev"));
+    buttonNext->setText(
+        index == nominatedList->Count() - 1 ? QStringLiteral("First") : QStringLiteral("Next"));
+    ShowStatusItems();
+}
+
+void TRace::HighlightColumn(int column)
+{
+    StopGlow();
+    QLabel* labels[] = { resultLabels[0], resultLabels[1], resultLabels[2], labelComments };
+    for (int i = 0; i < 4; ++i)
+        labels[i]->setContentsMargins(0, 0, 0, i == column ? 15 : 0);
+    QLabel* target = labels[std::clamp(column, 0, 3)];
+    auto* glow = new QGraphicsDropShadowEffect(target);
+    glow->setOffset(0, 0);
+    glow->setBlurRadius(18);
+    glow->setColor(Qt::white);
+    target->setGraphicsEffect(glow);
+    glowPulse = Animate::Pulse(this, 0.0, 1.0, 500, [glow](qreal value) {
+        QColor color(Qt::white);
+        color.setAlphaF(static_cast<float>(value));
+        glow->setColor(color);
+    });
+    if (glowPulse)
+        glowPulse->start(QAbstractAnimation::DeleteWhenStopped);
+    PositionEditIndicator(true);
+}
+
+void TRace::StopGlow()
+{
+    if (glowPulse)
+        glowPulse->stop();
+    for (QLabel* label : { resultLabels[0], resultLabels[1], resultLabels[2], labelComments })
+        label->setGraphicsEffect(nullptr);
+}
+
+void TRace::PositionEditIndicator(bool animate)
+{
+    const int column = editBuffer.Column();
+    QLabel* target = column < 3 ? resultLabels[std::clamp(column, 0, 2)] : labelComments;
+    keypad->layout()->activate();
+    const int left = std::max(0,
+        target->x() + target->width() / 2
+            - editIndicator->fontMetrics().horizontalAdvance(editIndicator->text()) / 2);
+    Animate::Stop(indicatorSlide);
+    indicatorSlide = Animate::Tween(this, editIndicator->contentsMargins().left(), left, animate ? 200 : 0,
+        QEasingCurve::Linear,
+        [this](qreal value) { editIndicator->setContentsMargins(qRound(value), 0, 0, 0); });
+}
+
+void TRace::LightKey(QPushButton* key)
+{
+    if (litKeys.isEmpty())
+        qApp->installEventFilter(releaseWatcher);
+    if (!litKeys.contains(key))
+        litKeys << key;
+    key->setProperty("lit", true);
+    key->style()->unpolish(key);
+    key->style()->polish(key);
+}
+
+void TRace::UnlightKeys()
+{
+    if (litKeys.isEmpty())
+        return;
+    qApp->removeEventFilter(releaseWatcher);
+    for (QPushButton* key : std::exchange(litKeys, {})) {
+        key->setProperty("lit", false);
+        key->style()->unpolish(key);
+        key->style()->polish(key);
+    }
+}
+
+void TRace::ShowStatusItems()
+{
+    statusChangeOff = true;
+    const CardState& s = editRow->State();
+    statusItems = Keypad::StatusItems(s.Category());
+    comboBoxStatus->clear();
+    for (const auto& item : statusItems)
+        comboBoxStatus->addItem(item.text);
+    buttonNo->setText(Keypad::FoulKeyLabel(s.Category(), s.Status()));
+    comboBoxStatus->setCurrentIndex(Keypad::StatusIndex(statusItems, s.Status()));
+    statusChangeOff = false;
+}
+
+QString TRace::FoulKeyText() const
+{
+    return buttonNo->text();
+}
+
+QString TRace::StatusText() const
+{
+    return comboBoxStatus->currentText();
+}
+
+void TRace::MoveKeypad(bool open)
+{
+    const int padHeight = height() / 2;
+    if (open) {
+        keypad->move(0, height());
+        Animate::Slide(keypad, QPoint(0, height() - padHeight), 400, QEasingCurve::InOutSine,
+            [this] { ScrollRowAboveKeypad(); });
+    } else {
+        Animate::Slide(keypad, QPoint(0, height()), 300, QEasingCurve::InBack, [this] {
+            if (!keypadOpen) {
+                layoutKeypadParent->hide();
+                StopGlow();
+            }
+        });
+    }
+}
+
+void TRace::ScrollRowAboveKeypad()
+{
+    if (!editRow || !nominatedList)
+        return;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!editRow || !nominatedList || !keypadOpen)
+        return;
+    // The page lifts (at most by the keypad's height, so that nothing shows below it) until the row's
+    // bottom meets the keypad's top; what the lift cannot cover the list scrolls. Measured at rest.
+    QScrollBar* bar = nominatedScroll->verticalScrollBar();
+    const int padHeight = height() / 2;
+    const int keypadTop = height() - padHeight;
+    const int rowTop = TopBarHeight + editRow->mapTo(layoutMain, QPoint(0, 0)).y();
+    const int viewTop = TopBarHeight + nominatedScroll->viewport()->mapTo(layoutMain, QPoint(0, 0)).y();
+    const int rowBottom = rowTop + std::min(editRow->height(), TListBoxResults::CollapsedHeight);
+    const int need = rowBottom - keypadTop;
+    int scroll = need - std::clamp(need, 0, padHeight);
+    if (need < 0 && rowTop < viewTop)
+        scroll = rowTop - viewTop;
+    const int newScroll = std::clamp(bar->value() + scroll, bar->minimum(), bar->maximum());
+    SlidePage(std::clamp(need - (newScroll - bar->value()), 0, padHeight), newScroll);
+}
+
+void TRace::ScrollPageBack()
+{
+    SlidePage(0, nominatedScroll->verticalScrollBar()->value());
+}
+
+void TRace::SlidePage(int lift, int scroll)
+{
+    if (pageSlide)
+        pageSlide->stop();
+    pageLift = lift;
+    QScrollBar* bar = nominatedScroll->verticalScrollBar();
+    const QPoint to(0, TopBarHeight - lift);
+    const QPoint from = layoutMain->pos();
+    const int fromScroll = bar->value();
+    pageSlide = Animate::Tween(
+        this, 0, 1, 200, QEasingCurve::InOutSine, [this, bar, from, to, fromScroll, scroll](qreal t) {
+            layoutMain->move(from + (to - from) * t);
+            bar->setValue(fromScroll + qRound((scroll - fromScroll) * t));
+        });
+    if (!pageSlide)
+        return;
+    // Prev and Next wait for the page: they measure the next row where it lands.
+    buttonPrev->setEnabled(false);
+    buttonNext->setEnabled(false);
+    connect(pageSlide, &QAbstractAnimation::stateChanged, this, [this](QAbstractAnimation::State state) {
+        if (state == QAbstractAnimation::Stopped) {
+            buttonPrev->setEnabled(true);
+            buttonNext->setEnabled(true);
+        }
+    });
+}
+
+bool TRace::PageSliding() const
+{
+    return pageSlide && pageSlide->state() == QAbstractAnimation::Running;
+}
+
+void TRace::KeypadInput(QChar key)
+{
+    if (!keypadOpen || !editRow)
+        return;
+    editBuffer.Input(key);
+    const int column = editBuffer.Column();
+    if (column == Keypad::CommentColumn) {
+        labelComments->setText(editBuffer.Text());
+        editRow->SetComment(editBuffer.Text());
+    } else {
+        resultLabels[column]->setText(editBuffer.Text());
+    }
+}
+
+void TRace::CommitEdit()
+{
+    if (!editRow)
+        return;
+    const int index = comboBoxStatus->currentIndex();
+    if (index >= 0 && index < static_cast<int>(statusItems.size()))
+        editRow->State().SetStatus(statusItems[static_cast<size_t>(index)].code);
+    if (editBuffer.Column() < Keypad::CommentColumn)
+        editRow->State().SetFieldResult(editBuffer.Text(), editBuffer.Column());
+}
+
+void TRace::CloseKeypad()
+{
+    keypadOpen = false;
+    ScrollPageBack();
+    MoveKeypad(false);
+    RecomputePlaces();
+}
+
+void TRace::ButtonFinishEditClick()
+{
+    CommitEdit();
+    CloseKeypad();
+}
+
+void TRace::ButtonCancelEditClick()
+{
+    CloseKeypad();
+}
+
+void TRace::Walk(int step)
+{
+    if (PageSliding())
+        return;
+    CommitEdit();
+    if (!editRow || !nominatedList) {
+        CloseKeypad();
+        return;
+    }
+    std::vector<bool> visible;
+    for (int i = 0; i < nominatedList->Count(); ++i)
+        visible.push_back(!nominatedList->At(i)->isHidden());
+    const int found = Keypad::WalkRows(visible, nominatedList->IndexOf(editRow), step);
+    if (found < 0) {
+        CloseKeypad();
+        return;
+    }
+    TListBoxResults* next = nominatedList->At(found);
+    const int column = editBuffer.Column();
+    next->SetExpanded(true, false);
+    if (next != editRow)
+        editRow->SetExpanded(false, false);
+    // Opening on it slides the page and scrolls the list to it.
+    OpenKeypad(next, column);
+}
+
+void TRace::ButtonNextClick()
+{
+    Walk(1);
+}
+
+void TRace::ButtonPrevClick()
+{
+    Walk(-1);
+}
+
+void TRace::LabelClick(int column)
+{
+    if (!keypadOpen || !editRow || column == editBuffer.Column())
+        return;
+    CommitEdit();
+    OpenKeypad(editRow, column);
+}
+
+void TRace::ComboBoxStatusChange(int index)
+{
+    if (statusChangeOff || !editRow || index < 0 || index >= static_cast<int>(statusItems.size()))
+        return;
+    CardState& s = editRow->State();
+    s.SetStatus(statusItems[static_cast<size_t>(index)].code);
+    if (s.Category() == QLatin1String("running"))
+        buttonNo->setText(Keypad::FoulKeyNextLabel(s.Status()));
+    s.SetFieldResult(editBuffer.Text(), editBuffer.Column());
+}
+
+void TRace::ButtonNoClick()
+{
+    if (!editRow)
+        return;
+    CardState& s = editRow->State();
+    const QString category = s.Category();
+    if (category == QLatin1String("throwing")) {
+        editBuffer.SetText(QStringLiteral("No Throw"));
+    } else if (category == QLatin1String("jumping")) {
+        editBuffer.SetText(QStringLiteral("No Jump"));
+    } else {
+        const QString status = Keypad::FoulKeyStatus(buttonNo->text());
+        statusChangeOff = true;
+        const int item = Keypad::StatusIndexOfCode(statusItems, status);
+        if (item >= 0)
+            comboBoxStatus->setCurrentIndex(item);
+        statusChangeOff = false;
+        s.SetStatus(status);
+        buttonNo->setText(Keypad::FoulKeyNextLabel(status));
+        s.SetFieldResult(editBuffer.Text(), editBuffer.Column());
+    }
+    if (editBuffer.Column() < Keypad::CommentColumn)
+        resultLabels[editBuffer.Column()]->setText(editBuffer.Text());
+}
+
+void TRace::ConfirmUnexpectedResult(
+    bool higher, const QString& firstname, const QString& resultText, std::function<void(bool)> answer)
+{
+    labelConfirmEntry->setText(Keypad::UnexpectedResultText(higher, firstname, resultText));
+    confirmCallback = std::move(answer);
+    layoutConfirmEntry->setGeometry(rect());
+    Animate::Fade(layoutConfirmEntry, true, 300);
+}
+
+bool TRace::ConfirmShown() const
+{
+    return Animate::FadeShown(layoutConfirmEntry);
+}
+
+void TRace::ButtonConfirmEntryClick()
+{
+    auto answer = std::move(confirmCallback);
+    confirmCallback = nullptr;
+    Animate::Fade(layoutConfirmEntry, false, 300);
+    if (answer)
+        answer(true);
+}
+
+void TRace::ButtonCancelEntryClick()
+{
+    auto answer = std::move(confirmCallback);
+    confirmCallback = nullptr;
+    Animate::Fade(layoutConfirmEntry, false, 300);
+    if (answer)
+        answer(false);
+}
+
+bool TRace::event(QEvent* event)
+{
+    // Tab and Shift+Tab walk the rows instead of moving focus while the keypad or a question is open.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (keypadOpen || ConfirmShown())) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TRace::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Back) {
+        if (CRsShown())
+            LabelCRsClick();
+        else if (ConfirmShown())
+            ButtonCancelEntryClick();
+        else if (!ProgressShown())
+            ButtonBackClick();
+        return;
+    }
+    if (ConfirmShown()) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            ButtonConfirmEntryClick();
+        else if (key == Qt::Key_Escape)
+            ButtonCancelEntryClick();
+        return;
+    }
+    if (!keypadOpen || !editRow) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const int column = editBuffer.Column();
+    switch (key) {
+    case Qt::Key_Backspace:
+        KeypadInput(Keypad::Backspace);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        shift ? ButtonPrevClick() : ButtonNextClick();
+        return;
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+        ButtonPrevClick();
+        return;
+    case Qt::Key_Down:
+        ButtonNextClick();
+        return;
+    case Qt::Key_Escape:
+        ButtonCancelEditClick();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // Only through the columns the card shows, so that no value lands in a hidden one.
+        const int next
+            = Keypad::StepColumn(column, key == Qt::Key_Left ? -1 : 1, editRow->State().SingleResult());
+        if (next >= 0) {
+            CommitEdit();
+            OpenKeypad(editRow, next);
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && Keypad::IsKeypadKey(text.at(0)) && key != Qt::Key_Delete)
+        KeypadInput(text.at(0));
+}
+
+void TRace::LayoutKeypad()
+{
+    const int w = width();
+    const int h = height();
+    const int padHeight = h / 2;
+    layoutKeypadParent->setGeometry(rect());
+    keypad->resize(w, padHeight);
+    if (keypadOpen)
+        keypad->move(0, h - padHeight);
+    const int gridWidth = std::min(w, padHeight * 3 / 2);
+    keyGrid->setFixedWidth(gridWidth);
+    int labelWidth = std::min(100, gridWidth / 3);
+    int commentWidth = std::min(100, w - 10 - 3 * labelWidth);
+    if (commentWidth < 20) {
+        labelWidth = std::min(60, gridWidth / 4);
+        commentWidth = std::min(60, w - 10 - 3 * labelWidth);
+    }
+    for (QLabel* l : resultLabels)
+        l->setFixedWidth(labelWidth);
+    labelComments->setFixedWidth(std::max(0, commentWidth));
+    buttonColon->setFixedWidth(std::max(10, gridWidth / 6 - 8));
+    buttonDenominate->setFixedWidth(std::max(10, gridWidth / 6 - 8));
+    QFont keyFont = font();
+    keyFont.setPixelSize(21);
+    for (QPushButton* k : keyGrid->findChildren<QPushButton*>())
+        k->setFont(keyFont);
+    for (QLabel* l : resultLabels)
+        l->setFont(keyFont);
+    labelComments->setFont(keyFont);
+    if (keypadOpen)
+        PositionEditIndicator(false);
+}
+
+bool TRace::KeypadTap(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 3; ++i)
+            if (watched == resultLabels[i]) {
+                LabelClick(i);
+                return true;
+            }
+        if (watched == labelComments) {
+            LabelClick(Keypad::CommentColumn);
+            return true;
+        }
+    }
+    // A tap on the dimmed area around the keypad finishes the edit.
+    if (watched == layoutKeypadParent && event->type() == QEvent::MouseButtonPress) {
+        ButtonFinishEditClick();
+        return true;
+    }
+    return false;
+}
