@@ -1,15 +1,13 @@
 #include "results/ListBoxHeights.h"
 
-#include "platform/Animation.h"
+#include "results/Animate.h"
 #include "results/Heights.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace {
@@ -252,43 +250,8 @@ void TListBoxHeights::UpdateCountLabel()
 void TListBoxHeights::SetEditing(bool value)
 {
     editing = value;
-    if (showHideEditButton) {
-        showHideEditButton->disconnect();
-        showHideEditButton->stop();
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(editLayout->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(editLayout);
-        editLayout->setGraphicsEffect(effect);
-    }
-    const qreal from = value ? 0.0 : effect->opacity();
-    const qreal to = value ? 1.0 : 0.0;
-    if (value) {
-        editLayout->show();
-        editLayout->raise();
-    }
-    const int duration = Animation::Duration(200);
-    if (duration <= 0) {
-        effect->setOpacity(to);
-        if (!value)
-            HideEditLayout();
-        return;
-    }
-    effect->setOpacity(from);
-    showHideEditButton = new QVariantAnimation(this);
-    showHideEditButton->setStartValue(from);
-    showHideEditButton->setEndValue(to);
-    showHideEditButton->setDuration(duration);
-    connect(showHideEditButton, &QVariantAnimation::valueChanged, effect,
-        [effect](const QVariant& opacity) { effect->setOpacity(opacity.toReal()); });
-    if (!value)
-        connect(showHideEditButton, &QVariantAnimation::finished, this, &TListBoxHeights::HideEditLayout);
-    showHideEditButton->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void TListBoxHeights::HideEditLayout()
-{
-    editLayout->hide();
+    // Hidden at the end of the fade-out.
+    Animate::Fade(editLayout, value, 200);
 }
 
 void TListBoxHeights::EditButtonClick(QObject* sender)

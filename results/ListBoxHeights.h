@@ -1,12 +1,10 @@
 #pragma once
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
-class QVariantAnimation;
 class TListBoxHeights;
 
 // The strip of high-jump height items, one beside the other in index order.
@@ -91,7 +89,6 @@ private:
     void Build(HeightList* owner, QString text);
     void ItemResize();
     void UpdateCountLabel();
-    void HideEditLayout();
     HeightList* OwnerList() const;
 
     QLabel* indexLabel = nullptr;
@@ -99,7 +96,6 @@ private:
     QLabel* countLabel = nullptr;
     QWidget* editLayout = nullptr;
     QToolButton* editButton = nullptr;
-    QPointer<QVariantAnimation> showHideEditButton;
     float heightValue = 0.4f;
     int countSuccessful = 0;
     int countTotal = 0;

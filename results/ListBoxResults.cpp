@@ -2,6 +2,7 @@
 
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/Animation.h"
 #include "results/Animate.h"
 #include "results/CardHost.h"
 #include "results/CardList.h"

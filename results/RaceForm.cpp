@@ -5,6 +5,8 @@
 #include "platform/VirtualKeyboard.h"
 #include "results/Animate.h"
 #include "results/CardList.h"
+#include "results/HeightSelector.h"
+#include "results/HeightsBar.h"
 #include "results/ListBoxResults.h"
 #include "results/TieDialog.h"
 #include "storage/FileForm.h"
@@ -147,6 +149,9 @@ void TRace::BuildControls()
     expandBar->setFixedHeight(30);
     main->addWidget(expandBar);
 
+    heightsBar = new HeightsBar(layoutMain);
+    main->addWidget(heightsBar);
+
     tabControl = new QTabWidget(layoutMain);
     tabControl->setFocusPolicy(Qt::NoFocus);
     nominatedScroll = new QScrollArea;
@@ -202,6 +207,8 @@ void TRace::BuildControls()
     confirm->addWidget(box, 0, Qt::AlignCenter);
     layoutConfirmEntry->hide();
 
+    heightSelector = new HeightSelector(this);
+
     layoutProgress = new QWidget(this);
     layoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
     layoutProgress->setStyleSheet(QStringLiteral("#LayoutProgress { background: rgba(0,0,0,128); }"));
@@ -227,6 +234,7 @@ void TRace::BuildControls()
     layoutProgress->hide();
 
     BuildUploadStatus();
+    ConnectHeightControls();
     tabControl->setCurrentIndex(TabBuilding);
     FormResize();
 }
@@ -249,6 +257,7 @@ void TRace::PrepareOpening()
     hjAttemptMode = false;
     heightsConsistent = true;
     hjHeights.clear();
+    ResetHeights();
     storedCache.clear();
     imageUpload->hide();
     DismissTieDialog();
@@ -329,6 +338,7 @@ void TRace::TimerLoadTimer()
         timerLoad->start();
         return;
     }
+    FillHeightsBar();
     labelProgress->setText(QStringLiteral("Updating nomination counts..."));
     UpdateTabCounts();
     SyncDenominatedView();
@@ -602,6 +612,7 @@ void TRace::FormResize()
         if (overlay)
             overlay->setGeometry(rect());
 
+    LayoutHeights();
     LayoutKeypad();
     QFont title = font();
     title.setPixelSize(20);
