@@ -21,8 +21,8 @@ double MaxHeightForScale(const QList<std::shared_ptr<t_cr_data>>& currentCRs);
 struct Limits {
     double min = FirstHeight;
     double max = DefaultTop;
-    // Equal or crossed limits leave one value to offer: `min`.
-    bool Single() const { return !(max > min); }
+    // Limits less than half a centimetre apart (equal or crossed ones too) leave one height to offer: `min`.
+    bool Single() const { return !(max - min >= 0.005); }
 };
 
 // A new height: from the last height (0.4 for the first) up to the scale's top. Once the bar has reached the

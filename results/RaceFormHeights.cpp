@@ -148,7 +148,12 @@ void TRace::EditHeight(double height)
         return;
     editedHeightItem->SetHjHeight(static_cast<float>(Centimetres(height)));
     ShowProgress(QStringLiteral("Setting height..."));
-    SetCurrentHeight(heightsBar->List()->IndexOf(editedHeightItem), editedHeightItem->hjHeight());
+    HeightList* list = heightsBar->List();
+    const int index = list->IndexOf(editedHeightItem);
+    SetCurrentHeight(index, editedHeightItem->hjHeight());
+    // The cards now show the edited height: so does the bar.
+    list->SetItemIndex(index);
+    HighlightSelectedHeight();
     HideProgress();
 }
 
