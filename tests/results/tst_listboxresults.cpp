@@ -31,6 +31,18 @@ class ListBoxResultsTest : public QObject {
         QTest::mouseClick(card, Qt::LeftButton, {}, rect.center().toPoint());
     }
 
+    // A high jumper who cleared 1.20 at the first attempt, with 1.30 next.
+    static std::unique_ptr<t_result> ClearedThenHeight()
+    {
+        auto stored = std::make_unique<t_result>();
+        stored->memberGuid = MemberGuid;
+        stored->heattype = QStringLiteral("Final");
+        stored->SetHjHeight(0, QStringLiteral("1.20"));
+        stored->SetHjResult(0, 0, QStringLiteral("1"));
+        stored->SetHjHeight(1, QStringLiteral("1.30"));
+        return stored;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -82,12 +94,7 @@ private Q_SLOTS:
 
     void highJumpCardOutAtPreviousHeightStaysHidden()
     {
-        auto stored = std::make_unique<t_result>();
-        stored->memberGuid = MemberGuid;
-        stored->heattype = QStringLiteral("Final");
-        stored->SetHjHeight(0, QStringLiteral("1.20"));
-        stored->SetHjResult(0, 0, QStringLiteral("1"));
-        stored->SetHjHeight(1, QStringLiteral("1.30"));
+        const auto stored = ClearedThenHeight();
         for (int a = 0; a < 3; ++a)
             stored->SetHjResult(1, a, QStringLiteral("2"));
         stored->SetHjHeight(2, QStringLiteral("1.40"));
@@ -108,12 +115,7 @@ private Q_SLOTS:
 
     void cardFollowsTheCurrentHeight()
     {
-        auto stored = std::make_unique<t_result>();
-        stored->memberGuid = MemberGuid;
-        stored->heattype = QStringLiteral("Final");
-        stored->SetHjHeight(0, QStringLiteral("1.20"));
-        stored->SetHjResult(0, 0, QStringLiteral("1"));
-        stored->SetHjHeight(1, QStringLiteral("1.30"));
+        const auto stored = ClearedThenHeight();
         auto* out = new TListBoxResults(list, Entrant(QStringLiteral("High Jump")), stored.get(), &host);
         auto* passed = new TListBoxResults(list, Entrant(QStringLiteral("High Jump")), stored.get(), &host);
         for (TListBoxResults* card : { out, passed }) {
