@@ -80,6 +80,14 @@ int t_hj_result::best() const
     return -1;
 }
 
+bool t_hj_result::HasMark() const
+{
+    for (int i = 0; i < AttemptCount; ++i)
+        if (attemptInt(i) != 0 && attemptInt(i) != -1)
+            return true;
+    return false;
+}
+
 int t_hj_result::bestActual() const
 {
     for (int i = AttemptCount - 1; i >= 0; --i)
@@ -291,10 +299,12 @@ void t_result::CopyHJResults(const t_result* source)
     }
 }
 
-// Resetting the first attempt at a height to "not yet jumped" discards every later height.
+// Resetting the first attempt at a height to "not yet jumped" discards the later heights that hold no mark.
+// A correction that taps through "not yet jumped" (a cross turned into a clearance) must keep the heights
+// jumped since, so the trim stops at the last height with a clearance, a failure or a pass.
 void t_result::TrimAfter(int h)
 {
-    while (hjCount() - 1 > h)
+    while (hjCount() - 1 > h && !heights.back().attempts.HasMark())
         heights.pop_back();
 }
 

@@ -22,6 +22,8 @@ public:
     // Index of the last attempt cleared or passed (best) or cleared (bestActual); -1 when none.
     int best() const;
     int bestActual() const;
+    // Some attempt was cleared, failed or passed.
+    bool HasMark() const;
 
 private:
     QStringList attempts;

@@ -128,7 +128,9 @@ void CardState::Build(const std::shared_ptr<t_event_result_guids>& entry, const 
     CardHost* const keptHost = std::exchange(host, nullptr);
     const bool uploaded = result->uploaded;
     if (AttemptMode()) {
-        UpdateHJOverall(false);
+        // The codes were just read from the result: writing them back would only trim the later heights
+        // that nobody has jumped yet, and the bar would lose them at the next opening.
+        DeriveHJOverall(false, false);
         MirrorHJStatus();
     } else {
         UpdateFieldOverall();
@@ -520,22 +522,64 @@ void CardState::CommentTapped()
         host->OpenKeypad(*this, 3);
 }
 
+void CardState::SetHJIndex(int h)
+{
+    hjIndex = h;
+    if (view)
+        view->HJIndexChanged();
+    LoadHJAttempts();
+}
+
+void CardState::AttemptClick(int k)
+{
+    Q_ASSERT(k >= 0 && k < SlotCount);
+    if (k >= 0 && k < SlotCount && (k == 0 || hjTags[k - 1] == 2)) {
+        const int from = hjTags[k];
+        hjTags[k] = from < 0 || from >= 3 ? 0 : from + 1;
+        Pop(k, from);
+        for (int j = k + 1; j < SlotCount; ++j) {
+            const int was = hjTags[j];
+            if (hjTags[j - 1] == 2) {
+                if (was == -1) {
+                    hjTags[j] = 0;
+                    Pop(j, was);
+                }
+            } else {
+                hjTags[j] = -1;
+                if (was >= 0)
+                    Pop(j, was);
+            }
+        }
+    }
+    MirrorHJStatus();
+    UpdateHJOverall(true);
+}
+
 void CardState::LoadHJAttempts()
 {
     for (int i = 0; i < SlotCount; ++i)
         hjTags[i] = result->hjResultInt(hjIndex, i);
+    // The upload mark follows a change of the clearance at one height, not the move to another height.
+    clearedAttempt = GetHJClearedAttempt(hjIndex, -1);
     MirrorHJStatus();
     UpdateHJOverall(false);
 }
 
 void CardState::UpdateHJOverall(bool raisePlaces)
 {
+    DeriveHJOverall(raisePlaces, true);
+}
+
+void CardState::DeriveHJOverall(bool raisePlaces, bool store)
+{
     const int previousCleared = clearedAttempt;
+    const int previousMark = lastMark;
     clearedAttempt = -1;
     lastMark = -1;
     bestValue = 0;
     for (int i = 0; i < SlotCount; ++i) {
-        result->SetHjResultInt(hjIndex, i, hjTags[i]);
+        if (store)
+            result->SetHjResultInt(hjIndex, i, hjTags[i]);
         if (hjTags[i] == 1) {
             clearedAttempt = i;
             bestValue = result->hjHeightFloat(hjIndex);
@@ -544,6 +588,8 @@ void CardState::UpdateHJOverall(bool raisePlaces)
             lastMark = hjTags[i];
         }
     }
+    if (lastMark != previousMark)
+        Pop(OverallIcon, previousMark);
     const QString status = Status();
     if (lastMark == 2 && hjIndex == 0) {
         if (status == QLatin1String("DNS") || status == QLatin1String("OK"))
@@ -583,6 +629,12 @@ int CardState::GetHJClearedAttempt(int h, int defaultValue) const
 bool CardState::InAtCurrentHeight() const
 {
     return hjIndex <= 0 || result->hjBestResult(hjIndex - 1) >= 0;
+}
+
+void CardState::Pop(int icon, int fromCode) const
+{
+    if (view)
+        view->PopIcon(icon, fromCode);
 }
 
 void CardState::Changed() const

@@ -4,6 +4,7 @@
 
 #include <QRgb>
 #include <QString>
+#include <QtGlobal>
 #include <array>
 #include <memory>
 #include <vector>
@@ -19,6 +20,15 @@ public:
     virtual void CardChanged() = 0;
     virtual void BadgeShown(CardBadge badge) = 0;
     virtual void BadgeHidden(CardBadge badge) = 0;
+    // High jump: the current height changed, so the card shows or hides (CardState::InAtCurrentHeight).
+    virtual void HJIndexChanged() { }
+    // High jump: an icon pops (CardState::OverallIcon or an attempt 0 to 2); it shows `fromCode` until the
+    // low point of the pop and the state's code after it.
+    virtual void PopIcon(int icon, int fromCode)
+    {
+        Q_UNUSED(icon);
+        Q_UNUSED(fromCode);
+    }
 };
 
 // The status shown over the status icons when the status is not a plain "DNS" or "OK".
@@ -117,8 +127,20 @@ public:
     // The column a tap on the overall result opens, -1 for none.
     int OverallColumn() const;
 
-    // High jump: the attempt codes of the current height and what they give. Attempt entry is the results
-    // screen's height handling; the card loads and shows them.
+    // High jump with attempts: the attempt codes at the current height and what they give. The results
+    // screen makes a height current by writing its value and then the index.
+    static constexpr int OverallIcon = -1;
+    int HJIndex() const { return hjIndex; }
+    void SetHJIndex(int h);
+    float HJHeightValue(int h) const { return result->hjHeightFloat(h); }
+    // Grows the result's heights up to h.
+    void SetHJHeightValue(int h, float metres) { result->SetHjHeightFloat(h, metres); }
+    QString HJHeight(int h) const { return result->hjHeight(h); }
+    int HJCount() const { return result->hjCount(); }
+    int HJBestResult(int h) const { return GetHJClearedAttempt(h, -1); }
+    // A tap on attempt k (its icon, or its status icon): the code steps 0, 1, 2, 3, 0; an attempt opens
+    // only after a failed one, and a clearance or a pass closes the later ones.
+    void AttemptClick(int k);
     int HJTag(int attempt) const;
     int OverallMark() const { return lastMark; }
     void LoadHJAttempts();
@@ -154,9 +176,11 @@ private:
     void StoreSlot(int slot, float value);
     void UpdateSimpleOverall(bool& valid, bool& foul);
     void DeriveStatus(bool valid, bool foul);
+    void DeriveHJOverall(bool raisePlaces, bool store);
     void ShowBadge(CardBadge badge);
     void HideBadge(CardBadge badge);
     void Changed() const;
+    void Pop(int icon, int fromCode) const;
 
     CardHost* host = nullptr;
     CardView* view = nullptr;

@@ -3,6 +3,7 @@
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/Animation.h"
 #include "results/Animate.h"
 #include "results/CardHost.h"
 #include "results/CardList.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
 
 namespace {
@@ -473,6 +475,97 @@ void TListBoxResults::CardChanged()
     update();
 }
 
+void TListBoxResults::HJIndexChanged()
+{
+    if (state.InAtCurrentHeight())
+        ShowItem();
+    else
+        HideItem();
+}
+
+int TListBoxResults::ShownIconCode(int icon) const
+{
+    const IconMotion& motion = IconState(icon);
+    if (!motion.swapped)
+        return motion.shownCode;
+    return icon == CardState::OverallIcon ? state.OverallMark() : state.HJTag(icon);
+}
+
+qreal TListBoxResults::IconSize(int icon) const
+{
+    return IconState(icon).animation ? IconState(icon).size : FullIconSize(icon);
+}
+
+bool TListBoxResults::IconPopping(int icon) const
+{
+    return !IconState(icon).animation.isNull();
+}
+
+// The icon shrinks to nothing, takes its new picture at the low point and grows back: one group per icon, so
+// a tap during a pop turns the running one around from its current size.
+void TListBoxResults::PopIcon(int icon, int fromCode)
+{
+    IconMotion& motion = IconState(icon);
+    const qreal from = IconSize(icon);
+    if (motion.animation) {
+        motion.animation->disconnect();
+        motion.animation->stop();
+    }
+    motion.animation = nullptr;
+    const int shrinkTime = Animation::Duration(100);
+    if (shrinkTime <= 0 || !isVisible()) {
+        motion.swapped = true;
+        update();
+        return;
+    }
+    // Already before its low point, the icon keeps showing the picture it has on screen.
+    if (motion.swapped)
+        motion.shownCode = fromCode;
+    motion.swapped = false;
+    motion.size = from;
+    const bool overall = icon == CardState::OverallIcon;
+    auto* group = new QSequentialAnimationGroup(this);
+    auto* shrink = new QVariantAnimation(group);
+    shrink->setStartValue(from);
+    shrink->setEndValue(0.0);
+    shrink->setDuration(shrinkTime);
+    shrink->setEasingCurve(QEasingCurve::InCubic);
+    auto* grow = new QVariantAnimation(group);
+    grow->setStartValue(0.0);
+    grow->setEndValue(FullIconSize(icon));
+    grow->setDuration(Animation::Duration(overall ? 200 : 500));
+    grow->setEasingCurve(overall ? QEasingCurve::OutQuint : QEasingCurve::OutElastic);
+    for (QVariantAnimation* step : { shrink, grow })
+        connect(step, &QVariantAnimation::valueChanged, this, [this, &motion](const QVariant& value) {
+            motion.size = value.toReal();
+            update();
+        });
+    connect(group, &QSequentialAnimationGroup::currentAnimationChanged, this,
+        [this, &motion, grow](QAbstractAnimation* current) {
+            if (current == grow) {
+                motion.swapped = true;
+                update();
+            }
+        });
+    connect(group, &QAbstractAnimation::finished, this, [this, &motion] {
+        motion.swapped = true;
+        motion.animation = nullptr;
+        update();
+    });
+    motion.animation = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TListBoxResults::DrawIcon(QPainter& painter, int icon, QPointF centre) const
+{
+    const QPixmap picture = Icon(ShownIconCode(icon), 30);
+    const qreal size = IconSize(icon);
+    if (picture.isNull() || size <= 0)
+        return;
+    painter.drawPixmap(
+        QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), picture, picture.rect());
+}
+
 void TListBoxResults::BadgeShown(CardBadge badge)
 {
     PopBadge(badge, 0);
@@ -602,9 +695,7 @@ void TListBoxResults::paintEvent(QPaintEvent*)
 
     p.setFont(fonts.value);
     if (state.AttemptMode()) {
-        const QPixmap mark = Icon(state.OverallMark(), 30);
-        if (!mark.isNull())
-            p.drawPixmap(QRectF(w / 2 - 7.5, RowY + 7.5, 15, 15), mark, mark.rect());
+        DrawIcon(p, CardState::OverallIcon, QPointF(w / 2, RowY + 15));
     } else {
         p.drawText(OverallRect(), Qt::AlignCenter, state.OverallText());
     }
@@ -647,9 +738,7 @@ void TListBoxResults::paintEvent(QPaintEvent*)
             continue;
         const qreal cellX = slot * w;
         if (state.AttemptMode()) {
-            const QPixmap icon = Icon(state.HJTag(slot), 30);
-            if (!icon.isNull())
-                p.drawPixmap(QRectF(cellX + w / 2 - 15, CollapsedHeight + 12.5, 30, 30), icon, icon.rect());
+            DrawIcon(p, slot, QPointF(cellX + w / 2, CollapsedHeight + 27.5));
         } else {
             p.drawText(QRectF(cellX + 10, CollapsedHeight + 16.5, w - 20, 22), Qt::AlignCenter,
                 state.FieldText(slot));
@@ -701,6 +790,12 @@ void TListBoxResults::Tap(QPointF at)
         state.OverallTapped();
         return;
     }
+    if (state.AttemptMode())
+        for (int k = 0; k < CardState::SlotCount; ++k)
+            if (StatusIconRect(k).contains(p) || (FieldsTakeTaps() && FieldRect(k).contains(p))) {
+                state.AttemptClick(k);
+                return;
+            }
     if (FieldsTakeTaps() && !state.AttemptMode())
         for (int slot = 0; slot < CardState::SlotCount; ++slot)
             if (SlotShown(slot) && FieldRect(slot).contains(p)) {

@@ -5,9 +5,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class CardList;
+class QAbstractAnimation;
 class QVariantAnimation;
 
 // One competitor's card on the results screen. It paints its texts, stripes and icons itself instead of
@@ -93,6 +95,13 @@ public:
     void CardChanged() override;
     void BadgeShown(CardBadge badge) override;
     void BadgeHidden(CardBadge badge) override;
+    void HJIndexChanged() override;
+    void PopIcon(int icon, int fromCode) override;
+    // High jump: the code whose picture an icon (CardState::OverallIcon or an attempt) shows, and its size:
+    // during a pop the old picture shrinks away and the new one grows back.
+    int ShownIconCode(int icon) const;
+    qreal IconSize(int icon) const;
+    bool IconPopping(int icon) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +111,12 @@ protected:
 
 private:
     friend class BadgeOverlay;
+    struct IconMotion {
+        QPointer<QAbstractAnimation> animation;
+        int shownCode = -1;
+        bool swapped = true;
+        qreal size = 0;
+    };
     struct BadgeMotion {
         QRectF rect { 0, 0, 25, 25 }; // relative to the badge's resting place
         QPointer<QVariantAnimation> animation;
@@ -140,6 +155,12 @@ private:
     QPointF pressedAt;
     bool pressed = false;
     Callback pendingSwipeCallBack;
+    IconMotion& IconState(int icon) { return iconMotions[static_cast<std::size_t>(icon + 1)]; }
+    const IconMotion& IconState(int icon) const { return iconMotions[static_cast<std::size_t>(icon + 1)]; }
+    static qreal FullIconSize(int icon) { return icon == CardState::OverallIcon ? 15 : 30; }
+    void DrawIcon(QPainter& painter, int icon, QPointF centre) const;
+
+    std::array<IconMotion, 1 + CardState::SlotCount> iconMotions;
     BadgeMotion pbMotion;
     BadgeMotion crMotion;
     QPointer<QVariantAnimation> aniItemHeight;

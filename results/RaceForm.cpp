@@ -6,6 +6,8 @@
 #include "platform/VirtualKeyboard.h"
 #include "results/Animate.h"
 #include "results/CardList.h"
+#include "results/HeightSelector.h"
+#include "results/HeightsBar.h"
 #include "results/ListBoxResults.h"
 #include "results/TieDialog.h"
 #include "storage/FileForm.h"
@@ -156,6 +158,9 @@ void TRace::BuildControls()
     expandBar->setFixedHeight(30);
     main->addWidget(expandBar);
 
+    heightsBar = new HeightsBar(layoutMain);
+    main->addWidget(heightsBar);
+
     tabControl = new QTabWidget(layoutMain);
     tabControl->setFocusPolicy(Qt::NoFocus);
     nominatedScroll = new QScrollArea;
@@ -222,6 +227,8 @@ void TRace::BuildControls()
     confirm->addWidget(box, 0, Qt::AlignCenter);
     layoutConfirmEntry->hide();
 
+    heightSelector = new HeightSelector(this);
+
     layoutProgress = new QWidget(this);
     layoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
     layoutProgress->setStyleSheet(QStringLiteral("#LayoutProgress { background: rgba(0,0,0,128); }"));
@@ -247,6 +254,7 @@ void TRace::BuildControls()
     layoutProgress->hide();
 
     BuildUploadStatus();
+    ConnectHeightControls();
     tabControl->setCurrentIndex(TabBuilding);
     FormResize();
 }
@@ -269,6 +277,7 @@ void TRace::PrepareOpening()
     hjAttemptMode = false;
     heightsConsistent = true;
     hjHeights.clear();
+    ResetHeights();
     storedCache.clear();
     imageUpload->hide();
     DismissTieDialog();
@@ -359,6 +368,7 @@ void TRace::TimerLoadTimer()
     // holds the interface for all of them.
     const int step = rowsBuilt++ - static_cast<int>(entrants.size());
     if (step == 0) {
+        FillHeightsBar();
         labelProgress->setText(QStringLiteral("Updating nomination counts..."));
         UpdateTabCounts();
         SyncDenominatedView();
@@ -647,6 +657,7 @@ void TRace::FormResize()
         if (overlay)
             overlay->setGeometry(rect());
 
+    LayoutHeights();
     LayoutKeypad();
     QFont title = font();
     title.setPixelSize(20);

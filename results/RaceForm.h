@@ -23,6 +23,9 @@ class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QVariantAnimation;
+class HeightSelector;
+class HeightsBar;
+class TListBoxHeights;
 class TieDialog;
 class UploadStatusPanel;
 
@@ -79,6 +82,21 @@ public:
     void SyncDenominatedView();
     void RepaintRows();
     void DenominateAfterSwipe(TListBoxResults* row);
+
+    // High-jump heights (RaceFormHeights.cpp): the bar, the selector and the current height of every row.
+    void ButtonAddHeightClick();
+    void ButtonEditHeightClick(bool pressed);
+    void EditHeightListItemClick(TListBoxHeights* item, float min, float max, float current);
+    void ListBoxHeightsItemClick(TListBoxHeights* item);
+    void AddHeight(double height);
+    void EditHeight(double height);
+    void AddHeightItem(const QString& heightText);
+    void SetCurrentHeight(int index, double height);
+    void UpdateHeightCounts();
+    void HighlightSelectedHeight();
+    double MaxHeightForScale() const;
+    HeightsBar* HeightsBarWidget() const { return heightsBar; }
+    HeightSelector* HeightSelectorWidget() const { return heightSelector; }
 
     // CardHost.
     void OpenKeypad(CardState& card, int column) override;
@@ -192,6 +210,11 @@ private:
     void ShowBuildingTab();
     void PageOffset(int bottom);
     void BuildUploadStatus();
+    void ConnectHeightControls();
+    void ResetHeights();
+    void FillHeightsBar();
+    void LayoutHeights();
+    TListBoxHeights* NewHeightItem(TListBoxHeights* item);
     bool Reauthenticate();
     bool PostUpload(SaveData::UploadBatch& batch);
     void DismissTieDialog();
@@ -252,6 +275,9 @@ private:
     // The upload holds the cards' results while it waits for the service: the screen must not close.
     bool uploading = false;
     QWidget* expandBar = nullptr;
+    HeightsBar* heightsBar = nullptr;
+    HeightSelector* heightSelector = nullptr;
+    QPointer<TListBoxHeights> editedHeightItem;
     QWidget* layoutProgress = nullptr;
     QLabel* labelProgress = nullptr;
     QWidget* layoutSubProgress = nullptr;

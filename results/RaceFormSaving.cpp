@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "results/Animate.h"
 #include "results/CardList.h"
+#include "results/HeightsBar.h"
 #include "results/Placing.h"
 #include "results/RaceForm.h"
 #include "results/TieDialog.h"
@@ -45,6 +46,8 @@ void TRace::RecomputePlaces()
         denominated.push_back(&card->State());
     const PlacingOutcome outcome
         = Placing::RecomputePlaces(PlacedRows(), denominated, PlacingOptions::FromSettings());
+    if (outcome.isHJ && hjAttemptMode && heightsConsistent && !heightsBar->Shown())
+        heightsBar->GrowIn();
     if (!tieDialog) {
         tieDialog = new TieDialog(this);
         tieDialog->hide();
@@ -55,6 +58,8 @@ void TRace::RecomputePlaces()
     if (!keypadOpen && outcome.tieNeedsInput && !outcome.tieList.empty()
         && tieDialog->ShowTieDialog(outcome.tieList))
         return;
+    if (outcome.isHJ)
+        UpdateHeightCounts();
     UpdateUploadIcon();
     SaveResults();
 }

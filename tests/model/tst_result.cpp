@@ -348,27 +348,34 @@ private Q_SLOTS:
         QCOMPARE(r.hjHeight(1), QStringLiteral("1.40"));
     }
 
-    void resettingAFirstAttemptTrimsLaterHeights_data()
+    void resettingAFirstAttemptTrimsLaterEmptyHeights_data()
     {
+        QTest::addColumn<QStringList>("heights");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("attempt");
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("count");
 
-        QTest::newRow("first height reset") << 0 << 0 << 0 << 1;
-        QTest::newRow("middle height reset") << 1 << 0 << 0 << 2;
-        QTest::newRow("last height reset") << 2 << 0 << 0 << 3;
-        QTest::newRow("first attempt cleared") << 0 << 0 << 1 << 3;
-        QTest::newRow("second attempt reset") << 0 << 1 << 0 << 3;
+        const QStringList empty { "1.20 1 -1 -1", "1.30 0 -1 -1", "1.40 0 -1 -1" };
+        const QStringList marked { "1.20 1 -1 -1", "1.30 2 1 -1", "1.40 2 -1 -1" };
+        const QStringList gap { "1.20 1 -1 -1", "1.30 0 -1 -1", "1.40 3 -1 -1", "1.50 0 -1 -1" };
+        QTest::newRow("first height reset, later empty") << empty << 0 << 0 << 0 << 1;
+        QTest::newRow("middle height reset, later empty") << empty << 1 << 0 << 0 << 2;
+        QTest::newRow("last height reset") << empty << 2 << 0 << 0 << 3;
+        QTest::newRow("first attempt cleared") << empty << 0 << 0 << 1 << 3;
+        QTest::newRow("second attempt reset") << empty << 0 << 1 << 0 << 3;
+        QTest::newRow("later heights marked") << marked << 0 << 0 << 0 << 3;
+        QTest::newRow("middle height reset, last marked") << marked << 1 << 0 << 0 << 3;
+        QTest::newRow("trim stops at the last mark") << gap << 0 << 0 << 0 << 3;
     }
-    void resettingAFirstAttemptTrimsLaterHeights()
+    void resettingAFirstAttemptTrimsLaterEmptyHeights()
     {
+        QFETCH(QStringList, heights);
         QFETCH(int, height);
         QFETCH(int, attempt);
         QFETCH(int, code);
         QFETCH(int, count);
 
-        const QStringList heights { "1.20 1 -1 -1", "1.30 2 1 -1", "1.40 2 -1 -1" };
         t_result byText;
         AddHeights(byText, heights);
         byText.SetHjResult(height, attempt, QString::number(code));

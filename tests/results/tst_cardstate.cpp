@@ -47,6 +47,34 @@ class CardStateTest : public QObject {
         return stored;
     }
 
+    // A high-jump result with heights as "text code code code", e.g. "1.20 2 1 -1".
+    static std::unique_ptr<t_result> StoredHeights(const QStringList& heights, const QString& status = "DNS")
+    {
+        auto stored = std::make_unique<t_result>();
+        stored->loading = true;
+        stored->memberGuid = MemberGuid;
+        stored->heattype = QStringLiteral("Final");
+        stored->eventType = QStringLiteral("High Jump");
+        stored->SetStatus(status);
+        for (int h = 0; h < heights.size(); ++h) {
+            const QStringList parts = heights[h].split(QLatin1Char(' '));
+            stored->SetHjHeight(h, parts[0]);
+            for (int a = 1; a < parts.size(); ++a)
+                stored->SetHjResult(h, a - 1, parts[a]);
+        }
+        stored->uploaded = true;
+        stored->loading = false;
+        return stored;
+    }
+
+    static QList<int> Tags(const CardState& card) { return { card.HJTag(0), card.HJTag(1), card.HJTag(2) }; }
+
+    static QList<int> StoredCodes(const CardState& card, int h)
+    {
+        return { card.result->hjResultInt(h, 0), card.result->hjResultInt(h, 1),
+            card.result->hjResultInt(h, 2) };
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -620,6 +648,181 @@ private Q_SLOTS:
         QCOMPARE(card->isPB(), QStringLiteral("YES"));
         QCOMPARE(card->isCR(), QStringLiteral("YES"));
         QCOMPARE(card->BestResult(), QStringLiteral("01.20"));
+    }
+
+    void attemptTapsOnOneHeight_data()
+    {
+        QTest::addColumn<QList<int>>("taps");
+        QTest::addColumn<QList<int>>("codes");
+
+        QTest::newRow("tick") << QList<int> { 0 } << QList<int> { 1, -1, -1 };
+        QTest::newRow("cross opens attempt 1") << QList<int> { 0, 0 } << QList<int> { 2, 0, -1 };
+        QTest::newRow("pass closes attempt 1") << QList<int> { 0, 0, 0 } << QList<int> { 3, -1, -1 };
+        QTest::newRow("blank") << QList<int> { 0, 0, 0, 0 } << QList<int> { 0, -1, -1 };
+        QTest::newRow("cross, cross opens attempt 2") << QList<int> { 0, 0, 1, 1 } << QList<int> { 2, 2, 0 };
+        QTest::newRow("cross, cross, tick") << QList<int> { 0, 0, 1, 1, 2 } << QList<int> { 2, 2, 1 };
+        QTest::newRow("attempt 1 from cross to pass closes attempt 2")
+            << QList<int> { 0, 0, 1, 1, 1 } << QList<int> { 2, 3, -1 };
+        QTest::newRow("attempt 0 from cross to pass closes both")
+            << QList<int> { 0, 0, 1, 1, 0 } << QList<int> { 3, -1, -1 };
+        QTest::newRow("attempt 2 while attempt 1 is blank")
+            << QList<int> { 0, 0, 2 } << QList<int> { 2, 0, -1 };
+        QTest::newRow("attempt 1 while attempt 0 is a tick")
+            << QList<int> { 0, 1 } << QList<int> { 1, -1, -1 };
+    }
+    void attemptTapsOnOneHeight()
+    {
+        QFETCH(QList<int>, taps);
+        QFETCH(QList<int>, codes);
+
+        const auto stored = StoredHeights({ "1.20 0 -1 -1" });
+        const auto card = Card(QStringLiteral("High Jump"), stored.get());
+        QVERIFY(card->AttemptMode());
+        for (int k : taps)
+            card->AttemptClick(k);
+
+        QCOMPARE(Tags(*card), codes);
+        QCOMPARE(StoredCodes(*card, 0), codes);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(card->StatusTag(i), std::max(codes[i], 0));
+        // Every tap, counted or not, places the competitors again.
+        QCOMPARE(host.placings, static_cast<int>(taps.size()));
+        const int cleared = codes.lastIndexOf(1);
+        QCOMPARE(card->clearedAttempt, cleared);
+        QCOMPARE(card->bestValue, cleared >= 0 ? 1.2f : 0.0f);
+    }
+
+    void attemptStatusAndUploadMark_data()
+    {
+        QTest::addColumn<QStringList>("heights");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QList<int>>("taps");
+        QTest::addColumn<QString>("statusAfter");
+        QTest::addColumn<bool>("uploaded");
+
+        QTest::newRow("cross at the first height")
+            << QStringList { "1.20 1 -1 -1" } << "DNS" << QList<int> { 0 } << "No Jump" << false;
+        QTest::newRow("cross at a later height")
+            << QStringList { "1.20 3 -1 -1", "1.30 1 -1 -1" } << "DNS" << QList<int> { 0 } << "DNS" << false;
+        QTest::newRow("tick") << QStringList { "1.20 0 -1 -1" } << "DNS" << QList<int> { 0 } << "OK" << false;
+        QTest::newRow("tick after No Jump")
+            << QStringList { "1.20 2 2 0" } << "No Jump" << QList<int> { 2 } << "OK" << false;
+        QTest::newRow("cross to pass")
+            << QStringList { "1.20 2 0 -1" } << "No Jump" << QList<int> { 0 } << "No Jump" << true;
+        QTest::newRow("pass to blank")
+            << QStringList { "1.20 3 -1 -1" } << "DNS" << QList<int> { 0 } << "DNS" << true;
+        QTest::newRow("refused tap") << QStringList { "1.20 1 -1 -1" } << "OK" << QList<int> { 2 } << "OK"
+                                     << true;
+    }
+    void attemptStatusAndUploadMark()
+    {
+        QFETCH(QStringList, heights);
+        QFETCH(QString, status);
+        QFETCH(QList<int>, taps);
+        QFETCH(QString, statusAfter);
+        QFETCH(bool, uploaded);
+
+        const auto stored = StoredHeights(heights);
+        const auto card = Card(QStringLiteral("High Jump"), stored.get());
+        card->SetHJIndex(static_cast<int>(heights.size()) - 1);
+        card->SetStatus(status);
+        QVERIFY(card->result->uploaded);
+        for (int k : taps)
+            card->AttemptClick(k);
+        QCOMPARE(card->Status(), statusAfter);
+        QCOMPARE(card->result->uploaded, uploaded);
+    }
+
+    void movingToAnotherHeightKeepsTheUploadMark()
+    {
+        const auto stored = StoredHeights({ "1.20 2 1 -1", "1.30 3 -1 -1", "1.40 0 -1 -1" }, "OK");
+        const auto card = Card(QStringLiteral("High Jump"), stored.get());
+        for (int h : { 1, 2, 0, 2 }) {
+            card->SetHJIndex(h);
+            QVERIFY2(card->result->uploaded, qPrintable(QString::number(h)));
+        }
+        QCOMPARE(card->clearedAttempt, -1);
+        card->SetHJIndex(0);
+        QCOMPARE(card->clearedAttempt, 1);
+        QCOMPARE(card->OverallMark(), 1);
+        QCOMPARE(card->result->hjCount(), 3);
+    }
+
+    void correctingAnEarlierHeightKeepsLaterMarks()
+    {
+        const auto stored = StoredHeights({ "1.20 2 1 -1", "1.30 1 -1 -1", "1.40 2 2 2" }, "OK");
+        const auto card = Card(QStringLiteral("High Jump"), stored.get());
+        card->SetHJIndex(0);
+        // Cross to pass, to blank, to tick: the bar at 1.30 and 1.40 was jumped since.
+        for (int i = 0; i < 3; ++i)
+            card->AttemptClick(0);
+        QCOMPARE(Tags(*card), (QList<int> { 1, -1, -1 }));
+        QCOMPARE(card->result->hjCount(), 3);
+        QCOMPARE(StoredCodes(*card, 1), (QList<int> { 1, -1, -1 }));
+        QCOMPARE(StoredCodes(*card, 2), (QList<int> { 2, 2, 2 }));
+        QCOMPARE(card->result->hjBestActualOverallResult(), 1);
+    }
+
+    void showingTheFirstHeightDropsEmptyLaterHeights()
+    {
+        const auto stored = StoredHeights({ "1.20 0 -1 -1", "1.30 0 -1 -1", "1.40 0 -1 -1" });
+        const auto card = Card(QStringLiteral("High Jump"), stored.get());
+        // Heights added before anyone jumped stay through a new opening.
+        QCOMPARE(card->result->hjCount(), 3);
+        card->SetHJIndex(2);
+        QCOMPARE(card->result->hjCount(), 3);
+        card->SetHJIndex(0);
+        QCOMPARE(card->result->hjCount(), 1);
+        // The screen writes the height before the index: the list grows again as the bar moves up.
+        card->SetHJHeightValue(1, 1.30f);
+        card->SetHJIndex(1);
+        QCOMPARE(card->HJCount(), 2);
+        QCOMPARE(card->HJHeight(1), QStringLiteral("1.30"));
+        QVERIFY(!card->InAtCurrentHeight());
+    }
+
+    void simpleHighJumpSlots_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("overall");
+        QTest::addColumn<QStringList>("fields");
+
+        QTest::newRow("build keeps attempt and tie position") << QStringList { "02.00", "01.45",
+            "03.00" } << QStringList {} << "1.45 [2][3]" << QStringList { "02.00", "01.45", "03.00" };
+        QTest::newRow("new height clears attempt and tie position") << QStringList { "02.00", "01.45",
+            "03.00" } << QStringList { "", "1.50" } << "1.50" << QStringList { "00.00", "01.50", "00.00" };
+        QTest::newRow("same height keeps them")
+            << QStringList { "02.00", "01.45", "03.00" } << QStringList { "", "1.45" } << "1.45 [2][3]"
+            << QStringList { "02.00", "01.45", "03.00" };
+        QTest::newRow("attempt without tie position")
+            << QStringList { "00.00", "01.45", "00.00" } << QStringList { "2", "1.50" } << "1.50"
+            << QStringList { "00.00", "01.50", "00.00" };
+        QTest::newRow("attempt after the height") << QStringList {} << QStringList { "", "1.50", "", "2" }
+                                                  << "1.50 [2]" << QStringList { "02.00", "01.50", "00.00" };
+        QTest::newRow("tie position without attempt") << QStringList { "00.00", "01.50",
+            "03.00" } << QStringList {} << "1.50" << QStringList { "00.00", "01.50", "03.00" };
+    }
+    void simpleHighJumpSlots()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, overall);
+        QFETCH(QStringList, fields);
+
+        QXData->currentSettings.simpleHJ = true;
+        auto result = StoredHeights({});
+        for (int i = 0; i < stored.size(); ++i)
+            result->SetFieldResult(i, stored[i]);
+        const auto card = Card(QStringLiteral("High Jump"), stored.isEmpty() ? nullptr : result.get());
+        QVERIFY(card->SimpleMode());
+        // Entries: slot 0, slot 1, then slot 0 again; an empty text is no entry.
+        for (int i = 0; i < entries.size(); ++i)
+            if (!entries[i].isEmpty())
+                card->SetFieldResult(entries[i], i == 3 ? 0 : i);
+        QCOMPARE(card->OverallText(), overall);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(card->result->fieldResult(i), fields[i]);
     }
 
     void simpleHighJumpOverall()

@@ -1,3 +1,4 @@
+#include "platform/Animation.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "tests/results/CardTestData.h"
@@ -28,6 +29,18 @@ class ListBoxResultsTest : public QObject {
     {
         QVERIFY(!rect.isEmpty());
         QTest::mouseClick(card, Qt::LeftButton, {}, rect.center().toPoint());
+    }
+
+    // A high jumper who cleared 1.20 at the first attempt, with 1.30 next.
+    static std::unique_ptr<t_result> ClearedThenHeight()
+    {
+        auto stored = std::make_unique<t_result>();
+        stored->memberGuid = MemberGuid;
+        stored->heattype = QStringLiteral("Final");
+        stored->SetHjHeight(0, QStringLiteral("1.20"));
+        stored->SetHjResult(0, 0, QStringLiteral("1"));
+        stored->SetHjHeight(1, QStringLiteral("1.30"));
+        return stored;
     }
 
 private Q_SLOTS:
@@ -81,12 +94,7 @@ private Q_SLOTS:
 
     void highJumpCardOutAtPreviousHeightStaysHidden()
     {
-        auto stored = std::make_unique<t_result>();
-        stored->memberGuid = MemberGuid;
-        stored->heattype = QStringLiteral("Final");
-        stored->SetHjHeight(0, QStringLiteral("1.20"));
-        stored->SetHjResult(0, 0, QStringLiteral("1"));
-        stored->SetHjHeight(1, QStringLiteral("1.30"));
+        const auto stored = ClearedThenHeight();
         for (int a = 0; a < 3; ++a)
             stored->SetHjResult(1, a, QStringLiteral("2"));
         stored->SetHjHeight(2, QStringLiteral("1.40"));
@@ -103,6 +111,82 @@ private Q_SLOTS:
         QCOMPARE(card->height(), TListBoxResults::CollapsedHeight);
         card->HideItem();
         QVERIFY(card->isHidden());
+    }
+
+    void cardFollowsTheCurrentHeight()
+    {
+        const auto stored = ClearedThenHeight();
+        auto* out = new TListBoxResults(list, Entrant(QStringLiteral("High Jump")), stored.get(), &host);
+        auto* passed = new TListBoxResults(list, Entrant(QStringLiteral("High Jump")), stored.get(), &host);
+        for (TListBoxResults* card : { out, passed }) {
+            card->AttachToList(list);
+            card->State().SetHJIndex(1);
+            QVERIFY(card->isVisible());
+        }
+        for (int i = 0; i < 3; ++i) {
+            Click(out, out->StatusIconRect(i));
+            Click(out, out->StatusIconRect(i));
+        }
+        Click(passed, passed->StatusIconRect(0));
+        Click(passed, passed->StatusIconRect(0));
+        Click(passed, passed->StatusIconRect(0));
+        QCOMPARE(out->State().HJTag(2), 2);
+        QCOMPARE(passed->State().HJTag(0), 3);
+
+        for (TListBoxResults* card : { out, passed }) {
+            card->State().SetHJHeightValue(2, 1.40f);
+            card->State().SetHJIndex(2);
+        }
+        QVERIFY(out->isHidden());
+        QVERIFY(passed->isVisible());
+        passed->State().SetHJIndex(1);
+        QCOMPARE(passed->State().bestValue, 0.0f);
+        QCOMPARE(passed->State().clearedAttempt, -1);
+
+        out->State().SetHJIndex(1);
+        QVERIFY(out->isVisible());
+    }
+
+    void attemptIconsTakeTapsWhenExpanded()
+    {
+        auto* card = Card(QStringLiteral("High Jump"));
+        QVERIFY(card->FieldRect(0).isEmpty());
+        card->SetExpanded(true, false);
+        Click(card, card->FieldRect(0));
+        Click(card, card->FieldRect(0));
+        Click(card, card->FieldRect(1));
+        QCOMPARE(card->State().HJTag(0), 2);
+        QCOMPARE(card->State().HJTag(1), 1);
+        QCOMPARE(card->ShownIconCode(1), 1);
+        QCOMPARE(card->ShownIconCode(CardState::OverallIcon), 1);
+        QCOMPARE(host.placings, 3);
+        QVERIFY(host.keypadColumns.empty());
+    }
+
+    // Taps faster than the pop: the picture changes only at each pop's low point, and every icon ends at
+    // its full size showing the last code.
+    void iconPopsSwapThePictureAtTheLowPoint()
+    {
+        Animation::SetScale(1);
+        auto* card = Card(QStringLiteral("High Jump"));
+        card->SetExpanded(true, false);
+        card->State().AttemptClick(0);
+        QVERIFY(card->IconPopping(0));
+        QCOMPARE(card->ShownIconCode(0), 0);
+        QVERIFY(QTest::qWaitFor([&] { return card->ShownIconCode(0) == 1; }));
+        QVERIFY(card->IconPopping(0));
+        for (int i = 0; i < 3; ++i)
+            card->State().AttemptClick(0);
+        QVERIFY(QTest::qWaitFor([&] {
+            return !card->IconPopping(0) && !card->IconPopping(1)
+                && !card->IconPopping(CardState::OverallIcon);
+        }));
+        QCOMPARE(card->ShownIconCode(0), 0);
+        QCOMPARE(card->IconSize(0), 30.0);
+        QCOMPARE(card->ShownIconCode(1), -1);
+        QCOMPARE(card->ShownIconCode(CardState::OverallIcon), -1);
+        QCOMPARE(card->IconSize(CardState::OverallIcon), 15.0);
+        Animation::SetScale(0);
     }
 
     void toggleExpandsAndCollapses()
