@@ -48,6 +48,10 @@ public:
     s_settings defaultSettings;
     // JSON names of the user record's fields; userEventAccess names the nested access array.
     t_user_data userDataKeys;
+
+Q_SIGNALS:
+    // The member's `portrait` was replaced (by the portrait fetch); cards and rows showing it redraw.
+    void MemberPortraitChanged(const QString& memberGuid);
 };
 
 extern TQXData* QXData;

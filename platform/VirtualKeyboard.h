@@ -15,4 +15,6 @@ void StopListening();
 // Called by the platform glue (and by tests standing in for it).
 void ReportShown(const QRect& bounds);
 void ReportHidden();
+// The layout an edit asks of the on-screen keyboard; the desktop has none, so it is only kept.
+enum class Type { Alphabet, NumbersAndPunctuation, PhonePad, NumberPad };
 } // namespace VirtualKeyboard

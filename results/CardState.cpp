@@ -419,21 +419,45 @@ void CardState::UpdateBadges()
         const int h = result->hjBestActualOverallResult();
         best = h >= 0 ? result->hjHeightFloat(h) : 0;
     }
-    bool newPB = false;
-    bool newCR = false;
-    if (IsValidValue(best)) {
-        const bool up = IsImprovementUp(eventData->improvement);
-        if (pbRecord) {
-            const float p = ParseResultValue(pbRecord->resultValue, pbRecord->unitofmeasure);
-            newPB = IsValidValue(p) && (up ? best > p : best < p);
-        }
-        if (crRecord) {
-            const float c = ParseResultValue(crRecord->recordStr, crRecord->unitofmeasure);
-            newCR = IsValidValue(c) && (up ? best > c : best < c);
-        }
+    const BadgeDecision decision
+        = BadgeDecision::For(best, pbRecord.get(), crRecord.get(), eventData->improvement);
+    decision.newPB ? ShowBadge(CardBadge::PB) : HideBadge(CardBadge::PB);
+    decision.newCR ? ShowBadge(CardBadge::CR) : HideBadge(CardBadge::CR);
+}
+
+BadgeDecision BadgeDecision::For(
+    float best, const t_pb_data* pb, const t_cr_data* cr, const QString& improvement)
+{
+    BadgeDecision decision;
+    if (!IsValidValue(best))
+        return decision;
+    const bool up = IsImprovementUp(improvement);
+    if (pb) {
+        const float p = ParseResultValue(pb->resultValue, pb->unitofmeasure);
+        decision.newPB = IsValidValue(p) && (up ? best > p : best < p);
     }
-    newPB ? ShowBadge(CardBadge::PB) : HideBadge(CardBadge::PB);
-    newCR ? ShowBadge(CardBadge::CR) : HideBadge(CardBadge::CR);
+    if (cr) {
+        const float c = ParseResultValue(cr->recordStr, cr->unitofmeasure);
+        decision.newCR = IsValidValue(c) && (up ? best > c : best < c);
+    }
+    return decision;
+}
+
+void MarkNewCR(QString& isCR)
+{
+    if (isCR == QLatin1String("NO") || isCR.isEmpty())
+        isCR = QStringLiteral("Unconfirmed");
+}
+
+bool ToggleCRConfirmation(QString& isCR)
+{
+    if (isCR == QLatin1String("Unconfirmed")) {
+        isCR = QStringLiteral("YES");
+        return true;
+    }
+    if (isCR == QLatin1String("YES"))
+        isCR = QStringLiteral("Unconfirmed");
+    return false;
 }
 
 void CardState::ShowBadge(CardBadge badge)
@@ -441,8 +465,8 @@ void CardState::ShowBadge(CardBadge badge)
     bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
     if (badge == CardBadge::PB)
         result->isPB = QStringLiteral("YES");
-    else if (result->isCR == QLatin1String("NO") || result->isCR.isEmpty())
-        result->isCR = QStringLiteral("Unconfirmed");
+    else
+        MarkNewCR(result->isCR);
     if (visible)
         return;
     visible = true;
@@ -463,15 +487,7 @@ void CardState::HideBadge(CardBadge badge)
 
 bool CardState::CRTapped(bool onNominatedList)
 {
-    bool confirmed = false;
-    if (onNominatedList) {
-        if (result->isCR == QLatin1String("Unconfirmed")) {
-            result->isCR = QStringLiteral("YES");
-            confirmed = true;
-        } else if (result->isCR == QLatin1String("YES")) {
-            result->isCR = QStringLiteral("Unconfirmed");
-        }
-    }
+    const bool confirmed = onNominatedList && ToggleCRConfirmation(result->isCR);
     // The flag is uploaded with the result; the best did not change, so nobody is placed again.
     result->uploaded = false;
     Changed();

@@ -2,7 +2,7 @@
 
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Animation.h"
+#include "platform/Tween.h"
 #include "results/CardHost.h"
 #include "results/CardList.h"
 
@@ -76,39 +76,6 @@ QPixmap FallbackPortrait(const QString& gender)
     return *it;
 }
 
-// A float animation that runs `step` with each value and `done` at its end. With no animation time both
-// run at once and no animation object is made.
-QVariantAnimation* Tween(QObject* owner, qreal from, qreal to, int milliseconds, QEasingCurve curve,
-    std::function<void(qreal)> step, std::function<void()> done = {})
-{
-    const int duration = Animation::Duration(milliseconds);
-    if (duration <= 0) {
-        step(to);
-        if (done)
-            done();
-        return nullptr;
-    }
-    auto* animation = new QVariantAnimation(owner);
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->setDuration(duration);
-    animation->setEasingCurve(curve);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
-        [step = std::move(step)](const QVariant& value) { step(value.toReal()); });
-    if (done)
-        QObject::connect(animation, &QAbstractAnimation::finished, owner, std::move(done));
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-    return animation;
-}
-
-void Stop(QPointer<QVariantAnimation>& animation)
-{
-    if (animation) {
-        animation->disconnect();
-        animation->stop();
-    }
-    animation = nullptr;
-}
 } // namespace
 
 // Paints the badges that are popping or hiding, above everything on the screen, in the cards' places.
@@ -350,8 +317,8 @@ bool TListBoxResults::FieldsTakeTaps() const
 
 void TListBoxResults::StopExpansion()
 {
-    Stop(aniItemHeight);
-    Stop(aniImageRotate);
+    StopTween(aniItemHeight);
+    StopTween(aniImageRotate);
 }
 
 void TListBoxResults::AnimateHeight(int to, qreal angle)
@@ -401,7 +368,7 @@ void TListBoxResults::ShowItem()
 {
     if (!isHidden() || (state.isHJ && !state.InAtCurrentHeight()) || !state.result->nominated)
         return;
-    Stop(showHideItem);
+    StopTween(showHideItem);
     chevronAngle = 0;
     if (!state.animateVisibility) {
         scaleY = 1;
@@ -423,7 +390,7 @@ void TListBoxResults::HideItem()
 {
     if (isHidden())
         return;
-    Stop(showHideItem);
+    StopTween(showHideItem);
     if (!state.animateVisibility) {
         hide();
         return;
@@ -441,7 +408,7 @@ void TListBoxResults::HideItem()
 
 void TListBoxResults::SwipeRight(Callback callback)
 {
-    Stop(itemSwipe);
+    StopTween(itemSwipe);
     pendingSwipeCallBack = std::move(callback);
     itemSwipe = Tween(
         this, swipeX, width() + 50.0, DefaultDuration, QEasingCurve::InOutSine,
@@ -464,7 +431,7 @@ void TListBoxResults::SwipeRightFinish()
 
 void TListBoxResults::ResetSwipe()
 {
-    Stop(itemSwipe);
+    StopTween(itemSwipe);
     swipeX = 0;
     update();
 }
@@ -514,7 +481,7 @@ void TListBoxResults::BadgeHidden(CardBadge badge)
 void TListBoxResults::PopBadge(CardBadge badge, int phase)
 {
     BadgeMotion& motion = Motion(badge);
-    Stop(motion.animation);
+    StopTween(motion.animation);
     motion.moving = true;
     BadgeOverlay* overlay = BadgeOverlay::On(OverlayParent());
     overlay->Add(this);
