@@ -419,10 +419,8 @@ void CardState::UpdateBadges()
         const int h = result->hjBestActualOverallResult();
         best = h >= 0 ? result->hjHeightFloat(h) : 0;
     }
-    const BadgeDecision decision
-        = BadgeDecision::For(best, pbRecord.get(), crRecord.get(), eventData->improvement);
-    decision.newPB ? ShowBadge(CardBadge::PB) : HideBadge(CardBadge::PB);
-    decision.newCR ? ShowBadge(CardBadge::CR) : HideBadge(CardBadge::CR);
+    BadgeDecision::For(best, pbRecord.get(), crRecord.get(), eventData->improvement)
+        .Apply(*result, pbVisible, crVisible, view);
 }
 
 BadgeDecision BadgeDecision::For(
@@ -443,6 +441,24 @@ BadgeDecision BadgeDecision::For(
     return decision;
 }
 
+void BadgeDecision::Apply(t_result& result, bool& pbVisible, bool& crVisible, CardView* view) const
+{
+    const auto apply = [view](CardBadge badge, bool show, bool& visible) {
+        if (show == visible)
+            return;
+        visible = show;
+        if (view)
+            show ? view->BadgeShown(badge) : view->BadgeHidden(badge);
+    };
+    result.isPB = newPB ? QStringLiteral("YES") : QStringLiteral("NO");
+    if (newCR)
+        MarkNewCR(result.isCR);
+    else
+        result.isCR = QStringLiteral("NO");
+    apply(CardBadge::PB, newPB, pbVisible);
+    apply(CardBadge::CR, newCR, crVisible);
+}
+
 void MarkNewCR(QString& isCR)
 {
     if (isCR == QLatin1String("NO") || isCR.isEmpty())
@@ -458,31 +474,6 @@ bool ToggleCRConfirmation(QString& isCR)
     if (isCR == QLatin1String("YES"))
         isCR = QStringLiteral("Unconfirmed");
     return false;
-}
-
-void CardState::ShowBadge(CardBadge badge)
-{
-    bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
-    if (badge == CardBadge::PB)
-        result->isPB = QStringLiteral("YES");
-    else
-        MarkNewCR(result->isCR);
-    if (visible)
-        return;
-    visible = true;
-    if (view)
-        view->BadgeShown(badge);
-}
-
-void CardState::HideBadge(CardBadge badge)
-{
-    bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
-    (badge == CardBadge::PB ? result->isPB : result->isCR) = QStringLiteral("NO");
-    if (!visible)
-        return;
-    visible = false;
-    if (view)
-        view->BadgeHidden(badge);
 }
 
 bool CardState::CRTapped(bool onNominatedList)

@@ -28,6 +28,9 @@ struct BadgeDecision {
     bool newCR = false;
     static BadgeDecision For(
         float best, const t_pb_data* pb, const t_cr_data* cr, const QString& improvement);
+    // Sets the result's isPB and isCR by the decision and tells the view of each badge that starts to show
+    // or hide; the visibility flags are the badges' current state.
+    void Apply(t_result& result, bool& pbVisible, bool& crVisible, CardView* view) const;
 };
 
 // The CR flag's moves: a record shown anew is "Unconfirmed" unless already confirmed; a tap confirms an
@@ -168,8 +171,6 @@ private:
     void StoreSlot(int slot, float value);
     void UpdateSimpleOverall(bool& valid, bool& foul);
     void DeriveStatus(bool valid, bool foul);
-    void ShowBadge(CardBadge badge);
-    void HideBadge(CardBadge badge);
     void Changed() const;
 
     CardHost* host = nullptr;

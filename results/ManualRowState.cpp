@@ -316,35 +316,8 @@ void ManualRowState::StoreEditedResults()
 
 void ManualRowState::UpdateBadges()
 {
-    const BadgeDecision decision
-        = BadgeDecision::For(BestResult(), pbRecord.get(), crRecord.get(), eventData->improvement);
-    decision.newPB ? ShowBadge(CardBadge::PB) : HideBadge(CardBadge::PB);
-    decision.newCR ? ShowBadge(CardBadge::CR) : HideBadge(CardBadge::CR);
-}
-
-void ManualRowState::ShowBadge(CardBadge badge)
-{
-    bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
-    if (badge == CardBadge::PB)
-        result->isPB = QStringLiteral("YES");
-    else
-        MarkNewCR(result->isCR);
-    if (visible)
-        return;
-    visible = true;
-    if (view)
-        view->BadgeShown(badge);
-}
-
-void ManualRowState::HideBadge(CardBadge badge)
-{
-    bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
-    (badge == CardBadge::PB ? result->isPB : result->isCR) = QStringLiteral("NO");
-    if (!visible)
-        return;
-    visible = false;
-    if (view)
-        view->BadgeHidden(badge);
+    BadgeDecision::For(BestResult(), pbRecord.get(), crRecord.get(), eventData->improvement)
+        .Apply(*result, pbVisible, crVisible, view);
 }
 
 bool ManualRowState::CRTapped()

@@ -101,8 +101,6 @@ private:
     void StoreSlot(t_result& record, int edit) const;
     void SetStatus(const QString& value, StatusOrigin origin);
     void PromoteStatus();
-    void ShowBadge(CardBadge badge);
-    void HideBadge(CardBadge badge);
     void Changed() const;
 
     std::shared_ptr<t_event_data> eventData;
