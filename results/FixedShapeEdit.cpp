@@ -94,6 +94,15 @@ void FixedShapeEdit::keyPressEvent(QKeyEvent* event)
         break;
     }
     const QString typed = event->text();
+    if (typed.size() == 1 && (typed.front() == QLatin1Char('.') || typed.front() == QLatin1Char(':'))) {
+        if (const auto closed
+            = ResultShape::TypeSeparator(text(), std::min(position, length), typed.front())) {
+            QLineEdit::setText(closed->text);
+            SelectDigit(closed->caret);
+            Q_EMIT Typed(closed->text);
+        }
+        return;
+    }
     if (!typed.isEmpty() && typed.front().isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
         for (QChar c : typed)
             if (!ResultShape::Accepts(c))

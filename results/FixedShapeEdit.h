@@ -4,7 +4,8 @@
 // A result edit that keeps the fixed shape of ResultShape: it takes only digits, "." and ":", re-shapes
 // every change, and keeps exactly one digit selected so that typing overwrites it and never a separator.
 // Backspace and Delete put "0" in the selected digit (Backspace then steps left) instead of shifting the
-// digits after it. Typed() reports each change by the official with the shaped text; SetShapedText does not.
+// digits after it; a typed "." or ":" closes the part before it (ResultShape::TypeSeparator). Typed() reports
+// each change by the official with the shaped text; SetShapedText does not.
 class FixedShapeEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -44,6 +44,29 @@ int ResultShape::OverwriteStart(int caret, int length)
     return caret;
 }
 
+std::optional<ResultShape::Typing> ResultShape::TypeSeparator(const QString& text, int caret, QChar separator)
+{
+    const bool time = text.size() == TimeLength;
+    int position = -1;
+    if (separator == QLatin1Char(':') && time)
+        position = 2;
+    else if (separator == QLatin1Char('.'))
+        position = time ? 5 : 2;
+    if (position < 0 || caret > position)
+        return std::nullopt;
+    // In a time, a "." typed among the minutes makes them the seconds: the official typed no minutes.
+    const bool minutesAsSeconds = time && position == 5 && caret <= 2;
+    const int start = position == 5 && !minutesAsSeconds ? 3 : 0;
+    if (caret < start)
+        return std::nullopt;
+    const QString digits = text.mid(start, caret - start).right(2).rightJustified(2, QLatin1Char('0'));
+    Typing typing { text, position + 1 };
+    typing.text.replace(position - 2, 2, digits);
+    if (minutesAsSeconds)
+        typing.text.replace(0, 2, QStringLiteral("00"));
+    return typing;
+}
+
 int ResultShape::PreviousDigit(int position, int length)
 {
     int p = position - 1;

@@ -116,6 +116,18 @@ private Q_SLOTS:
                                      "12:34.56", "12:34.56" };
         QTest::newRow("distance") << "Shot Put"
                                   << "12345" << QStringList { "10.00", "12.00", "12.30", "12.34", "12.35" };
+        QTest::newRow("point closes the metres") << "Shot Put"
+                                                 << "5.3" << QStringList { "50.00", "05.00", "05.30" };
+        QTest::newRow("full distance")
+            << "Shot Put"
+            << "12.45" << QStringList { "10.00", "12.00", "12.00", "12.40", "12.45" };
+        QTest::newRow("point in a time closes the seconds")
+            << "800m"
+            << "5.3" << QStringList { "50:00.00", "00:05.00", "00:05.30" };
+        QTest::newRow("minutes and seconds")
+            << "800m"
+            << "1:5.25"
+            << QStringList { "10:00.00", "01:00.00", "01:50.00", "01:05.00", "01:05.20", "01:05.25" };
         QTest::newRow("letters and signs are refused") << "Shot Put"
                                                        << "a-1" << QStringList { "00.00", "00.00", "10.00" };
     }

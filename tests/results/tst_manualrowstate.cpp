@@ -110,6 +110,46 @@ private Q_SLOTS:
         QCOMPARE(ResultShape::OverwriteStart(caret, length), start);
     }
 
+    void separatorClosesThePartBeforeIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<int>("closedCaret");
+        QTest::newRow("metres") << "50.00" << 1 << "."
+                                << "05.00" << 3;
+        QTest::newRow("nothing typed") << "50.00" << 0 << "."
+                                       << "00.00" << 3;
+        QTest::newRow("minutes") << "10:00.00" << 1 << ":"
+                                 << "01:00.00" << 3;
+        QTest::newRow("seconds") << "01:50.00" << 4 << "."
+                                 << "01:05.00" << 6;
+        QTest::newRow("seconds without minutes") << "50:00.00" << 1 << "."
+                                                 << "00:05.00" << 6;
+        QTest::newRow("colon in a distance") << "50.00" << 1 << ":"
+                                             << "" << -1;
+        QTest::newRow("point after the point") << "12.30" << 4 << "."
+                                               << "" << -1;
+        QTest::newRow("colon after the colon") << "01:50.00" << 4 << ":"
+                                               << "" << -1;
+    }
+
+    void separatorClosesThePartBeforeIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, separator);
+        QFETCH(QString, closed);
+        QFETCH(int, closedCaret);
+        const auto typing = ResultShape::TypeSeparator(text, caret, separator.front());
+        QCOMPARE(typing.has_value(), !closed.isEmpty());
+        if (typing) {
+            QCOMPARE(typing->text, closed);
+            QCOMPARE(typing->caret, closedCaret);
+        }
+    }
+
     void completesMember_data()
     {
         QTest::addColumn<QString>("typed");
