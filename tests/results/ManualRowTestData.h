@@ -33,16 +33,18 @@ inline void AddMembers()
     CardTestData::AddMember(QStringLiteral("m-3"), QStringLiteral("3"), QStringLiteral("Ann"), QString());
 }
 
+// The events and members above, with a signed-in user so that result files are written.
+inline void FillStore()
+{
+    AddEvents();
+    AddMembers();
+    QXData->currentSettings.current_centre = QStringLiteral("North Centre");
+    QXData->currentSettings.current_user = QStringLiteral("official");
+}
+
 inline std::shared_ptr<t_event_data> Event(const QString& name)
 {
     return QXData->GetEvent(name);
-}
-
-// A working day with a signed-in user, so that result files are written.
-inline void SignIn()
-{
-    QXData->currentSettings.current_centre = QStringLiteral("North Centre");
-    QXData->currentSettings.current_user = QStringLiteral("official");
 }
 
 // A result as the results screen stores it for the member in the heat.

@@ -54,9 +54,7 @@ private Q_SLOTS:
     void init()
     {
         forms = std::make_unique<FormsFixture>();
-        ManualRowTestData::AddEvents();
-        AddMembers();
-        SignIn();
+        FillStore();
         nextCount = 0;
         resultExits = 0;
         enteredFields.clear();

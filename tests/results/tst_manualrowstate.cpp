@@ -45,9 +45,7 @@ private Q_SLOTS:
     void init()
     {
         forms = std::make_unique<FormsFixture>();
-        ManualRowTestData::AddEvents();
-        AddMembers();
-        SignIn();
+        FillStore();
         logged.clear();
         SetAuditHook([this](const AuditChange& change) { logged.push_back(change); });
     }
@@ -418,73 +416,43 @@ private Q_SLOTS:
         QCOMPARE(namedFirst->CurrentStatus(), QStringLiteral("DNS"));
     }
 
-    void badges_data()
+    // The decision is the cards' (tested with them); here the row's best of its edits drives it. Shot Put:
+    // PB 5.00 and CR 5.20, larger better; 100m: PB 12.00, smaller better.
+    void badgesFollowTheBestOfTheEdits_data()
     {
         QTest::addColumn<QString>("event");
-        QTest::addColumn<QString>("pb");
-        QTest::addColumn<QString>("cr");
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("isPB");
         QTest::addColumn<QString>("isCR");
-        QTest::newRow("beats the PB only") << "Shot Put"
-                                           << "5.00"
-                                           << "5.20"
-                                           << "05.10"
-                                           << "YES"
-                                           << "NO";
-        QTest::newRow("beats both") << "Shot Put"
-                                    << "5.00"
-                                    << "5.20"
-                                    << "05.30"
-                                    << "YES"
-                                    << "Unconfirmed";
-        QTest::newRow("equals the CR") << "Shot Put"
-                                       << "5.00"
-                                       << "5.20"
-                                       << "05.20"
-                                       << "YES"
-                                       << "NO";
-        QTest::newRow("equals the PB") << "Shot Put"
-                                       << "5.00"
-                                       << "5.20"
-                                       << "05.00"
-                                       << "NO"
-                                       << "NO";
-        QTest::newRow("faster time") << "100m"
-                                     << "12.00"
-                                     << ""
-                                     << "11.90"
-                                     << "YES"
+        QTest::newRow("best of three beats the PB")
+            << "Shot Put" << QStringList { "04.00", "05.10", "" } << "YES"
+            << "NO";
+        QTest::newRow("best of three beats both")
+            << "Shot Put" << QStringList { "05.30", "04.00", "" } << "YES"
+            << "Unconfirmed";
+        QTest::newRow("equal to the CR") << "Shot Put" << QStringList { "05.20" } << "YES"
+                                         << "NO";
+        QTest::newRow("equal to the PB") << "Shot Put" << QStringList { "05.00" } << "NO"
+                                         << "NO";
+        QTest::newRow("faster time") << "100m" << QStringList { "11.90" } << "YES"
                                      << "NO";
-        QTest::newRow("equal time") << "100m"
-                                    << "12.00"
-                                    << ""
-                                    << "12.00"
-                                    << "NO"
+        QTest::newRow("equal time") << "100m" << QStringList { "12.00" } << "NO"
                                     << "NO";
-        QTest::newRow("PB that does not read") << "Shot Put"
-                                               << "none"
-                                               << ""
-                                               << "05.10"
-                                               << "NO"
-                                               << "NO";
     }
 
-    void badges()
+    void badgesFollowTheBestOfTheEdits()
     {
         QFETCH(QString, event);
-        QFETCH(QString, pb);
-        QFETCH(QString, cr);
-        QFETCH(QString, typed);
+        QFETCH(QStringList, typed);
         QFETCH(QString, isPB);
         QFETCH(QString, isCR);
-        CardTestData::AddPB(event, pb, QStringLiteral("m-7"));
-        if (!cr.isEmpty())
-            CardTestData::AddCR(event, cr);
+        CardTestData::AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"), QStringLiteral("m-7"));
+        CardTestData::AddCR(QStringLiteral("Shot Put"), QStringLiteral("5.20"));
+        CardTestData::AddPB(QStringLiteral("100m"), QStringLiteral("12.00"), QStringLiteral("m-7"));
         auto row = Row(event);
         TypeMember(*row, QStringLiteral("7"));
-        QCOMPARE(row->PBVisible(), false);
-        TypeResults(*row, { typed });
+        QVERIFY(!row->PBVisible());
+        TypeResults(*row, typed);
         QCOMPARE(row->isPB(), isPB);
         QCOMPARE(row->isCR(), isCR);
         QCOMPARE(row->PBVisible(), isPB == QLatin1String("YES"));
