@@ -297,7 +297,7 @@ private Q_SLOTS:
         CardTestData::AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"), QStringLiteral("m-7"));
         CardTestData::AddCR(QStringLiteral("Shot Put"), QStringLiteral("5.20"));
         const std::pair<const char*, const char*> rows[]
-            = { { "800m", "0213" }, { "Shot Put", "0530" }, { "High Jump", "0145" } };
+            = { { "800m", "2:13.5" }, { "Shot Put", "5.3" }, { "High Jump", "1.45" } };
         for (const auto& [event, keys] : rows) {
             auto* row = Row(QLatin1String(event));
             Focus(row->EditID());
@@ -307,6 +307,11 @@ private Q_SLOTS:
             QTest::keyClick(row->EditResult(0), Qt::Key_Return);
             row->SetPlace(1);
         }
+        QCOMPARE(static_cast<TListBoxManual*>(list->layout()->itemAt(0)->widget())->BestResultStr(),
+            QStringLiteral("02:13.50"));
+        QCOMPARE(static_cast<TListBoxManual*>(list->layout()->itemAt(1)->widget())->BestResult(), 5.3f);
+        QCOMPARE(static_cast<TListBoxManual*>(list->layout()->itemAt(2)->widget())->BestResultStr(),
+            QStringLiteral("01.45"));
         const QImage image = screen->grab().toImage();
         QVERIFY(!image.isNull());
         const QString folder = qEnvironmentVariable("ARDENTA_GRAB");
