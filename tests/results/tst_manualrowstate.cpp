@@ -324,9 +324,11 @@ private Q_SLOTS:
 
     void oneResultRowsKeepSlotOne()
     {
-        const auto time = Stored(QStringLiteral("100m"), QStringLiteral("m-7"), QStringLiteral("7"),
-            { QStringLiteral("00.00"), QStringLiteral("12.34"), QStringLiteral("00.00") });
-        QVERIFY(SaveHeat(QStringLiteral("100m"), { time }));
+        // The results screen's card of a running event keeps its time in slot 1.
+        CardState card;
+        card.Build(CardTestData::Entrant(QStringLiteral("100m"), Heat, QStringLiteral("m-7")), nullptr);
+        card.SetFieldResult(QStringLiteral("12.34"), 1);
+        QVERIFY(SaveHeat(QStringLiteral("100m"), { std::make_shared<t_result>(*card.result) }));
         auto row = Row(QStringLiteral("100m"));
         TypeMember(*row, QStringLiteral("7"));
         QCOMPARE(row->ResultText(0), QStringLiteral("12.34"));
