@@ -1,9 +1,9 @@
 #include "app/FloatAnimation.h"
 
 #include "platform/Animation.h"
+#include "results/Animate.h"
 
 #include <QTimer>
-#include <QVariantAnimation>
 
 FloatAnimation::FloatAnimation(QObject* owner, int milliseconds, QEasingCurve curve)
     : QObject(owner)
@@ -32,40 +32,23 @@ void FloatAnimation::Start(qreal from, qreal to)
 
 void FloatAnimation::Run(qreal from, qreal to)
 {
-    const int duration = Animation::Duration(milliseconds);
-    if (duration <= 0) {
-        if (process)
-            process(to);
-        if (finish)
-            finish();
-        return;
-    }
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->setDuration(duration);
-    animation->setEasingCurve(curve);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (process)
-            process(value.toReal());
-    });
-    connect(animation, &QAbstractAnimation::finished, this, [this] {
-        if (finish)
-            finish();
-    });
-    running = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    running = Animate::Tween(
+        this, from, to, milliseconds, curve,
+        [this](qreal value) {
+            if (process)
+                process(value);
+        },
+        [this] {
+            if (finish)
+                finish();
+        });
 }
 
 void FloatAnimation::Stop()
 {
     ++generation;
     waiting = false;
-    if (running) {
-        running->disconnect(this);
-        running->stop();
-    }
-    running = nullptr;
+    Animate::Stop(running);
 }
 
 bool FloatAnimation::IsRunning() const

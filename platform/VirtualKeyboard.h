@@ -28,4 +28,6 @@ public:
 Toolbar* PlatformToolbar();
 // Set by the platform glue (and by tests standing in for it); not owned.
 void SetPlatformToolbar(Toolbar* toolbar);
+// The layout an edit asks of the on-screen keyboard; the desktop has none, so it is only kept.
+enum class Type { Alphabet, NumbersAndPunctuation, PhonePad, NumberPad };
 } // namespace VirtualKeyboard

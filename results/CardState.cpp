@@ -427,59 +427,66 @@ void CardState::UpdateBadges()
         const int h = result->hjBestActualOverallResult();
         best = h >= 0 ? result->hjHeightFloat(h) : 0;
     }
-    bool newPB = false;
-    bool newCR = false;
-    if (IsValidValue(best)) {
-        const bool up = IsImprovementUp(eventData->improvement);
-        if (pbRecord) {
-            const float p = ParseResultValue(pbRecord->resultValue, pbRecord->unitofmeasure);
-            newPB = IsValidValue(p) && (up ? best > p : best < p);
-        }
-        if (crRecord) {
-            const float c = ParseResultValue(crRecord->recordStr, crRecord->unitofmeasure);
-            newCR = IsValidValue(c) && (up ? best > c : best < c);
-        }
+    BadgeDecision::For(best, pbRecord.get(), crRecord.get(), eventData->improvement)
+        .Apply(*result, pbVisible, crVisible, view);
+}
+
+BadgeDecision BadgeDecision::For(
+    float best, const t_pb_data* pb, const t_cr_data* cr, const QString& improvement)
+{
+    BadgeDecision decision;
+    if (!IsValidValue(best))
+        return decision;
+    const bool up = IsImprovementUp(improvement);
+    if (pb) {
+        const float p = ParseResultValue(pb->resultValue, pb->unitofmeasure);
+        decision.newPB = IsValidValue(p) && (up ? best > p : best < p);
     }
-    newPB ? ShowBadge(CardBadge::PB) : HideBadge(CardBadge::PB);
-    newCR ? ShowBadge(CardBadge::CR) : HideBadge(CardBadge::CR);
+    if (cr) {
+        const float c = ParseResultValue(cr->recordStr, cr->unitofmeasure);
+        decision.newCR = IsValidValue(c) && (up ? best > c : best < c);
+    }
+    return decision;
 }
 
-void CardState::ShowBadge(CardBadge badge)
+void BadgeDecision::Apply(t_result& result, bool& pbVisible, bool& crVisible, CardView* view) const
 {
-    bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
-    if (badge == CardBadge::PB)
-        result->isPB = QStringLiteral("YES");
-    else if (result->isCR == QLatin1String("NO") || result->isCR.isEmpty())
-        result->isCR = QStringLiteral("Unconfirmed");
-    if (visible)
-        return;
-    visible = true;
-    if (view)
-        view->BadgeShown(badge);
+    const auto apply = [view](CardBadge badge, bool show, bool& visible) {
+        if (show == visible)
+            return;
+        visible = show;
+        if (view)
+            show ? view->BadgeShown(badge) : view->BadgeHidden(badge);
+    };
+    result.isPB = newPB ? QStringLiteral("YES") : QStringLiteral("NO");
+    if (newCR)
+        MarkNewCR(result.isCR);
+    else
+        result.isCR = QStringLiteral("NO");
+    apply(CardBadge::PB, newPB, pbVisible);
+    apply(CardBadge::CR, newCR, crVisible);
 }
 
-void CardState::HideBadge(CardBadge badge)
+void MarkNewCR(QString& isCR)
 {
-    bool& visible = badge == CardBadge::PB ? pbVisible : crVisible;
-    (badge == CardBadge::PB ? result->isPB : result->isCR) = QStringLiteral("NO");
-    if (!visible)
-        return;
-    visible = false;
-    if (view)
-        view->BadgeHidden(badge);
+    if (isCR == QLatin1String("NO") || isCR.isEmpty())
+        isCR = QStringLiteral("Unconfirmed");
+}
+
+bool ToggleCRConfirmation(QString& isCR)
+{
+    if (isCR == QLatin1String("Unconfirmed")) {
+        isCR = QStringLiteral("YES");
+        return true;
+    }
+    if (isCR == QLatin1String("YES"))
+        isCR = QStringLiteral("Unconfirmed");
+    return false;
 }
 
 bool CardState::CRTapped(bool onNominatedList)
 {
-    bool confirmed = false;
-    if (onNominatedList) {
-        if (result->isCR == QLatin1String("Unconfirmed")) {
-            result->isCR = QStringLiteral("YES");
-            confirmed = true;
-        } else if (result->isCR == QLatin1String("YES")) {
-            result->isCR = QStringLiteral("Unconfirmed");
-        }
-    }
+    const bool confirmed = onNominatedList && ToggleCRConfirmation(result->isCR);
     // The flag is uploaded with the result; the best did not change, so nobody is placed again.
     result->uploaded = false;
     if (host)

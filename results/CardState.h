@@ -31,6 +31,23 @@ public:
     }
 };
 
+// Whether a best result is a new PB and a new centre record: strictly better in the event's direction, and
+// only against a record whose value reads as more than 0.001. Cards and manual rows decide alike.
+struct BadgeDecision {
+    bool newPB = false;
+    bool newCR = false;
+    static BadgeDecision For(
+        float best, const t_pb_data* pb, const t_cr_data* cr, const QString& improvement);
+    // Sets the result's isPB and isCR by the decision and tells the view of each badge that starts to show
+    // or hide; the visibility flags are the badges' current state.
+    void Apply(t_result& result, bool& pbVisible, bool& crVisible, CardView* view) const;
+};
+
+// The CR flag's moves: a record shown anew is "Unconfirmed" unless already confirmed; a tap confirms an
+// unconfirmed one (returns true: celebrate) and takes a confirmation back.
+void MarkNewCR(QString& isCR);
+bool ToggleCRConfirmation(QString& isCR);
+
 // The status shown over the status icons when the status is not a plain "DNS" or "OK".
 struct StatusOverlay {
     bool visible = false;

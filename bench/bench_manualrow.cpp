@@ -1,0 +1,108 @@
+// One keystroke in a manual row's member edit runs the member look-up, the completion and the load of the
+// member's stored result; it must stay well within a frame. Measured at a centre's size (20,000 members,
+// a heat's result file of 300) against the look-up alone, the floor of the work, in the same run.
+#include "bench/BenchForms.h"
+#include "model/DataForm.h"
+#include "results/ListBoxManual.h"
+#include "results/ManualRowState.h"
+#include "storage/FileForm.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+namespace {
+constexpr int MemberCount = 20000;
+constexpr int GroupSize = 300;
+
+std::shared_ptr<t_event_data> event;
+
+void FillStore()
+{
+    QXData->currentSettings.current_centre = QStringLiteral("North Centre");
+    QXData->currentSettings.current_user = QStringLiteral("official");
+    event = std::make_shared<t_event_data>();
+    event->shortName = QStringLiteral("Shot Put");
+    event->unitOfMeasure = QStringLiteral("m");
+    event->eventTypeCategory = QStringLiteral("throwing");
+    event->improvement = QStringLiteral("Up");
+    QXData->eventList.Add(event);
+    TQXFile::ResultList group;
+    for (int i = 0; i < MemberCount; ++i) {
+        auto member = std::make_shared<t_member_data>();
+        member->memberGuid = QStringLiteral("m-%1").arg(i);
+        member->memberID = QString::number(10000 + i);
+        member->firstname = QStringLiteral("First%1").arg(i);
+        member->surname = QStringLiteral("Surname%1").arg(i);
+        member->ageGroup = QStringLiteral("12");
+        member->gender = QStringLiteral("F");
+        QXData->memberList.Add(member);
+        // The members at the end of the list hold the heat's stored results: the longest look-ups.
+        if (i >= MemberCount - GroupSize) {
+            auto result = std::make_shared<t_result>();
+            result->memberGuid = member->memberGuid;
+            result->membershipNumber = member->memberID;
+            result->eventType = event->shortName;
+            result->heattype = QStringLiteral("Final");
+            result->eventResultGuid = QStringLiteral("r-%1").arg(i);
+            result->SetFieldResult(0, QStringLiteral("05.10"));
+            group.Add(result);
+        }
+    }
+    QXFile->SaveEventResults(
+        event->shortName, QStringLiteral("Final"), QStringLiteral("12"), QStringLiteral("F"), &group);
+}
+
+// Two members with stored results, typed by name, one after the other: every keystroke changes the member.
+const QString Typed[]
+    = { QStringLiteral("First%1").arg(MemberCount - 1), QStringLiteral("First%1").arg(MemberCount - 2) };
+
+void MemberLookUpAlone(benchmark::State& bench)
+{
+    int k = 0;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(QXData->FindMember(Typed[k++ % 2]));
+}
+
+void MemberKeystroke(benchmark::State& bench)
+{
+    ManualRowState row(event, QStringLiteral("Final"));
+    int k = 0;
+    for (auto _ : bench) {
+        const QString& text = Typed[k++ % 2];
+        benchmark::DoNotOptimize(row.MemberTyped(text, int(text.size())));
+    }
+    if (row.ResultText(0) != QLatin1String("05.10"))
+        bench.SkipWithError("the stored result was not loaded");
+}
+
+void MemberKeystrokeOnRow(benchmark::State& bench)
+{
+    QWidget list;
+    list.resize(480, 200);
+    auto* row = new TListBoxManual(&list, event, QStringLiteral("Final"));
+    list.show();
+    QLineEdit* id = row->EditID();
+    int k = 0;
+    for (auto _ : bench) {
+        // The last character of a name typed over a selected completion.
+        const QString& text = Typed[k++ % 2];
+        id->setText(text.chopped(1));
+        QKeyEvent key(
+            QEvent::KeyPress, Qt::Key_0 + (text.back().digitValue()), Qt::NoModifier, text.right(1));
+        QApplication::sendEvent(id, &key);
+    }
+    if (row->State().ResultText(0) != QLatin1String("05.10"))
+        bench.SkipWithError("the stored result was not loaded");
+}
+} // namespace
+
+BENCHMARK(MemberLookUpAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemberKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemberKeystrokeOnRow)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    return RunWithForms(
+        argc, argv, [] { FillStore(); }, [] { event.reset(); });
+}
