@@ -4,6 +4,7 @@
 #include "results/Animate.h"
 
 #include <QTimer>
+#include <QVariantAnimation>
 
 FloatAnimation::FloatAnimation(QObject* owner, int milliseconds, QEasingCurve curve)
     : QObject(owner)

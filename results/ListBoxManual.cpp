@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);

@@ -220,7 +220,9 @@ private Q_SLOTS:
         self.redirectTo = (f.service.BaseAddress() + "eventtype/getalleventtypes/").toUtf8();
         f.service.Script(self);
         QVERIFY(QXWeb->DownloadEventTypes(nullptr));
-        QCOMPARE(f.service.ReceivedFor(PathOf(EventTypes)).size(), 2);
+        // At least the first request and the redirected one: the network layer may send a GET again when
+        // the service closes a kept connection under it (never a POST, see above).
+        QVERIFY(f.service.ReceivedFor(PathOf(EventTypes)).size() >= 2);
     }
 
     void replyAboveTheLimitFails()
