@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 const QColor darkBlue = QColor::fromRgba(0xFF15639C);
 const QColor disabledGrey = QColor::fromRgba(0xFF9E9E9E);
@@ -75,6 +77,7 @@ TSupportPanel::TSupportPanel(QWidget* layer, QProgressBar* bar)
     QFont titleFont = title->font();
     titleFont.setPointSizeF(16);
     title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: white;"));
     LayoutBackupClose = LinkLabel(LayoutBackupTop, "LayoutBackupClose", QStringLiteral("Close"), 14);
     SetTextColour(LayoutBackupClose, Qt::white);
     topRow->addWidget(title, 1);
@@ -117,7 +120,7 @@ TSupportPanel::TSupportPanel(QWidget* layer, QProgressBar* bar)
     LayoutBackupProgress->setObjectName(QStringLiteral("LayoutBackupProgress"));
     LayoutBackupProgress->setAutoFillBackground(true);
     QPalette veil = LayoutBackupProgress->palette();
-    veil.setColor(QPalette::Window, QColor(255, 255, 255, 220));
+    veil.setColor(QPalette::Window, QColor(0, 0, 0, 120));
     LayoutBackupProgress->setPalette(veil);
     auto* cover = new QVBoxLayout(LayoutBackupProgress);
     AniIndicator1 = new ActivityIndicator(LayoutBackupProgress);
@@ -154,9 +157,10 @@ TSupportPanel::TSupportPanel(QWidget* layer, QProgressBar* bar)
     });
     const auto progress = [this](qint64 done, qint64 total) {
         ProgressBarEmail->show();
-        // The bar counts in KiB so that archives past 2 GiB still fit its int range.
-        ProgressBarEmail->setMaximum(int(total / 1024) + 1);
-        ProgressBarEmail->setValue(int(done / 1024));
+        // An archive past 2 GiB is counted in KiB to fit the bar's int range.
+        const qint64 unit = total > std::numeric_limits<int>::max() ? 1024 : 1;
+        ProgressBarEmail->setMaximum(int(total / unit));
+        ProgressBarEmail->setValue(int(done / unit));
         ProgressBarEmail->repaint();
     };
     connect(mail, &SupportMail::WorkProgress, this, progress);

@@ -188,42 +188,13 @@ FakeSmtpServer::FakeSmtpServer(const TestCertificates& certificates, const SmtpS
 {
 }
 
-FakeSmtpServer::~FakeSmtpServer()
-{
-    if (thread) {
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
-}
-
 bool FakeSmtpServer::Start()
 {
-    QFile cert(certificates.certFile);
-    QFile key(certificates.keyFile);
-    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+    const QSslConfiguration tls = certificates.ServerConfiguration();
+    if (tls.localCertificate().isNull())
         return false;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(cert.readAll()));
-    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-
-    thread = new QThread;
-    bool listening = false;
-    QSemaphore started;
-    QObject::connect(thread, &QThread::started, [&] {
-        server = new SmtpServer(*this, tls);
-        listening = server->listen(QHostAddress::LocalHost, 0);
-        port = server->serverPort();
-        started.release();
-    });
-    QObject::connect(thread, &QThread::finished, [this] {
-        delete server;
-        server = nullptr;
-    });
-    thread->start();
-    started.acquire();
-    return listening;
+    port = peer.Start([this, tls] { return new SmtpServer(*this, tls); });
+    return port != 0;
 }
 
 QStringList FakeSmtpServer::Transcript() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/PeerThread.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QByteArray>
@@ -6,7 +7,6 @@
 #include <QStringList>
 #include <atomic>
 
-class QThread;
 class SmtpServer;
 
 // What the fake mail server does differently from a well-behaved one.
@@ -26,7 +26,7 @@ struct SmtpScript {
 class FakeSmtpServer {
 public:
     explicit FakeSmtpServer(const TestCertificates& certificates, const SmtpScript& script = {});
-    ~FakeSmtpServer();
+    ~FakeSmtpServer() = default;
     FakeSmtpServer(const FakeSmtpServer&) = delete;
     FakeSmtpServer& operator=(const FakeSmtpServer&) = delete;
 
@@ -43,12 +43,11 @@ private:
     TestCertificates certificates;
     SmtpScript script;
     quint16 port = 0;
-    QThread* thread = nullptr;
-    SmtpServer* server = nullptr;
     mutable QMutex mutex;
     QStringList transcript;
     QList<QByteArray> messages;
     QByteArray credentials;
     std::atomic_bool inData { false };
     std::atomic_bool released { false };
+    PeerThread peer;
 };

@@ -88,42 +88,13 @@ FakeStorageService::FakeStorageService(const TestCertificates& certificates)
 {
 }
 
-FakeStorageService::~FakeStorageService()
-{
-    if (thread) {
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
-}
-
 bool FakeStorageService::Start()
 {
-    QFile cert(certificates.certFile);
-    QFile key(certificates.keyFile);
-    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+    const QSslConfiguration tls = certificates.ServerConfiguration();
+    if (tls.localCertificate().isNull())
         return false;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(cert.readAll()));
-    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-
-    thread = new QThread;
-    bool listening = false;
-    QSemaphore started;
-    QObject::connect(thread, &QThread::started, [&] {
-        server = new StorageServer(*this, tls);
-        listening = server->listen(QHostAddress::LocalHost, 0);
-        port = server->serverPort();
-        started.release();
-    });
-    QObject::connect(thread, &QThread::finished, [this] {
-        delete server;
-        server = nullptr;
-    });
-    thread->start();
-    started.acquire();
-    return listening;
+    port = peer.Start([this, tls] { return new StorageServer(*this, tls); });
+    return port != 0;
 }
 
 QString FakeStorageService::BaseAddress() const

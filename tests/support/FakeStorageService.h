@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/PeerThread.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QPair>
 #include <QString>
 
-class QThread;
 class StorageServer;
 
 struct FakeHttpRequest {
@@ -40,7 +40,7 @@ struct StorageScript {
 class FakeStorageService {
 public:
     explicit FakeStorageService(const TestCertificates& certificates);
-    ~FakeStorageService();
+    ~FakeStorageService() = default;
     FakeStorageService(const FakeStorageService&) = delete;
     FakeStorageService& operator=(const FakeStorageService&) = delete;
 
@@ -59,10 +59,9 @@ private:
 
     TestCertificates certificates;
     quint16 port = 0;
-    QThread* thread = nullptr;
-    StorageServer* server = nullptr;
     mutable QMutex mutex;
     StorageScript script;
     int putsFailed = 0;
     QList<FakeHttpRequest> received;
+    PeerThread peer;
 };

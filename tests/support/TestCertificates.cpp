@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSslKey>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -90,4 +91,17 @@ bool TestCertificates::Make(const QString& folder, const QString& prefix, TestCe
         && WritePem(out.keyFile, [&](BIO* b) {
                return PEM_write_bio_PrivateKey(b, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
            });
+}
+
+QSslConfiguration TestCertificates::ServerConfiguration() const
+{
+    QFile cert(certFile);
+    QFile key(keyFile);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return tls;
+    tls.setLocalCertificate(QSslCertificate(cert.readAll()));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
 }
