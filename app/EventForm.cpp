@@ -4,6 +4,7 @@
 #include "app/ListBoxEvents.h"
 #include "app/MainForm.h"
 #include "app/ScreenFrame.h"
+#include "app/SupportPanel.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
@@ -86,7 +87,21 @@ TEvents::TEvents(QWidget* parent)
     InitLayout();
 }
 
-TEvents::~TEvents() = default;
+TEvents::~TEvents()
+{
+    FormDestroy();
+}
+
+void TEvents::ButtonBackupClick()
+{
+    LayoutMenuPage->hide();
+    SupportPanel->ButtonBackupClick();
+}
+
+void TEvents::FormDestroy()
+{
+    SupportPanel->FormDestroy();
+}
 
 void TEvents::InitLayout()
 {

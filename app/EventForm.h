@@ -26,6 +26,7 @@ class QTimer;
 class QVariantAnimation;
 class TListBoxEvents;
 class TSelectButton;
+class TSupportPanel;
 
 // The events screen, the home screen once an official is signed in. Its start-up rules live in
 // EventsStartup; this class builds the layers and renders what the rules decide.
@@ -48,6 +49,10 @@ public:
     void HideNoEventsMessage();
     // The five steps of a sign-out: login state, store lists, views, initial layout, the login screen.
     void ButtonSignOutClick();
+    // "Backup Files": the support panel packs the data folder and offers to send it.
+    void ButtonBackupClick();
+    // Stops the support tool's workers and deletes its archive.
+    void FormDestroy();
 
     // Of the views, the picker, the summaries and the selection bar; they come with their own builds.
     void AddEvent(const std::shared_ptr<t_event_guids>& event);
@@ -154,6 +159,8 @@ public:
     QCheckBox* CheckBoxSimpleHJ = nullptr;
     QPushButton* ButtonManualNominations = nullptr;
     QProgressBar* ProgressBarEmail = nullptr;
+    QPushButton* ButtonBackup = nullptr;
+    TSupportPanel* SupportPanel = nullptr;
 
     QTimer* TimerInit = nullptr;
     QTimer* TimerDownload = nullptr;

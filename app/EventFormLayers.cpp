@@ -1,5 +1,6 @@
 #include "app/ActivityIndicator.h"
 #include "app/EventForm.h"
+#include "app/SupportPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -333,6 +334,7 @@ void TEvents::BuildLayers()
     LayoutBackup = NewLayer(this, "LayoutBackup");
     ProgressBarEmail = new QProgressBar(LayoutBackup);
     ProgressBarEmail->setObjectName(QStringLiteral("ProgressBarEmail"));
+    SupportPanel = new TSupportPanel(LayoutBackup, ProgressBarEmail);
     LayoutManualNominations = NewLayer(this, "LayoutManualNominations");
 }
 
@@ -377,5 +379,8 @@ void TEvents::BuildMenu()
     ButtonManualNominations
         = NewButton(LayoutMenuPage, "ButtonManualNominations", QStringLiteral("Manual Nominations"));
     drawer->addWidget(ButtonManualNominations);
+    ButtonBackup = NewButton(LayoutMenuPage, "ButtonBackup", QStringLiteral("Backup Files"));
+    drawer->addWidget(ButtonBackup);
+    connect(ButtonBackup, &QPushButton::clicked, this, &TEvents::ButtonBackupClick);
     drawer->addStretch(1);
 }

@@ -1,5 +1,7 @@
 #include "platform/InstallSettings.h"
 
+#include "platform/SecretProtector.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -31,7 +33,12 @@ const Entry entries[] = {
     { "storageAccessKeyId", &InstallSettings::storageAccessKeyId },
     { "storagePrivateAccessKey", &InstallSettings::storagePrivateAccessKey },
     { "storageSupportFolder", &InstallSettings::storageSupportFolder },
+    { "supportCaFile", &InstallSettings::supportCaFile },
+    { "smtpPort", &InstallSettings::smtpPort },
 };
+
+QString InstallSettings::*const secrets[] = { &InstallSettings::mailPassword,
+    &InstallSettings::storagePassword, &InstallSettings::storagePrivateAccessKey };
 
 void ApplyIni(InstallSettings& s, const QString& path)
 {
@@ -59,6 +66,9 @@ InstallSettings InstallSettings::Read()
         if (qEnvironmentVariableIsSet(name.constData()))
             s.*e.field = qEnvironmentVariable(name.constData());
     }
+    for (QString InstallSettings::*field : secrets)
+        if (SecretProtector::IsProtected(s.*field))
+            s.*field = SecretProtector::Unprotect(s.*field);
     return s;
 }
 
@@ -69,4 +79,7 @@ const InstallSettings& InstallSettings::Current()
     return *cached;
 }
 
-void InstallSettings::Reload() { cached = Read(); }
+void InstallSettings::Reload()
+{
+    cached = Read();
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QEventLoop>
+#include <QList>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QString>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// What the support tool's transfers share: which certificates they trust and how one HTTP request is
+// sent and waited for.
+namespace SupportNetwork {
+// The system's CA certificates, and the one of the supportCaFile setting when it names one.
+QList<QSslCertificate> TrustedCertificates();
+QSslConfiguration TlsConfiguration();
+
+struct Outcome {
+    bool ok = false;
+    QString error;
+    QList<QNetworkReply::RawHeaderPair> headers;
+};
+
+struct Transfer {
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+    // Polled while waiting; true aborts the request.
+    std::function<bool()> cancelled;
+    std::function<void(qint64 done, qint64 total)> progress;
+};
+
+// Sends the request and waits in a local event loop. A transport or TLS failure, or a status of 400 or
+// more, is a failure whose message names the cause. Redirects stay on the same scheme, host and port;
+// 30 s without a byte either way ends the request.
+Outcome Send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
+    const QByteArray& body, const Transfer& transfer = {});
+
+// "<name>value</name>" with the value XML-escaped.
+QString XmlElement(const QString& name, const QString& value);
+} // namespace SupportNetwork

@@ -1,0 +1,140 @@
+#include "app/ActivityIndicator.h"
+#include "app/Forms.h"
+#include "app/SupportArchive.h"
+#include "app/SupportMail.h"
+#include "app/SupportPanel.h"
+#include "platform/Clock.h"
+#include "tests/support/FakeSmtpServer.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/FormsFixture.h"
+#include "tests/support/SupportTestSupport.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QDateTime packedAt(QDate(2019, 1, 22), QTime(9, 5));
+
+TSupportPanel* Panel()
+{
+    return Events->SupportPanel;
+}
+
+bool WaitIdle()
+{
+    return QTest::qWaitFor([] { return !Panel()->StepRunning(); }, 20000);
+}
+
+void SignIn()
+{
+    QXData->currentSettings.current_centre = "C";
+    QXData->currentSettings.current_user = "U";
+    QVERIFY(FileTestSupport::WriteBytes(QXFile->GetUserFolder() + "member_data.dat", QByteArray(5000, 'm')));
+}
+} // namespace
+
+class SupportPanelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensUnderItsCoverAndPacks()
+    {
+        FormsFixture f(packedAt);
+        SignIn();
+        Events->ButtonBackupClick();
+        TSupportPanel* panel = Panel();
+        QVERIFY(!panel->LayoutBackup->isHidden());
+        QVERIFY(!panel->LayoutBackupProgress->isHidden());
+        QVERIFY(panel->archive->Busy());
+        QVERIFY(!panel->LayoutBackupClose->isHidden());
+        QVERIFY(WaitIdle());
+        QVERIFY(panel->LayoutBackupProgress->isHidden());
+        QVERIFY(QFile::exists(panel->archive->zipPath));
+        QVERIFY(panel->LabelEmail->styleSheet().contains("#9e9e9e"));
+        panel->EditEmail->setText("a@x.test");
+        QVERIFY(panel->LabelEmail->styleSheet().contains("#15639c"));
+        Events->grab().save("/tmp/supportpanel-ready.png");
+
+        // An empty box sends nothing.
+        panel->EditEmail->clear();
+        panel->LabelEmailClick();
+        QVERIFY(!panel->mail->Busy());
+        QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messages.join("|")));
+
+        panel->LayoutBackupCloseClick();
+        QVERIFY(panel->LayoutBackup->isHidden());
+    }
+
+    void failedPackingClosesThePanel()
+    {
+        FormsFixture f(packedAt);
+        SignIn();
+        Panel()->archive->packer = [](const QString&, const QString&, bool) { return false; };
+        Events->ButtonBackupClick();
+        QVERIFY(WaitIdle());
+        QVERIFY(QTest::qWaitFor([] { return Panel()->LayoutBackup->isHidden(); }));
+        QCOMPARE(f.prompts.messages, QStringList { "Could not compress files" });
+    }
+
+    void reopeningDuringASendPacksNothingNew()
+    {
+        FormsFixture f(packedAt);
+        SignIn();
+        QTemporaryDir dir;
+        TestCertificates certificates;
+        QVERIFY(TestCertificates::Make(dir.path(), "smtp-", certificates));
+        SmtpScript script;
+        script.stallInData = true;
+        FakeSmtpServer server(certificates, script);
+        QVERIFY(server.Start());
+        InstallEnvironment environment;
+        environment.Set("smtpHost", "127.0.0.1");
+        environment.Set("smtpPort", QString::number(server.Port()));
+        environment.Set("supportCaFile", certificates.caFile);
+
+        Events->ButtonBackupClick();
+        TSupportPanel* panel = Panel();
+        QVERIFY(WaitIdle());
+        const QString path = panel->archive->zipPath;
+        const QByteArray packed = FileTestSupport::ReadBytes(path);
+        panel->EditEmail->setText("a@x.test");
+        panel->LabelEmailClick();
+        QVERIFY(!panel->LayoutBackupProgress->isHidden());
+        QVERIFY(QTest::qWaitFor([&] { return server.InData(); }, 20000));
+
+        panel->LayoutBackupCloseClick();
+        QVERIFY(panel->LayoutBackup->isHidden());
+        Clock::SetNow(packedAt.addSecs(120));
+        Events->ButtonBackupClick();
+        QVERIFY(!panel->LayoutBackupProgress->isHidden());
+        QVERIFY(!panel->archive->Busy());
+        QCOMPARE(panel->archive->zipPath, path);
+        Events->grab().save("/tmp/supportpanel-cover.png");
+
+        server.Release();
+        QVERIFY(QTest::qWaitFor([&] { return !panel->mail->Busy(); }, 20000));
+        QCOMPARE(f.prompts.messages.value(0), QString("All files emailed to a@x.test"));
+        QCOMPARE(UUDecode(server.Messages().value(0)), packed);
+        // The reopen's packing follows once the send has ended.
+        QVERIFY(WaitIdle());
+        QVERIFY(panel->archive->zipPath != path);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QFile::exists(panel->archive->zipPath));
+    }
+
+    void leavingTheApplicationDeletesTheArchive()
+    {
+        FormsFixture f(packedAt);
+        SignIn();
+        Events->ButtonBackupClick();
+        QVERIFY(WaitIdle());
+        const QString path = Panel()->archive->zipPath;
+        QVERIFY(QFile::exists(path));
+        DestroyForms();
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_MAIN(SupportPanelTest)
+#include "tst_supportpanel.moc"
