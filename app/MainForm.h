@@ -126,6 +126,7 @@ private:
 
     SignInSteps signIn;
     LoginLayout layout;
+    QWidget* progressVeil;
     QGraphicsOpacityEffect* progressOpacity;
     QGraphicsOpacityEffect* infoOpacity;
     qreal infoScale = 0;

@@ -39,15 +39,12 @@ void TMain::BuildProgress()
 {
     LayoutProgress = new QWidget(this);
     LayoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
-    auto* veil = new Shade(LayoutProgress, QColor(0, 0, 0, 110));
+    progressVeil = new Shade(LayoutProgress, QColor(0, 0, 0, 110));
     AniIndicator = new BusySpinner(LayoutProgress);
     AniIndicator->setObjectName(QStringLiteral("AniIndicator"));
-    AniIndicator->setFixedSize(64, 64);
-    auto* box = new QVBoxLayout(LayoutProgress);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(AniIndicator, 0, Qt::AlignCenter);
-    veil->lower();
-    // The veil fills the overlay whatever its size.
+    AniIndicator->resize(64, 64);
+    progressVeil->lower();
+    // The veil fills the overlay and the indicator stands in its middle, whatever its size.
     LayoutProgress->installEventFilter(this);
     progressOpacity = FadeOf(LayoutProgress);
     LayoutProgress->hide();
@@ -136,8 +133,8 @@ void TMain::BuildBrowser()
 bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == LayoutProgress && event->type() == QEvent::Resize) {
-        for (auto* veil : LayoutProgress->findChildren<Shade*>(Qt::FindDirectChildrenOnly))
-            veil->setGeometry(LayoutProgress->rect());
+        progressVeil->setGeometry(LayoutProgress->rect());
+        AniIndicator->move(LayoutProgress->rect().center() - AniIndicator->rect().center());
         return false;
     }
     const bool press = event->type() == QEvent::MouseButtonPress;

@@ -1,3 +1,4 @@
+#include "app/LoginWidgets.h"
 #include "platform/Clock.h"
 #include "tests/support/LoginTestSupport.h"
 #include "tests/support/ServiceFixture.h"
@@ -188,7 +189,9 @@ private Q_SLOTS:
                 return;
             poll.stop();
             buttonEnabledMeanwhile = Main->ButtonSignIn->isEnabled();
-            busyShownMeanwhile = Main->LayoutProgress->isVisible();
+            busyShownMeanwhile = Main->LayoutProgress->isVisible() && Main->AniIndicator->isEnabled()
+                && Main->AniIndicator->geometry().center() == Main->LayoutProgress->rect().center()
+                && Main->AniIndicator->width() < Main->LayoutProgress->width();
             QTest::keyClick(Main->EditPassword, Qt::Key_Return);
             secondPressed = true;
         });
