@@ -67,6 +67,7 @@ TEvents::TEvents(QWidget* parent)
     setWindowTitle(QStringLiteral("Events"));
     resize(ScreenWidth, ScreenHeight);
     BuildPage();
+    BuildSelectionBar();
     BuildLayers();
     progressLabel = std::make_unique<FittedProgress>(LabelProgress, nullptr);
 
@@ -441,11 +442,15 @@ void TEvents::ButtonSignOutClick()
     hide();
 }
 
-void TEvents::AddEvent(const std::shared_ptr<t_event_guids>&) { }
-void TEvents::MeasureGroupSection(QWidget*, bool) { }
-void TEvents::MeasureSelectorSection(QWidget*) { }
-void TEvents::UpdateSelectionBar() { }
 void TEvents::LayoutSummaryHeaders() { }
+void TEvents::ImageGroupedClick() { }
+void TEvents::ButtonSummaryClick() { }
+void TEvents::ShowItemSummary(TListBoxEvents*) { }
+bool TEvents::CanUploadItem(TListBoxEvents*)
+{
+    return false;
+}
+void TEvents::ItemUploaded(TListBoxEvents*) { }
 void TEvents::BuildEventTypeLists() { }
 void TEvents::BuildFavouritesList() { }
 void TEvents::BuildMemberData() { }
