@@ -121,7 +121,8 @@ void TEvents::InitLayout()
     selectedGroupEvent.reset();
 
     UtilitiesUi::ApplyLabelTheme(this);
-    for (QLabel* label : { LabelVersion, ButtonUpload, LabelProgress })
+    for (QLabel* label :
+        { LabelVersion, ButtonUpload, LabelProgress, LabelEventHeat, LabelAgeGender, LabelSelectionCounts })
         SetTextColour(label, Qt::white);
     SetTextColour(LabelStaging, Qt::red);
 
@@ -216,6 +217,17 @@ void TEvents::FormShow()
     LabelStaging->setVisible(!install.stagingServiceAddress.isEmpty()
         && install.serviceBaseAddress == install.stagingServiceAddress);
 
+    FollowManualHeadingSettings();
+
+    LayoutSummaryHeaders();
+    ShowProgress();
+    TimerInit->start();
+}
+
+// Hidden headings fall back to their first item, so a hidden choice never narrows the heat name.
+void TEvents::FollowManualHeadingSettings()
+{
+    const s_settings& s = QXData->currentSettings;
     LayoutHeatSelect->setVisible(s.showManualHeatSelection);
     if (!s.showManualHeatSelection) {
         ComboBoxHeat->setCurrentIndex(0);
@@ -229,10 +241,6 @@ void TEvents::FormShow()
         ComboBoxHeatDivisionClosePopup();
     }
     UtilitiesUi::FitText(LabelFavouriteEvent, true, true);
-
-    LayoutSummaryHeaders();
-    ShowProgress();
-    TimerInit->start();
 }
 
 // The Manual tab exists only for centres that allow manual entry.

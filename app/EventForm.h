@@ -216,6 +216,7 @@ private:
     void BuildMenu();
     void PlaceLayers();
     void FollowAllowManual();
+    void FollowManualHeadingSettings();
     // Empties the grouped view and the Event Order list.
     void ClearViews();
     void PlaceNoEventsPanel();

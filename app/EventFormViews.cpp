@@ -10,7 +10,6 @@
 #include "model/ui/UtilitiesUi.h"
 #include "storage/FileForm.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -381,8 +380,7 @@ void TEvents::SelectionBarHidden()
 
 void TEvents::TabControlChange()
 {
-    s_settings& s = QXData->currentSettings;
-    s.eventListTab = TabControl->currentIndex();
+    QXData->currentSettings.eventListTab = TabControl->currentIndex();
     QXFile->SaveSettings();
 
     UpdateSelectionBar();
@@ -390,19 +388,7 @@ void TEvents::TabControlChange()
     ShowNoEventsMessage();
     RefreshEventItems();
 
-    LayoutHeatSelect->setVisible(s.showManualHeatSelection);
-    if (!s.showManualHeatSelection) {
-        ComboBoxHeat->setCurrentIndex(0);
-        ComboBoxHeatDivision->setCurrentIndex(0);
-        ComboBoxHeatClosePopup();
-        ComboBoxHeatDivisionClosePopup();
-    }
-    LayoutEventSelectDivision->setVisible(s.showManualDivisionSelection);
-    if (!s.showManualDivisionSelection) {
-        ComboBoxHeatDivision->setCurrentIndex(0);
-        ComboBoxHeatDivisionClosePopup();
-    }
-    UtilitiesUi::FitText(LabelFavouriteEvent, true, true);
+    FollowManualHeadingSettings();
     QCoreApplication::processEvents();
 
     if (TabControl->currentIndex() == TabGroupedIndex) {

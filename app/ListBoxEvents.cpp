@@ -18,6 +18,9 @@ TListBoxEvents::TListBoxEvents(QWidget* owner, const std::shared_ptr<t_event_gui
     QFont font = LabelEvent->font();
     font.setPointSizeF(14);
     LabelEvent->setFont(font);
+    QPalette palette = LabelEvent->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x15, 0x63, 0x9C));
+    LabelEvent->setPalette(palette);
     row->addWidget(LabelEvent, 1);
     row->addWidget(ButtonUpload);
     ButtonUpload->hide();
