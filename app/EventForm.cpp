@@ -68,6 +68,7 @@ TEvents::TEvents(QWidget* parent)
     setWindowTitle(QStringLiteral("Events"));
     resize(ScreenWidth, ScreenHeight);
     BuildPage();
+    BuildSelectionBar();
     BuildLayers();
     progressLabel = std::make_unique<FittedProgress>(LabelProgress, nullptr);
 
@@ -135,7 +136,8 @@ void TEvents::InitLayout()
     selectedGroupEvent.reset();
 
     UtilitiesUi::ApplyLabelTheme(this);
-    for (QLabel* label : { LabelVersion, ButtonUpload, LabelProgress })
+    for (QLabel* label :
+        { LabelVersion, ButtonUpload, LabelProgress, LabelEventHeat, LabelAgeGender, LabelSelectionCounts })
         SetTextColour(label, Qt::white);
     SetTextColour(LabelStaging, Qt::red);
 
@@ -230,6 +232,17 @@ void TEvents::FormShow()
     LabelStaging->setVisible(!install.stagingServiceAddress.isEmpty()
         && install.serviceBaseAddress == install.stagingServiceAddress);
 
+    FollowManualHeadingSettings();
+
+    LayoutSummaryHeaders();
+    ShowProgress();
+    TimerInit->start();
+}
+
+// Hidden headings fall back to their first item, so a hidden choice never narrows the heat name.
+void TEvents::FollowManualHeadingSettings()
+{
+    const s_settings& s = QXData->currentSettings;
     LayoutHeatSelect->setVisible(s.showManualHeatSelection);
     if (!s.showManualHeatSelection) {
         ComboBoxHeat->setCurrentIndex(0);
@@ -243,10 +256,6 @@ void TEvents::FormShow()
         ComboBoxHeatDivisionClosePopup();
     }
     UtilitiesUi::FitText(LabelFavouriteEvent, true, true);
-
-    LayoutSummaryHeaders();
-    ShowProgress();
-    TimerInit->start();
 }
 
 // The Manual tab exists only for centres that allow manual entry.
@@ -456,11 +465,15 @@ void TEvents::ButtonSignOutClick()
     hide();
 }
 
-void TEvents::AddEvent(const std::shared_ptr<t_event_guids>&) { }
-void TEvents::MeasureGroupSection(QWidget*, bool) { }
-void TEvents::MeasureSelectorSection(QWidget*) { }
-void TEvents::UpdateSelectionBar() { }
 void TEvents::LayoutSummaryHeaders() { }
+void TEvents::ImageGroupedClick() { }
+void TEvents::ButtonSummaryClick() { }
+void TEvents::ShowItemSummary(TListBoxEvents*) { }
+bool TEvents::CanUploadItem(TListBoxEvents*)
+{
+    return false;
+}
+void TEvents::ItemUploaded(TListBoxEvents*) { }
 void TEvents::BuildEventTypeLists() { }
 void TEvents::BuildFavouritesList() { }
 void TEvents::BuildMemberData() { }

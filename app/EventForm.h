@@ -12,6 +12,9 @@
 #include <memory>
 
 class ActivityIndicator;
+class FloatAnimation;
+class GroupSection;
+class GroupedCell;
 class FittedProgress;
 class QCheckBox;
 class QComboBox;
@@ -54,11 +57,34 @@ public:
     // Stops the support tool's workers and deletes its archive.
     void FormDestroy();
 
-    // Of the views, the picker, the summaries and the selection bar; they come with their own builds.
+    // The grouped view, the Event Order list and the selection bar.
     void AddEvent(const std::shared_ptr<t_event_guids>& event);
+    void AddGroupedEvent(const std::shared_ptr<t_event_guids>& event);
+    void AddEventOrderItem(const std::shared_ptr<t_event_guids>& event);
+    void GroupedCellClick(GroupedCell* cell);
     void MeasureGroupSection(QWidget* section, bool sort);
+    void GroupSectionResize(QWidget* section);
+    void LayoutGroupedViewportPositionChange(int newTop);
+    void SelectorClick();
     void MeasureSelectorSection(QWidget* section);
     void UpdateSelectionBar();
+    void UpdateGroupedSelectionBar();
+    void UpdateManualSelectionBar();
+    void ShowSelectionBar();
+    void HideSelectionBar();
+    void SelectionBarHidden();
+    void TabControlChange();
+    QList<GroupSection*> GroupSections() const;
+    // The buttons of one group key, in the order they were added; empty for an unknown key.
+    QList<TSelectButton*> GroupButtons(const QString& key) const;
+    bool SelectionBarShown() const { return selectionBarShown; }
+
+    // Of the picker, the summaries and the uploads; they come with their own builds.
+    void ImageGroupedClick();
+    void ButtonSummaryClick();
+    void ShowItemSummary(TListBoxEvents* item);
+    bool CanUploadItem(TListBoxEvents* item);
+    void ItemUploaded(TListBoxEvents* item);
     void LayoutSummaryHeaders();
     void BuildEventTypeLists();
     void BuildFavouritesList();
@@ -110,6 +136,13 @@ public:
     QProgressBar* DownloadProgress = nullptr;
     QLabel* LabelDownloadProgress = nullptr;
     QWidget* LayoutSelection = nullptr;
+    QPushButton* Image = nullptr;
+    QLabel* LabelEventHeat = nullptr;
+    QPushButton* ButtonSummary = nullptr;
+    QLabel* LabelAgeGender = nullptr;
+    QLabel* LabelSelectionCounts = nullptr;
+    FloatAnimation* FloatAnimationSelectionShow = nullptr;
+    FloatAnimation* FloatAnimationSelectionHide = nullptr;
     QLabel* LabelEventSelected = nullptr;
 
     // The Manual tab's headings and the picker's combo boxes.
@@ -183,10 +216,14 @@ protected:
 private:
     void BuildPage();
     void BuildManualHeadings(QWidget* tab);
+    void BuildSelectionBar();
+    void ShowBarTexts(const QString& eventHeat, const QString& ageGender, const QString& counts);
+    void AnimateSelectionBar(FloatAnimation* animation, int to);
     void BuildLayers();
     void BuildMenu();
     void PlaceLayers();
     void FollowAllowManual();
+    void FollowManualHeadingSettings();
     // Empties the grouped view and the Event Order list.
     void ClearViews();
     void PlaceNoEventsPanel();

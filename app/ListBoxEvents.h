@@ -2,12 +2,13 @@
 #include "model/Records.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
 
-// One scheduled event of the Event Order list, with its result counts and its upload image. Its content
-// comes with the upload build; for now it holds the event only.
+// One scheduled event of the Event Order list, with its result counts and its upload image. Its counts,
+// upload and summary come with the upload build; for now it shows the event.
 class TListBoxEvents : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +19,11 @@ public:
     void UpdateCounts();
     // Shown when the event holds results not uploaded yet.
     QLabel* ButtonUpload = nullptr;
+    QLabel* LabelEvent = nullptr;
+
+    std::function<void(TListBoxEvents*)> OnSummary;
+    std::function<bool(TListBoxEvents*)> CanUpload;
+    std::function<void(TListBoxEvents*)> Uploaded;
 
 private:
     std::shared_ptr<t_event_guids> event;

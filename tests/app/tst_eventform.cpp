@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(Events->LayoutNoEvents->isHidden());
     }
 
-    void firstShowDownloadsBuildsAndShowsTheNoEventsPanel()
+    void firstShowDownloadsAndBuildsTheDaysViews()
     {
         ServiceFixture f;
         SignInAsTheLoginScreenDoes(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
@@ -69,9 +69,10 @@ private Q_SLOTS:
         QVERIFY(QXData->memberList.Count() > 0);
         QCOMPARE(Events->LabelEventsLoaded->text(), QString::number(QXData->eventGuidList.Count()));
         QVERIFY(Events->LayoutProgress->isHidden());
-        QVERIFY(!Events->LayoutNoEvents->isHidden());
-        QCOMPARE(Events->LabelNoEvents->text(),
-            QString("No events loaded, check Brevanta and click the Refresh button to try again"));
+        QVERIFY(QXData->eventGuidList.Count() > 0);
+        QCOMPARE(Events->ListBox->count(), QXData->eventGuidList.Count());
+        QVERIFY(!Events->GroupSections().isEmpty());
+        QVERIFY(Events->LayoutNoEvents->isHidden());
         QCOMPARE(f.service.ReceivedFor("hardwareinfo/").size(), 1);
     }
 
