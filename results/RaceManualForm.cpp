@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +46,7 @@ TRaceManual::TRaceManual(QWidget* parent)
 TRaceManual::~TRaceManual()
 {
     VirtualKeyboard::StopListening();
+    ClearRows();
 }
 
 void TRaceManual::Build()
@@ -205,6 +207,13 @@ void TRaceManual::ClearRows()
     focusedRow = nullptr;
     focusedEdit = nullptr;
     blankRow = nullptr;
+    // A row losing the focus as it goes must not call back into the screen.
+    for (TListBoxManual* row : rows) {
+        row->OnEditEnter = {};
+        row->OnMemberChanged = {};
+        row->OnResultExit = {};
+        row->OnNext = {};
+    }
     qDeleteAll(rows);
     rows.clear();
 }
@@ -218,6 +227,8 @@ void TRaceManual::AppendBlankRow()
     row->OnMemberChanged = [this](TListBoxManual* r, bool) { RowFilled(r); };
     row->OnResultExit = [this](TListBoxManual*) { RecomputePlaces(); };
     row->OnNext = [this](TListBoxManual* r) { NextRow(r); };
+    // A status alone ("DNF") waits for upload too.
+    connect(row->Status(), &QComboBox::activated, this, &TRaceManual::UpdateUploadIcon);
     listLayout->insertWidget(listLayout->count() - 1, row);
     row->show();
     rows << row;
