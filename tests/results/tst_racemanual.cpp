@@ -134,6 +134,17 @@ private Q_SLOTS:
         QCOMPARE(LoadHeat(QStringLiteral("Shot Put"))->Count(), 1);
     }
 
+    void backNamesRowsNoFileTakes()
+    {
+        CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"))->gender.clear();
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("8"), { QStringLiteral("0600") });
+        QTest::mouseClick(race->BackButton(), Qt::LeftButton);
+        QCOMPARE(forms->prompts.messages.size(), 1);
+        QVERIFY(forms->prompts.messages.front().contains(QStringLiteral("8 - Cy Moss")));
+        QCOMPARE(summary.size(), std::size_t(1));
+    }
+
     void closingTheWindowSavesAndEndsWhenEventsAreHidden_data()
     {
         QTest::addColumn<bool>("eventsShown");
