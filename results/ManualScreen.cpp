@@ -68,7 +68,8 @@ bool IsPendingUpload(const ManualRowState& row)
 
 bool UploadIconVisible(const std::vector<ManualRowState*>& rows)
 {
-    return std::any_of(rows.begin(), rows.end(), [](const ManualRowState* row) { return IsPendingUpload(*row); });
+    return std::any_of(
+        rows.begin(), rows.end(), [](const ManualRowState* row) { return IsPendingUpload(*row); });
 }
 
 std::vector<SaveGroup> BuildSaveGroups(
@@ -82,8 +83,8 @@ std::vector<SaveGroup> BuildSaveGroups(
         data.ageGroup = row->Member()->ageGroup;
         data.gender = row->Member()->gender;
         const QString key = data.ToString();
-        auto group
-            = std::find_if(groups.begin(), groups.end(), [&key](const SaveGroup& g) { return g.Key() == key; });
+        auto group = std::find_if(
+            groups.begin(), groups.end(), [&key](const SaveGroup& g) { return g.Key() == key; });
         if (group == groups.end()) {
             groups.push_back({ data.eventType, data.heattype, data.ageGroup, data.gender, {} });
             group = groups.end() - 1;
@@ -102,7 +103,8 @@ std::vector<t_result*> MergeIntoStored(
         if (result)
             merged.push_back(result.get());
     for (t_result* row : rows) {
-        auto same = std::find_if(merged.begin(), merged.end(), [row](const t_result* r) { return SameMember(*r, *row); });
+        auto same = std::find_if(
+            merged.begin(), merged.end(), [row](const t_result* r) { return SameMember(*r, *row); });
         if (same != merged.end())
             *same = row;
         else
@@ -111,8 +113,8 @@ std::vector<t_result*> MergeIntoStored(
     return merged;
 }
 
-SaveOutcome SaveResults(const std::vector<ManualRowState*>& rows, const QString& eventType, const QString& heat,
-    const QDateTime& day)
+SaveOutcome SaveResults(const std::vector<ManualRowState*>& rows, const QString& eventType,
+    const QString& heat, const QDateTime& day)
 {
     SaveOutcome outcome;
     const auto failed = [&outcome] {
@@ -130,15 +132,7 @@ SaveOutcome SaveResults(const std::vector<ManualRowState*>& rows, const QString&
     for (const SaveGroup& group : BuildSaveGroups(rows, eventType, heat)) {
         if (!group.Writable())
             continue;
-        std::vector<std::shared_ptr<t_result>> stored;
-        if (const auto list = QXFile->LoadEventResults(group.eventType, group.heattype, group.ageGroup, group.gender))
-            for (const auto& entry : *list)
-                stored.push_back(entry.second);
-        TQXFile::ResultList list;
-        for (t_result* result : MergeIntoStored(group.results, stored))
-            // The rows own their results; the list only lends them to the writer for this call.
-            list.Add(result->ToString(), std::shared_ptr<t_result>(std::shared_ptr<t_result>(), result));
-        if (!QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, &list))
+        if (!SaveData::WriteGroup(group, MergeIntoStored(group.results, SaveData::StoredResults(group))))
             failed();
     }
     if (!QXFile->SaveEventResultGUIDs(day))
@@ -149,14 +143,15 @@ SaveOutcome SaveResults(const std::vector<ManualRowState*>& rows, const QString&
 UploadSources UploadSources::Default(const QDateTime& day)
 {
     UploadSources sources;
-    sources.findEventGuid = [](const QString& eventType, const QString& heat, const QString& gender,
-                                const QString& age) {
-        return QXData ? QXData->FindEventGuid(eventType, heat, gender, age) : nullptr;
-    };
+    sources.findEventGuid
+        = [](const QString& eventType, const QString& heat, const QString& gender, const QString& age) {
+              return QXData ? QXData->FindEventGuid(eventType, heat, gender, age) : nullptr;
+          };
     sources.findEventResult = [](const QString& eventType, const QString& heat, const QString& memberGuid) {
         return QXData ? QXData->FindEventResult(eventType, heat, memberGuid) : nullptr;
     };
-    sources.downloadDayEvents = [day] { return QXWeb && QXWeb->DownloadSeasonEventsWithProgress(QXWeb->progress, day); };
+    sources.downloadDayEvents
+        = [day] { return QXWeb && QXWeb->DownloadSeasonEventsWithProgress(QXWeb->progress, day); };
     sources.downloadEventResults
         = [](const QString& eventGuid) { return QXWeb && QXWeb->DownloadEventResults(eventGuid); };
     return sources;

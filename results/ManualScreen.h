@@ -61,8 +61,8 @@ struct SaveOutcome {
     // Rows holding a result that no file can take (the member has no age group or gender).
     QStringList notSaved;
 };
-SaveOutcome SaveResults(const std::vector<ManualRowState*>& rows, const QString& eventType, const QString& heat,
-    const QDateTime& day);
+SaveOutcome SaveResults(const std::vector<ManualRowState*>& rows, const QString& eventType,
+    const QString& heat, const QDateTime& day);
 
 // Where the upload finds a row's scheduled event and entry; the defaults use the store and the web client.
 struct UploadSources {

@@ -3,14 +3,14 @@
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Animation.h"
 #include "platform/Prompts.h"
+#include "platform/Tween.h"
 #include "platform/VirtualKeyboard.h"
 #include "results/FixedShapeEdit.h"
 #include "results/ListBoxManual.h"
 #include "service/WebForm.h"
-#include "storage/FileForm.h"
 #include "service/ui/UploadStatusList.h"
+#include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"
 
 #include <QApplication>
@@ -26,7 +26,6 @@
 #include <QStyle>
 #include <QTransform>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 TRaceManual* RaceManual = nullptr;
 
@@ -60,7 +59,8 @@ void TRaceManual::Build()
     mainScrollBox->setFrameShape(QFrame::NoFrame);
     mainScrollBox->setWidgetResizable(true);
     mainScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mainScrollBox->setStyleSheet(QStringLiteral("QScrollArea, #LayoutPageOffset { background: transparent; }"));
+    mainScrollBox->setStyleSheet(
+        QStringLiteral("QScrollArea, #LayoutPageOffset { background: transparent; }"));
     outer->addWidget(mainScrollBox);
 
     layoutPageOffset = new QWidget;
@@ -80,8 +80,9 @@ void TRaceManual::Build()
     buttonBack->setObjectName(QStringLiteral("ButtonBack"));
     buttonBack->setFixedWidth(150);
     buttonBack->setFocusPolicy(Qt::NoFocus);
-    buttonBack->setStyleSheet(QStringLiteral("color: white; background: transparent; border: 1px solid white; "
-                                             "border-radius: 5px; padding: 4px 8px;"));
+    buttonBack->setStyleSheet(
+        QStringLiteral("color: white; background: transparent; border: 1px solid white; "
+                       "border-radius: 5px; padding: 4px 8px;"));
     connect(buttonBack, &QPushButton::clicked, this, &TRaceManual::ButtonBackClick);
     top->addWidget(buttonBack);
     top->addStretch();
@@ -175,8 +176,8 @@ QWidget* TRaceManual::BuildKeyPad()
         keys->addWidget(keyPad[i], 1);
         if (i < 4) {
             if (Utilities && !Utilities->ChevronUp.isNull())
-                keyPad[i]->setIcon(QPixmap::fromImage(
-                    Utilities->ChevronUp.transformed(QTransform().rotate(turns[i]), Qt::SmoothTransformation)));
+                keyPad[i]->setIcon(QPixmap::fromImage(Utilities->ChevronUp.transformed(
+                    QTransform().rotate(turns[i]), Qt::SmoothTransformation)));
             else
                 keyPad[i]->setText(QString(QChar(u"\u2190\u2192\u2191\u2193"[i])));
             connect(keyPad[i], &QPushButton::clicked, this, clicks[i]);
@@ -365,9 +366,8 @@ void TRaceManual::SaveResults()
 {
     if (!event)
         return;
-    const ManualScreen::SaveOutcome outcome
-        = ManualScreen::SaveResults(RowStates(), event->shortName, heatText,
-            QXData ? QXData->currentSettings.current_date : QDateTime());
+    const ManualScreen::SaveOutcome outcome = ManualScreen::SaveResults(
+        RowStates(), event->shortName, heatText, QXData ? QXData->currentSettings.current_date : QDateTime());
     notSaved = outcome.notSaved;
     if (!outcome.saved && QXFile)
         Prompts::ShowMessage(QStringLiteral("The results could not be saved.\n") + outcome.error);
@@ -452,27 +452,14 @@ void TRaceManual::LayoutSubUploadStatusCloseClick()
 void TRaceManual::FadeUploadStatus(bool in)
 {
     auto* effect = static_cast<QGraphicsOpacityEffect*>(layoutUploadStatus->graphicsEffect());
-    const auto finish = [this, effect] {
-        if (effect->opacity() < 0.2)
-            layoutUploadStatus->hide();
-    };
-    if (uploadStatusFade)
-        uploadStatusFade->stop();
-    const qreal target = in ? 1.0 : 0.0;
-    const int duration = Animation::Duration(200);
-    if (duration <= 0) {
-        effect->setOpacity(target);
-        finish();
-        return;
-    }
-    uploadStatusFade = new QVariantAnimation(this);
-    connect(uploadStatusFade, &QVariantAnimation::valueChanged, effect,
-        [effect](const QVariant& value) { effect->setOpacity(value.toReal()); });
-    connect(uploadStatusFade, &QVariantAnimation::finished, this, finish);
-    uploadStatusFade->setDuration(duration);
-    uploadStatusFade->setStartValue(effect->opacity());
-    uploadStatusFade->setEndValue(target);
-    uploadStatusFade->start(QAbstractAnimation::DeleteWhenStopped);
+    StopTween(uploadStatusFade);
+    uploadStatusFade = Tween(
+        this, effect->opacity(), in ? 1.0 : 0.0, 200, QEasingCurve::Linear,
+        [effect](qreal value) { effect->setOpacity(value); },
+        [this, effect] {
+            if (effect->opacity() < 0.2)
+                layoutUploadStatus->hide();
+        });
 }
 
 bool TRaceManual::UploadStatusShown() const
@@ -503,8 +490,8 @@ void TRaceManual::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     closingForBack = false;
-    VirtualKeyboard::Listen({ [this](const QRect& bounds) { KeyboardShown(bounds); },
-        [this] { KeyboardHidden(); } });
+    VirtualKeyboard::Listen(
+        { [this](const QRect& bounds) { KeyboardShown(bounds); }, [this] { KeyboardHidden(); } });
     PlaceKeyBar();
 }
 
@@ -568,7 +555,8 @@ void TRaceManual::AvoidKeyboard()
     QWidget* focus = QApplication::focusWidget();
     if (focus && layoutPageOffset->isAncestorOf(focus)) {
         const int bottom = focus->mapTo(layoutPageOffset, QPoint(0, focus->height())).y();
-        const int scroll = ManualScreen::KeyboardScroll(keyboardVisible, KeyBarHeight, bottom, keyboardBounds.top());
+        const int scroll
+            = ManualScreen::KeyboardScroll(keyboardVisible, KeyBarHeight, bottom, keyboardBounds.top());
         if (scroll > 0) {
             pageShifted = true;
             // The page grows so that it can scroll that far.

@@ -76,6 +76,26 @@ void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_res
             group.results.push_back(result.get());
 }
 
+std::vector<std::shared_ptr<t_result>> StoredResults(const SaveGroup& group)
+{
+    std::vector<std::shared_ptr<t_result>> stored;
+    if (const auto list
+        = QXFile->LoadEventResults(group.eventType, group.heattype, group.ageGroup, group.gender))
+        for (const auto& entry : *list)
+            stored.push_back(entry.second);
+    return stored;
+}
+
+bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results)
+{
+    TQXFile::ResultList list;
+    list.Reserve(results.size());
+    for (t_result* result : results)
+        // The rows own their results; the list only lends them to the writer for this call.
+        list.Add(result->ToString(), std::shared_ptr<t_result>(std::shared_ptr<t_result>(), result));
+    return QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, &list);
+}
+
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
     const QDateTime& day, QString* error)
 {
@@ -92,18 +112,10 @@ bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector
     for (SaveGroup& group : BuildSaveGroups(nominatedRows, denominatedRows)) {
         if (!group.Writable())
             continue;
-        std::vector<std::shared_ptr<t_result>> stored;
-        if (const auto list
-            = QXFile->LoadEventResults(group.eventType, group.heattype, group.ageGroup, group.gender))
-            for (const auto& entry : *list)
-                stored.push_back(entry.second);
+        // Holds the stored results the group lends to the writer.
+        const auto stored = StoredResults(group);
         KeepStoredResults(group, stored, rows);
-        TQXFile::ResultList list;
-        list.Reserve(group.results.size());
-        for (t_result* result : group.results)
-            // The cards own their results; the list only lends them to the writer for this call.
-            list.Add(result->ToString(), std::shared_ptr<t_result>(std::shared_ptr<t_result>(), result));
-        if (!QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, &list))
+        if (!WriteGroup(group, group.results))
             failed();
     }
     if (!QXFile->SaveEventResultGUIDs(day))

@@ -53,6 +53,10 @@ std::vector<SaveGroup> BuildSaveGroups(
 void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
     const std::vector<CardState*>& rows);
 
+// The group file's current content, and the group file rewritten with `results` (lent, not kept).
+std::vector<std::shared_ptr<t_result>> StoredResults(const SaveGroup& group);
+bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results);
+
 // Writes the screen's result files: every writable group, rewritten whole with the stored results of members
 // without a row kept, then the day's entry file for `day`. A group missing one of its four texts is not
 // written. Every file is attempted; false when any write failed, with the first failure's file and reason in

@@ -136,13 +136,15 @@ private Q_SLOTS:
 
     void rowsNoFileTakesAreReported()
     {
-        auto member = CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"));
+        auto member
+            = CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"));
         member->gender.clear();
         const QString event = QStringLiteral("Shot Put");
         Row(event, QStringLiteral("8"), { "06.00" });
         Row(event, QStringLiteral("8"));
         Row(event, QString());
-        const auto outcome = ManualScreen::SaveResults(Rows(), event, Heat, QXData->currentSettings.current_date);
+        const auto outcome
+            = ManualScreen::SaveResults(Rows(), event, Heat, QXData->currentSettings.current_date);
         QVERIFY(outcome.saved);
         QCOMPARE(outcome.notSaved, QStringList { QStringLiteral("8 - Cy Moss") });
     }
@@ -195,7 +197,8 @@ private Q_SLOTS:
             entriesLoaded = true;
             return true;
         };
-        const auto records = ManualScreen::BuildUploadRecords(Rows(), QXData->currentSettings.current_date, sources);
+        const auto records
+            = ManualScreen::BuildUploadRecords(Rows(), QXData->currentSettings.current_date, sources);
         QCOMPARE(dayDownloads, 1);
         QCOMPARE(entryDownloads, QStringList { QStringLiteral("ev-1") });
         QCOMPARE(records.Count(), 3);
@@ -212,9 +215,9 @@ private Q_SLOTS:
         const QStringList texts { r.memberNumber, r.memberGuid, r.eventGuid, r.eventResultGuid, r.heatType,
             r.position, r.result, r.isPb, r.isCr, r.eventStatus, r.eventdate, r.eventTypeGuid, r.raceNumber,
             r.racePlace, r.laneNumber, r.timingType, r.raceTime, r.heatNumber, r.comments, r.location };
-        const QStringList expected { "71", "m-71", "ev-1", "er-71", Heat, "1", "9.25", thrower.isPB(), "NO", "OK",
-            TUtilities::FormatEventDate(QXData->currentSettings.current_date), "type-shot", "1", "1", "0",
-            "Mobile", "2026-05-09 10:30:00", "1", "", "" };
+        const QStringList expected { "71", "m-71", "ev-1", "er-71", Heat, "1", "9.25", thrower.isPB(), "NO",
+            "OK", TUtilities::FormatEventDate(QXData->currentSettings.current_date), "type-shot", "1", "1",
+            "0", "Mobile", "2026-05-09 10:30:00", "1", "", "" };
         QCOMPARE(texts, expected);
         QCOMPARE(r.sourceEntry, entry71);
     }

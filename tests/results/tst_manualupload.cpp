@@ -57,7 +57,8 @@ private Q_SLOTS:
     void typedUploadedAndHandedBack()
     {
         std::vector<std::shared_ptr<TResultManual>> summary;
-        race->showManualSummary = [&summary](const QString&, const QString&, const auto& list) { summary = list; };
+        race->showManualSummary
+            = [&summary](const QString&, const QString&, const auto& list) { summary = list; };
         race->OpenManual(QXData->GetEvent(QStringLiteral("100m")), QStringLiteral("Heat_A"));
         TypeRow(QStringLiteral("111"), QStringLiteral("001450"));
         TypeRow(QStringLiteral("112"), QStringLiteral("001390"));
@@ -86,7 +87,15 @@ private Q_SLOTS:
         QCOMPARE(summary[1]->memberID, QStringLiteral("112"));
         QCOMPARE(summary[1]->place, 1);
         QCOMPARE(summary[1]->resultText, QStringLiteral("00:13.90"));
-        QCOMPARE(forms->service.StoredResult(saved->FindIf([](const t_result& r) { return r.membershipNumber == QLatin1String("112"); })->eventResultGuid).value("result").toDouble(), 13.9);
+        QCOMPARE(forms->service
+                     .StoredResult(saved
+                                       ->FindIf([](const t_result& r) {
+                                           return r.membershipNumber == QLatin1String("112");
+                                       })
+                                       ->eventResultGuid)
+                     .value("result")
+                     .toDouble(),
+            13.9);
     }
 };
 

@@ -54,8 +54,9 @@ class RaceManualTest : public QObject {
         sources.findEventGuid = [](const QString&, const QString&, const QString&, const QString&) {
             return std::shared_ptr<t_event_guids>();
         };
-        sources.findEventResult
-            = [](const QString&, const QString&, const QString&) { return std::shared_ptr<t_event_result_guids>(); };
+        sources.findEventResult = [](const QString&, const QString&, const QString&) {
+            return std::shared_ptr<t_event_result_guids>();
+        };
         sources.downloadDayEvents = [] { return false; };
         sources.downloadEventResults = [](const QString&) { return false; };
         return sources;
@@ -136,7 +137,8 @@ private Q_SLOTS:
 
     void backNamesRowsNoFileTakes()
     {
-        CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"))->gender.clear();
+        CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"))
+            ->gender.clear();
         Open(QStringLiteral("Shot Put"));
         TypeRow(QStringLiteral("8"), { QStringLiteral("0600") });
         QTest::mouseClick(race->BackButton(), Qt::LeftButton);
@@ -254,7 +256,8 @@ private Q_SLOTS:
         QCOMPARE(race->KeyBar()->y(), race->height());
         const int bottom = edit->mapTo(race.get(), QPoint(0, edit->height())).y();
         const int keyboardTop = bottom - 60;
-        VirtualKeyboard::ReportShown(QRect(race->mapToGlobal(QPoint(0, keyboardTop)), QSize(race->width(), race->height() - keyboardTop)));
+        VirtualKeyboard::ReportShown(QRect(
+            race->mapToGlobal(QPoint(0, keyboardTop)), QSize(race->width(), race->height() - keyboardTop)));
         QCOMPARE(race->PageScroll(), race->KeyBar()->height() + bottom - keyboardTop);
         QCOMPARE(race->KeyBar()->geometry().bottom() + 1, keyboardTop);
         VirtualKeyboard::ReportHidden();
