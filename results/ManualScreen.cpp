@@ -82,14 +82,8 @@ std::vector<SaveGroup> BuildSaveGroups(
         data.heattype = heat;
         data.ageGroup = row->Member()->ageGroup;
         data.gender = row->Member()->gender;
-        const QString key = data.ToString();
-        auto group = std::find_if(
-            groups.begin(), groups.end(), [&key](const SaveGroup& g) { return g.Key() == key; });
-        if (group == groups.end()) {
-            groups.push_back({ data.eventType, data.heattype, data.ageGroup, data.gender, {} });
-            group = groups.end() - 1;
-        }
-        group->results.push_back(&row->Record());
+        data.savedResult = &row->Record();
+        SaveData::FileInGroup(groups, data);
     }
     return groups;
 }

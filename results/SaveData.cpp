@@ -38,21 +38,23 @@ t_event_save_data SaveRecord(const CardState& row)
     return data;
 }
 
+void FileInGroup(std::vector<SaveGroup>& groups, const t_event_save_data& data)
+{
+    const QString key = data.ToString();
+    auto group
+        = std::find_if(groups.begin(), groups.end(), [&key](const SaveGroup& g) { return g.Key() == key; });
+    if (group == groups.end()) {
+        groups.push_back({ data.eventType, data.heattype, data.ageGroup, data.gender, {} });
+        group = groups.end() - 1;
+    }
+    group->results.push_back(data.savedResult);
+}
+
 std::vector<SaveGroup> BuildSaveGroups(
     const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows)
 {
     std::vector<SaveGroup> groups;
-    const auto file = [&groups](const CardState& row) {
-        const t_event_save_data data = SaveRecord(row);
-        const QString key = data.ToString();
-        auto group = std::find_if(
-            groups.begin(), groups.end(), [&key](const SaveGroup& g) { return g.Key() == key; });
-        if (group == groups.end()) {
-            groups.push_back({ data.eventType, data.heattype, data.ageGroup, data.gender, {} });
-            group = groups.end() - 1;
-        }
-        group->results.push_back(data.savedResult);
-    };
+    const auto file = [&groups](const CardState& row) { FileInGroup(groups, SaveRecord(row)); };
     for (const CardState* row : nominatedRows)
         if (row && row->result->nominated)
             file(*row);

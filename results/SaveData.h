@@ -43,6 +43,9 @@ namespace SaveData {
 // The save record of one row: the entrant's event type and heat, the member's age group and gender.
 t_event_save_data SaveRecord(const CardState& row);
 
+// Adds the record's result to the group of its key, opening the group at the end when it is new.
+void FileInGroup(std::vector<SaveGroup>& groups, const t_event_save_data& data);
+
 // Nominated rows whose result is nominated, then every denominated row; groups in order of first appearance.
 std::vector<SaveGroup> BuildSaveGroups(
     const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows);
