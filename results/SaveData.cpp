@@ -41,6 +41,18 @@ t_event_save_data SaveRecord(const CardState& row)
     return data;
 }
 
+void FileInGroup(std::vector<SaveGroup>& groups, const t_event_save_data& data)
+{
+    const QString key = data.ToString();
+    auto group
+        = std::find_if(groups.begin(), groups.end(), [&key](const SaveGroup& g) { return g.Key() == key; });
+    if (group == groups.end()) {
+        groups.push_back({ data.eventType, data.heattype, data.ageGroup, data.gender, {} });
+        group = groups.end() - 1;
+    }
+    group->results.push_back(data.savedResult);
+}
+
 std::vector<SaveGroup> BuildSaveGroups(
     const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows)
 {
@@ -78,8 +90,7 @@ void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_res
             group.results.push_back(result.get());
 }
 
-namespace {
-std::vector<std::shared_ptr<t_result>> ReadStoredResults(const SaveGroup& group)
+std::vector<std::shared_ptr<t_result>> StoredResults(const SaveGroup& group)
 {
     std::vector<std::shared_ptr<t_result>> stored;
     if (const auto list
@@ -88,7 +99,16 @@ std::vector<std::shared_ptr<t_result>> ReadStoredResults(const SaveGroup& group)
             stored.push_back(entry.second);
     return stored;
 }
-} // namespace
+
+bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results)
+{
+    TQXFile::ResultList list;
+    list.Reserve(results.size());
+    for (t_result* result : results)
+        // The rows own their results; the list only lends them to the writer for this call.
+        list.Add(result->ToString(), std::shared_ptr<t_result>(std::shared_ptr<t_result>(), result));
+    return QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, &list);
+}
 
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
     const QDateTime& day, QString* error, const StoredResultsOf& storedOf)
@@ -111,14 +131,9 @@ bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector
         if (storedOf)
             stored = storedOf(group);
         if (!stored)
-            stored = ReadStoredResults(group);
+            stored = StoredResults(group);
         KeepStoredResults(group, *stored, rows);
-        TQXFile::ResultList list;
-        list.Reserve(group.results.size());
-        for (t_result* result : group.results)
-            // The cards own their results; the list only lends them to the writer for this call.
-            list.Add(result->ToString(), std::shared_ptr<t_result>(std::shared_ptr<t_result>(), result));
-        if (!QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, &list))
+        if (!WriteGroup(group, group.results))
             failed();
     }
     if (!QXFile->SaveEventResultGUIDs(day))

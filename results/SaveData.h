@@ -45,6 +45,9 @@ namespace SaveData {
 // The save record of one row: the entrant's event type and heat, the member's age group and gender.
 t_event_save_data SaveRecord(const CardState& row);
 
+// Adds the record's result to the group of its key, opening the group at the end when it is new.
+void FileInGroup(std::vector<SaveGroup>& groups, const t_event_save_data& data);
+
 // Nominated rows whose result is nominated, then every denominated row; groups in order of first appearance.
 std::vector<SaveGroup> BuildSaveGroups(
     const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows);
@@ -54,6 +57,10 @@ std::vector<SaveGroup> BuildSaveGroups(
 // the screen's rows, nominated and denominated.
 void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
     const std::vector<CardState*>& rows);
+
+// The group file's current content, and the group file rewritten with `results` (lent, not kept).
+std::vector<std::shared_ptr<t_result>> StoredResults(const SaveGroup& group);
+bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results);
 
 // Writes the screen's result files: every writable group, rewritten whole with the stored results of members
 // without a row kept, then the day's entry file for `day`. A group missing one of its four texts is not
