@@ -2,10 +2,10 @@
 #include <QEasingCurve>
 #include <QPoint>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <functional>
 
 class QObject;
-class QVariantAnimation;
 class QWidget;
 
 // Every fade, slide, pulse and tween of the results screens and the tie dialog. Each takes its time
