@@ -41,6 +41,17 @@ void ApplyStyleSheet(QApplication& app)
     if (qss.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(qss.readAll()));
 }
+
+// A results screen closed by the window system ends the run when no events screen stands behind it.
+void ConnectResultScreensToTheApplication()
+{
+    const auto eventsVisible = [] { return Events && Events->isVisible(); };
+    const auto quit = [] { QApplication::quit(); };
+    Race->eventsScreenVisible = eventsVisible;
+    Race->closeApplication = quit;
+    RaceManual->eventsScreenVisible = eventsVisible;
+    RaceManual->closeApplication = quit;
+}
 } // namespace
 
 int ApplicationEntry(int argc, char** argv)
@@ -56,6 +67,7 @@ int ApplicationEntry(int argc, char** argv)
         Documents::InitFromEnvironment();
         ApplyStyleSheet(app);
         CreateForms();
+        ConnectResultScreensToTheApplication();
         Splash->show();
         app.exec();
     } catch (const std::exception& e) {
