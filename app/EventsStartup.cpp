@@ -1,5 +1,6 @@
 #include "app/EventsStartup.h"
 
+#include "app/SignInSteps.h"
 #include "model/DataForm.h"
 #include "platform/Clock.h"
 #include "platform/ProgressTarget.h"
@@ -137,15 +138,8 @@ QString EventsStartup::NoEventsText(bool manualTabCurrent, bool hasEventItems)
 
 void EventsStartup::EndSession()
 {
-    s_settings& s = QXData->currentSettings;
-    s.current_centre.clear();
-    s.current_guid.clear();
-    s.current_school_guid.clear();
-    s.current_user.clear();
-    s.current_password.clear();
-    s.current_pin.clear();
-    s.current_access_level.clear();
-    s.current_date = Clock::Now();
+    SignInSteps::ClearLoginState();
+    QXData->currentSettings.current_date = Clock::Now();
     QXFile->SaveSettings();
     // Pictures fetched for this login must not land in the next user's folder.
     QXWeb->StopPortraitThread();
