@@ -482,3 +482,15 @@ void TEvents::ComboBoxHeatClosePopup() { }
 void TEvents::ComboBoxHeatDivisionClosePopup() { }
 void TEvents::TimerDownloadTimer() { }
 void TEvents::TimerMakeSureSummaryIsVisibleTimer() { }
+void TEvents::OpenItemEvent(TListBoxEvents*) { }
+void TEvents::OpenRace(const RecordList<t_event_guids>&, const QString&, const QString&, const QString&,
+    const std::shared_ptr<t_event_data>&, bool)
+{
+}
+void TEvents::ShowEventsSummary(const RecordList<t_event_guids>&, bool) { }
+void TEvents::ShowResultsSummary(const RecordList<t_result>&) { }
+void TEvents::ShowManualSummary(const QString&, const QString&, const std::vector<std::shared_ptr<TResultManual>>&)
+{
+}
+void TEvents::AddFavourite(const std::shared_ptr<t_event_data>&) { }
+void TEvents::PromptFeedback() { }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class ActivityIndicator;
 class FloatAnimation;
@@ -28,6 +29,8 @@ class QTabWidget;
 class QTimer;
 class QVariantAnimation;
 class TListBoxEvents;
+class TResultManual;
+class t_result;
 class TSelectButton;
 class TSupportPanel;
 
@@ -92,6 +95,19 @@ public:
     void BuildSelectors();
     void ComboBoxHeatClosePopup();
     void ComboBoxHeatDivisionClosePopup();
+
+    // Openings and summaries.
+    void OpenItemEvent(TListBoxEvents* item);
+    void OpenRace(const RecordList<t_event_guids>& events, const QString& name, const QString& heatText,
+        const QString& guidText, const std::shared_ptr<t_event_data>& eventType, bool manualTab);
+    void ShowEventsSummary(const RecordList<t_event_guids>& events, bool animate);
+    void ShowResultsSummary(const RecordList<t_result>& results);
+    void ShowManualSummary(const QString& name, const QString& heatText,
+        const std::vector<std::shared_ptr<TResultManual>>& rows);
+    // Adds the event type to the favourites and saves them; a missing event type changes nothing.
+    void AddFavourite(const std::shared_ptr<t_event_data>& eventType);
+    // May show the feedback form when feedback is due.
+    void PromptFeedback();
 
     EventsStartup& Startup() { return startup; }
     const EventsStartup& Startup() const { return startup; }
