@@ -493,4 +493,5 @@ void TEvents::ShowManualSummary(const QString&, const QString&, const std::vecto
 {
 }
 void TEvents::AddFavourite(const std::shared_ptr<t_event_data>&) { }
+void TEvents::ButtonBackClick() { }
 void TEvents::PromptFeedback() { }

@@ -106,6 +106,8 @@ public:
         const std::vector<std::shared_ptr<TResultManual>>& rows);
     // Adds the event type to the favourites and saves them; a missing event type changes nothing.
     void AddFavourite(const std::shared_ptr<t_event_data>& eventType);
+    // Slides the summary page out (also the hardware Back key).
+    void ButtonBackClick();
     // May show the feedback form when feedback is due.
     void PromptFeedback();
 
