@@ -44,7 +44,7 @@ bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload&
 {
     if (busy)
         return false;
-    busy = true;
+    SetBusy(true);
     lastDownloadTimes = {};
     download.discard();
     progress = progressTarget;
@@ -80,7 +80,7 @@ bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload&
     lastDownloadTimes.save = timer.nsecsElapsed();
     download.discard();
     progress = nullptr;
-    busy = false;
+    SetBusy(false);
     return result;
 }
 
@@ -147,7 +147,7 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
 {
     if (busy)
         return false;
-    busy = true;
+    SetBusy(true);
     lastDownloadTimes = {};
     memberDownloadList.Clear();
     currentMember = {};
@@ -187,7 +187,7 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
     memberDownloadList.Clear();
     currentMember = {};
     progress = nullptr;
-    busy = false;
+    SetBusy(false);
     return result;
 }
 
@@ -210,7 +210,7 @@ bool TQXWeb::FetchEventResults(const QString& eventGuid, int count, int index, b
     QXData->eventResultDownloadList.Clear();
     if (busy)
         return false;
-    busy = true;
+    SetBusy(true);
     lastDownloadTimes = {};
     progress = nullptr;
     entryDownloadList.Clear();
@@ -240,7 +240,7 @@ bool TQXWeb::FetchEventResults(const QString& eventGuid, int count, int index, b
     currentEntry = {};
     resultsEvent.reset();
     resultsEventType.reset();
-    busy = false;
+    SetBusy(false);
     return result;
 }
 

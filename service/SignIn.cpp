@@ -49,7 +49,7 @@ TSignInResult TQXWeb::RequestUserAccess(
 {
     if (busy)
         return srFailed;
-    busy = true;
+    SetBusy(true);
     userDataDownloadList.Clear();
     userAccessDownloadList.Clear();
     loginStateChanged = false;
@@ -95,7 +95,7 @@ TSignInResult TQXWeb::RequestUserAccess(
     currentAccess.reset();
     accessMode = false;
     progress = nullptr;
-    busy = false;
+    SetBusy(false);
     return result;
 }
 

@@ -271,14 +271,14 @@ bool TQXWeb::PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_d
     const std::vector<const t_record_upload_data*> body(sent.begin(), sent.end());
     ShowProgressText(holdsNewResults ? QStringLiteral("Uploading new result data, this may take some time...")
                                      : QStringLiteral("Uploading result data..."));
-    busy = true;
+    SetBusy(true);
     PrepareJsonPost(QStringLiteral("events/posteventresult/"),
         ResultBatchBody(settings.current_guid, settings.fieldCountBack || noRecalcPositions, body));
     const ServiceReply reply = PerformRequest(WaitMode::KeepInputLive);
     requestJson.clear();
     if (reply.error) {
         ShowConnectionError(reply.errorText);
-        busy = false;
+        SetBusy(false);
         return false;
     }
 
@@ -313,6 +313,6 @@ bool TQXWeb::PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_d
     }
     entryDownloadList.Clear();
     currentEntry = {};
-    busy = false;
+    SetBusy(false);
     return true;
 }

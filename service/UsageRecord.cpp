@@ -78,11 +78,11 @@ bool TQXWeb::PostHardwareInfo(const t_hardware_info* record)
     if (body.isEmpty())
         return false;
     ShowProgressText(QStringLiteral("Uploading start line data..."));
-    busy = true;
+    SetBusy(true);
     PrepareJsonPost(QStringLiteral("hardwareinfo/posthardwareinfo/"), body);
     const ServiceReply reply = PerformRequest(WaitMode::KeepInputLive);
     requestJson.clear();
-    busy = false;
+    SetBusy(false);
     return !reply.error;
 }
 

@@ -71,6 +71,12 @@ public:
     bool HasResultsEntryAccess() const;
 
     bool IsBusy() const { return busy; }
+
+signals:
+    // Raised when a request starts and when it ends, so that controls that start requests follow it.
+    void BusyChanged(bool busy);
+
+public:
     // A request ends with an error when no byte has moved either way for this long; a transfer that is
     // moving is never cut.
     void SetRequestTimeout(int milliseconds) { requestTimeoutMs = milliseconds; }
@@ -108,6 +114,11 @@ private:
 
     QNetworkAccessManager* network = nullptr;
     bool busy = false;
+    void SetBusy(bool value)
+    {
+        busy = value;
+        emit BusyChanged(value);
+    }
     int requestTimeoutMs = 30000;
     qint64 replyLimit = DefaultReplyLimit;
 
