@@ -70,6 +70,7 @@ TEvents::TEvents(QWidget* parent)
     BuildPage();
     BuildSelectionBar();
     BuildLayers();
+    BuildEventUpload();
     progressLabel = std::make_unique<FittedProgress>(LabelProgress, nullptr);
 
     TimerInit = NewTimer(this, "TimerInit", 50);
@@ -469,11 +470,6 @@ void TEvents::LayoutSummaryHeaders() { }
 void TEvents::ImageGroupedClick() { }
 void TEvents::ButtonSummaryClick() { }
 void TEvents::ShowItemSummary(TListBoxEvents*) { }
-bool TEvents::CanUploadItem(TListBoxEvents*)
-{
-    return false;
-}
-void TEvents::ItemUploaded(TListBoxEvents*) { }
 void TEvents::BuildEventTypeLists() { }
 void TEvents::BuildFavouritesList() { }
 void TEvents::BuildMemberData() { }
@@ -494,4 +490,3 @@ void TEvents::ShowManualSummary(const QString&, const QString&, const std::vecto
 }
 void TEvents::AddFavourite(const std::shared_ptr<t_event_data>&) { }
 void TEvents::ButtonBackClick() { }
-void TEvents::PromptFeedback() { }

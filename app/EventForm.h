@@ -1,4 +1,5 @@
 #pragma once
+#include "app/EventItemRules.h"
 #include "app/EventsStartup.h"
 #include "model/RecordList.h"
 #include "model/Records.h"
@@ -33,6 +34,7 @@ class TResultManual;
 class t_result;
 class TSelectButton;
 class TSupportPanel;
+class UploadStatusPanel;
 
 // The events screen, the home screen once an official is signed in. Its start-up rules live in
 // EventsStartup; this class builds the layers and renders what the rules decide.
@@ -110,6 +112,19 @@ public:
     void ButtonBackClick();
     // May show the feedback form when feedback is due.
     void PromptFeedback();
+
+    // Uploads from the Event Order list, the Upload Status overlay and the feedback prompt.
+    static int ListBoxCompare(TListBoxEvents* item1, TListBoxEvents* item2);
+    // "Upload All": every item with something to send, in list order, up to the first failure.
+    void ButtonUploadClick();
+    void ShowUploadStatus(const EventUploadRecords& records);
+    void LayoutSubUploadStatusCloseClick();
+    void FloatAnimationShowHideUploadStatusFinish();
+    bool UploadStatusShown() const;
+    UploadStatusPanel* UploadStatus() const { return uploadStatusPanel; }
+    // Last feedback on an earlier calendar day than now.
+    static bool FeedbackDue(const QDateTime& lastFeedback, const QDateTime& now);
+    bool FeedbackDue() const;
 
     EventsStartup& Startup() { return startup; }
     const EventsStartup& Startup() const { return startup; }
@@ -268,7 +283,6 @@ private:
     bool scrolledForKeyboard = false;
     QScrollArea* keyboardScrollBox = nullptr;
     bool uploadAllRunning = false;
-    QStringList uploadAllResults;
     QString zipPath;
     QString zipDisplayName;
     QString mailResult;
@@ -278,6 +292,14 @@ private:
     QString accessTokenLocation;
     QString uploadFileLocation;
     double uploadSize = 0;
+
+    // Uploads from the Event Order list.
+    void BuildEventUpload();
+    void FollowWebBusy(bool busy);
+    EventUploadRecords uploadAllResults;
+    UploadStatusPanel* uploadStatusPanel = nullptr;
+    FloatAnimation* FloatAnimationShowHideUploadStatus = nullptr;
+    QGraphicsOpacityEffect* uploadStatusOpacity = nullptr;
 };
 
 extern TEvents* Events;

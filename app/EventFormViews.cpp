@@ -67,10 +67,6 @@ QPixmap GoArrow()
     return arrow;
 }
 
-int ListOrder(const t_event_guids& event)
-{
-    return event.EventViewOrder.toInt();
-}
 } // namespace
 
 void TEvents::BuildSelectionBar()
@@ -196,11 +192,11 @@ void TEvents::AddEventOrderItem(const std::shared_ptr<t_event_guids>& event)
     if (!row->ButtonUpload->isHidden())
         LayoutUpload->show();
 
-    // In EventViewOrder read as an integer; an event joins the end of those of its number.
+    // An event joins the end of those that compare equal to it.
     int at = ListBox->count();
     while (at > 0) {
         auto* before = qobject_cast<TListBoxEvents*>(ListBox->itemWidget(ListBox->item(at - 1)));
-        if (!before || ListOrder(*before->Event()) <= ListOrder(*event))
+        if (!before || ListBoxCompare(before, row) <= 0)
             break;
         --at;
     }

@@ -12,11 +12,10 @@
 
 QString TQXWeb::DailyDescription(const QString& platformWord, int major, int minor)
 {
-    return QStringLiteral("Ardenta Mobile [") + platformWord + QString::number(major) + QLatin1Char('.')
-        + QString::number(minor) + QLatin1Char(']');
+    return QStringLiteral("Ardenta Mobile [") + SystemText(platformWord, major, minor) + QLatin1Char(']');
 }
 
-QString TQXWeb::DailyDescription()
+QString TQXWeb::SystemText()
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_IOS) || defined(Q_OS_ANDROID)
     const QOperatingSystemVersion os = QOperatingSystemVersion::current();
@@ -27,13 +26,23 @@ QString TQXWeb::DailyDescription()
 #else
     const QString word = QStringLiteral("Android ");
 #endif
-    return DailyDescription(word, qMax(0, os.majorVersion()), qMax(0, os.minorVersion()));
+    return SystemText(word, qMax(0, os.majorVersion()), qMax(0, os.minorVersion()));
 #else
     // Elsewhere the kernel's release ("6.1.0-18-amd64") gives the two numbers.
     static const QRegularExpression release(QStringLiteral("^(\\d+)(?:\\.(\\d+))?"));
     const QRegularExpressionMatch m = release.match(QSysInfo::kernelVersion());
-    return DailyDescription(QString(), m.captured(1).toInt(), m.captured(2).toInt());
+    return SystemText(QString(), m.captured(1).toInt(), m.captured(2).toInt());
 #endif
+}
+
+QString TQXWeb::SystemText(const QString& platformWord, int major, int minor)
+{
+    return platformWord + QString::number(major) + QLatin1Char('.') + QString::number(minor);
+}
+
+QString TQXWeb::DailyDescription()
+{
+    return QStringLiteral("Ardenta Mobile [") + SystemText() + QLatin1Char(']');
 }
 
 std::shared_ptr<t_hardware_info> TQXWeb::NewDailyHardwareInfo(const QDateTime& date)

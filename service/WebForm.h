@@ -271,6 +271,9 @@ public:
     static QString DailyDescription(const QString& platformWord, int major, int minor);
     // The description for the system that runs.
     static QString DailyDescription();
+    // The platform word and the system's major and minor version: "Windows 10.0"; no word elsewhere.
+    static QString SystemText(const QString& platformWord, int major, int minor);
+    static QString SystemText();
     // The description is written as it stands: it must arrive escaped (JSONEscape). Empty when the rating
     // is no decimal number.
     static QByteArray HardwareInfoBody(const QString& centreGuid, const t_hardware_info& record);

@@ -128,7 +128,7 @@ protected:
 };
 } // namespace
 
-UploadStatusPanel::UploadStatusPanel(QWidget* parent)
+UploadStatusPanel::UploadStatusPanel(QWidget* parent, const QList<UploadStatus>& order)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LayoutUploadStatus"));
@@ -169,8 +169,6 @@ UploadStatusPanel::UploadStatusPanel(QWidget* parent)
     auto* legends = new QGridLayout;
     legends->setHorizontalSpacing(8);
     legends->setVerticalSpacing(2);
-    const UploadStatus order[] = { UploadStatus::Uploaded, UploadStatus::AlreadyUploaded,
-        UploadStatus::Failed, UploadStatus::NotNominated, UploadStatus::NoAccess };
     int line = 0;
     for (const UploadStatus status : order) {
         legends->addWidget(NewPicture(this, UploadStatusRules::Picture(status)), line, 0);
@@ -203,7 +201,7 @@ void UploadStatusPanel::FitLegends()
         UtilitiesUi::FitTextToWidth(legend);
         size = qMin(size, legend->font().pointSizeF());
     }
-    // One size for all five, so the longest legend sets it.
+    // One size for all, so the longest legend sets it.
     for (QLabel* legend : legends) {
         QFont font = legend->font();
         font.setPointSizeF(size);

@@ -1,7 +1,9 @@
 #pragma once
 #include "model/RecordList.h"
 #include "service/UploadRecord.h"
+#include "service/UploadStatus.h"
 
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -22,12 +24,15 @@ void LayoutUploadStatusItem(QListWidget* view, QListWidgetItem* item);
 void LayoutUploadStatusItems(QListWidget* view);
 } // namespace UploadStatusUi
 
-// The overlay's content: the title "Upload Status", the list, the five legends with their pictures and a
-// round close button. Rows are laid out again whenever the list changes size.
+// The overlay's content: the title "Upload Status", the list, the legends with their pictures (the five of
+// the results screens unless given) and a round close button. Rows are laid out again whenever the list
+// changes size.
 class UploadStatusPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit UploadStatusPanel(QWidget* parent = nullptr);
+    explicit UploadStatusPanel(QWidget* parent = nullptr,
+        const QList<UploadStatus>& legends = { UploadStatus::Uploaded, UploadStatus::AlreadyUploaded,
+            UploadStatus::Failed, UploadStatus::NotNominated, UploadStatus::NoAccess });
 
     // Fills the list; false when it holds no row.
     bool Fill(const RecordList<t_record_upload_data>& records);
