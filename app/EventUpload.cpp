@@ -60,14 +60,17 @@ void TEvents::BuildEventUpload()
     auto* outer = new QVBoxLayout(LayoutUploadStatus);
     outer->setContentsMargins(20, 20, 20, 20);
     uploadStatusPanel = new UploadStatusPanel(LayoutUploadStatus,
-        { UploadStatus::Uploaded, UploadStatus::Failed, UploadStatus::NotNominated, UploadStatus::AlreadyUploaded });
+        { UploadStatus::Uploaded, UploadStatus::Failed, UploadStatus::NotNominated,
+            UploadStatus::AlreadyUploaded });
     outer->addWidget(uploadStatusPanel, 1);
-    connect(uploadStatusPanel, &UploadStatusPanel::closeClicked, this, &TEvents::LayoutSubUploadStatusCloseClick);
+    connect(
+        uploadStatusPanel, &UploadStatusPanel::closeClicked, this, &TEvents::LayoutSubUploadStatusCloseClick);
     uploadStatusOpacity = new QGraphicsOpacityEffect(LayoutUploadStatus);
     uploadStatusOpacity->setOpacity(0);
     LayoutUploadStatus->setGraphicsEffect(uploadStatusOpacity);
     FloatAnimationShowHideUploadStatus = new FloatAnimation(this, 200);
-    FloatAnimationShowHideUploadStatus->process = [this](qreal value) { uploadStatusOpacity->setOpacity(value); };
+    FloatAnimationShowHideUploadStatus->process
+        = [this](qreal value) { uploadStatusOpacity->setOpacity(value); };
     FloatAnimationShowHideUploadStatus->finish = [this] { FloatAnimationShowHideUploadStatusFinish(); };
 
     if (QXWeb) {

@@ -113,8 +113,8 @@ TFeedback::TFeedback(QWidget* parent)
     thumbs->addSpacing(30);
     thumbs->addWidget(ThumbsDown);
     thumbs->addStretch(1);
-    LabelFeedback
-        = NewText(LayoutPageOffset, "LabelFeedback", QStringLiteral("Any specific feedback you would like to give?"));
+    LabelFeedback = NewText(
+        LayoutPageOffset, "LabelFeedback", QStringLiteral("Any specific feedback you would like to give?"));
     auto* frame = new QWidget(LayoutPageOffset);
     frame->setObjectName(QStringLiteral("MemoFrame"));
     frame->setAttribute(Qt::WA_StyledBackground);
@@ -135,9 +135,10 @@ TFeedback::TFeedback(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 10, 20, 20);
     buttons->setSpacing(20);
-    const QString buttonStyle = QStringLiteral("QPushButton { background: #15639C; color: white; border: none; "
-                                               "border-radius: 8px; font-size: 17px; padding: 12px; }"
-                                               "QPushButton:disabled { background: #8AAFCB; }");
+    const QString buttonStyle
+        = QStringLiteral("QPushButton { background: #15639C; color: white; border: none; "
+                         "border-radius: 8px; font-size: 17px; padding: 12px; }"
+                         "QPushButton:disabled { background: #8AAFCB; }");
     ButtonRemindLater = new QPushButton(QStringLiteral("Remind Me Later"), this);
     ButtonRemindLater->setObjectName(QStringLiteral("ButtonRemindLater"));
     ButtonSend = new QPushButton(QStringLiteral("Send"), this);

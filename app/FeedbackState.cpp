@@ -52,7 +52,8 @@ QString FeedbackState::EscapeJSON(const QString& text)
 
 QString FeedbackState::Description(const QString& systemText, const QString& comment)
 {
-    return QStringLiteral("Ardenta Mobile Feedback [") + systemText + QStringLiteral("],") + EscapeJSON(comment);
+    return QStringLiteral("Ardenta Mobile Feedback [") + systemText + QStringLiteral("],")
+        + EscapeJSON(comment);
 }
 
 std::shared_ptr<t_hardware_info> FeedbackState::NewRecord(const QString& comment) const
@@ -93,7 +94,8 @@ void FeedbackState::SaveFeedbackDate()
 FeedbackState::SendOutcome FeedbackState::Send(const QString& comment)
 {
     if (rating == NoRating) {
-        Prompts::ShowMessage(QStringLiteral("Please select a rating by clicking on either the thumb's up or down"));
+        Prompts::ShowMessage(
+            QStringLiteral("Please select a rating by clicking on either the thumb's up or down"));
         return SendOutcome::NeedsRating;
     }
     const std::shared_ptr<t_hardware_info> record = NewRecord(comment);

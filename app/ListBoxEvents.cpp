@@ -159,7 +159,8 @@ void TListBoxEvents::Build()
 
     if (QXWeb) {
         ButtonUpload->setEnabled(!QXWeb->IsBusy());
-        connect(QXWeb, &TQXWeb::BusyChanged, ButtonUpload, [this](bool busy) { ButtonUpload->setEnabled(!busy); });
+        connect(QXWeb, &TQXWeb::BusyChanged, ButtonUpload,
+            [this](bool busy) { ButtonUpload->setEnabled(!busy); });
     }
     UpdateCounts();
 }
@@ -199,7 +200,9 @@ void TListBoxEvents::resizeEvent(QResizeEvent* e)
     LayoutProgress->setGeometry(rect());
     PanelProgress->setGeometry(LayoutProgress->rect());
     const QSize spinner = AniIndicator->sizeHint().isValid() ? AniIndicator->sizeHint() : QSize(32, 32);
-    AniIndicator->setGeometry(QRect(QPoint(0, 0), spinner).translated(rect().center() - QPoint(spinner.width() / 2, spinner.height() / 2)));
+    AniIndicator->setGeometry(
+        QRect(QPoint(0, 0), spinner)
+            .translated(rect().center() - QPoint(spinner.width() / 2, spinner.height() / 2)));
     FitTexts();
 }
 
@@ -245,7 +248,8 @@ bool TListBoxEvents::Upload()
     // Also after a failure: the batches accepted before it hold the service's identifiers and marks, which
     // a later save would otherwise lose, so they would be sent and added twice.
     if (results
-        && !QXFile->SaveEventResults(event->eventType, event->heatType, event->age, event->gender, results.get()))
+        && !QXFile->SaveEventResults(
+            event->eventType, event->heatType, event->age, event->gender, results.get()))
         Prompts::ShowMessage(QXFile->LastError());
     UpdateCounts();
     if (Uploaded)
