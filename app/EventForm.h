@@ -295,6 +295,8 @@ private:
 
     // Uploads from the Event Order list.
     void BuildEventUpload();
+    // Upload All is disabled while the web client is busy.
+    void FollowWebClient();
     void FollowWebBusy(bool busy);
     EventUploadRecords uploadAllResults;
     UploadStatusPanel* uploadStatusPanel = nullptr;

@@ -189,6 +189,7 @@ void TEvents::AddEventOrderItem(const std::shared_ptr<t_event_guids>& event)
     row->OnSummary = [this](TListBoxEvents* item) { ShowItemSummary(item); };
     row->CanUpload = [this](TListBoxEvents* item) { return CanUploadItem(item); };
     row->Uploaded = [this](TListBoxEvents* item) { ItemUploaded(item); };
+    FollowWebClient();
     if (!row->ButtonUpload->isHidden())
         LayoutUpload->show();
 

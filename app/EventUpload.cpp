@@ -72,11 +72,15 @@ void TEvents::BuildEventUpload()
     FloatAnimationShowHideUploadStatus->process
         = [this](qreal value) { uploadStatusOpacity->setOpacity(value); };
     FloatAnimationShowHideUploadStatus->finish = [this] { FloatAnimationShowHideUploadStatusFinish(); };
+}
 
-    if (QXWeb) {
-        connect(QXWeb, &TQXWeb::BusyChanged, this, &TEvents::FollowWebBusy);
-        FollowWebBusy(QXWeb->IsBusy());
-    }
+void TEvents::FollowWebClient()
+{
+    // The web client is created after this screen; the first item finds it.
+    if (!QXWeb)
+        return;
+    connect(QXWeb, &TQXWeb::BusyChanged, this, &TEvents::FollowWebBusy, Qt::UniqueConnection);
+    FollowWebBusy(QXWeb->IsBusy());
 }
 
 void TEvents::FollowWebBusy(bool busy)
