@@ -71,6 +71,8 @@ QLabel* NewText(QWidget* parent, const char* name, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setAlignment(Qt::AlignCenter);
+    // The width comes from the form, so a fitted text is measured against it and not against itself.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -189,6 +191,8 @@ void TFeedback::FormShow()
 
 void TFeedback::FormResize()
 {
+    layout()->activate();
+    LayoutPageOffset->layout()->activate();
     SetPointSize(LabelTitle, 24);
     UtilitiesUi::FitTextToWidth(LabelTitle);
     SetPointSize(LabelThumbs, LabelTitle->font().pointSizeF() - 4);
