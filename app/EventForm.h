@@ -119,7 +119,6 @@ public:
     void ButtonUploadClick();
     void ShowUploadStatus(const EventUploadRecords& records);
     void LayoutSubUploadStatusCloseClick();
-    void FloatAnimationShowHideUploadStatusFinish();
     bool UploadStatusShown() const;
     UploadStatusPanel* UploadStatus() const { return uploadStatusPanel; }
     // Last feedback on an earlier calendar day than now.
@@ -300,8 +299,6 @@ private:
     void FollowWebBusy(bool busy);
     EventUploadRecords uploadAllResults;
     UploadStatusPanel* uploadStatusPanel = nullptr;
-    FloatAnimation* FloatAnimationShowHideUploadStatus = nullptr;
-    QGraphicsOpacityEffect* uploadStatusOpacity = nullptr;
 };
 
 extern TEvents* Events;

@@ -1,12 +1,10 @@
 #include "app/EventForm.h"
-#include "app/FloatAnimation.h"
 #include "app/ListBoxEvents.h"
 #include "model/ui/UtilitiesUi.h"
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -65,13 +63,6 @@ void TEvents::BuildEventUpload()
     outer->addWidget(uploadStatusPanel, 1);
     connect(
         uploadStatusPanel, &UploadStatusPanel::closeClicked, this, &TEvents::LayoutSubUploadStatusCloseClick);
-    uploadStatusOpacity = new QGraphicsOpacityEffect(LayoutUploadStatus);
-    uploadStatusOpacity->setOpacity(0);
-    LayoutUploadStatus->setGraphicsEffect(uploadStatusOpacity);
-    FloatAnimationShowHideUploadStatus = new FloatAnimation(this, 200);
-    FloatAnimationShowHideUploadStatus->process
-        = [this](qreal value) { uploadStatusOpacity->setOpacity(value); };
-    FloatAnimationShowHideUploadStatus->finish = [this] { FloatAnimationShowHideUploadStatusFinish(); };
 }
 
 void TEvents::FollowWebClient()
@@ -133,22 +124,14 @@ void TEvents::ShowUploadStatus(const EventUploadRecords& records)
     if (!uploadStatusPanel->Fill(records.records))
         return;
     LayoutUploadStatus->setGeometry(rect());
+    // Shown and hidden without a fade: drawn through an opacity effect, the list inside stays blank on X11.
     LayoutUploadStatus->show();
     LayoutUploadStatus->raise();
-    FloatAnimationShowHideUploadStatus->Stop();
-    FloatAnimationShowHideUploadStatus->Start(uploadStatusOpacity->opacity(), 1);
 }
 
 void TEvents::LayoutSubUploadStatusCloseClick()
 {
-    FloatAnimationShowHideUploadStatus->Stop();
-    FloatAnimationShowHideUploadStatus->Start(uploadStatusOpacity->opacity(), 0);
-}
-
-void TEvents::FloatAnimationShowHideUploadStatusFinish()
-{
-    if (uploadStatusOpacity->opacity() < 0.2)
-        LayoutUploadStatus->hide();
+    LayoutUploadStatus->hide();
 }
 
 bool TEvents::UploadStatusShown() const
