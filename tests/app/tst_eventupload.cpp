@@ -106,6 +106,15 @@ struct Screen : ServiceFixture {
                     return item;
         return nullptr;
     }
+    // The first result upload is accepted, the next answered 500.
+    void FailUploadsAfterTheFirst()
+    {
+        SampleFault fault;
+        fault.path = UploadPath;
+        fault.status = 500;
+        fault.skip = 1;
+        service.Script(fault);
+    }
     static bool UploadShown(int k) { return !Item(k)->ButtonUpload->isHidden(); }
     static bool UploadAllShown() { return !Events->LayoutUpload->isHidden(); }
 
@@ -203,11 +212,7 @@ private Q_SLOTS:
         QVERIFY(
             QXFile->SaveEventResults(event->eventType, event->heatType, event->age, event->gender, &list));
         f.Show();
-        SampleFault fault;
-        fault.path = UploadPath;
-        fault.status = 500;
-        fault.skip = 1;
-        f.service.Script(fault);
+        f.FailUploadsAfterTheFirst();
 
         TListBoxEvents* item = Screen::Item(1);
         QVERIFY(!item->Upload());
@@ -282,11 +287,7 @@ private Q_SLOTS:
         Screen::Save(2, { { 116, SampleEntry(2, 116), 1, "OK" } });
         Screen::Save(4, { { 126, SampleEntry(4, 126), 1, "OK" } });
         f.Show();
-        SampleFault fault;
-        fault.path = UploadPath;
-        fault.status = 500;
-        fault.skip = 1;
-        f.service.Script(fault);
+        f.FailUploadsAfterTheFirst();
 
         QTest::mouseClick(Events->ButtonUpload, Qt::LeftButton);
         QCOMPARE(f.PostedMembers(), QStringList({ Member(111), Member(116) }));
