@@ -176,6 +176,7 @@ void TEvents::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     PlaceLayers();
+    FormResize();
 }
 
 void TEvents::PlaceLayers()
@@ -456,15 +457,6 @@ void TEvents::SignOut()
     ButtonSignOutClick();
 }
 
-void TEvents::ButtonSignOutClick()
-{
-    EventsStartup::EndSession();
-    ClearViews();
-    InitLayout();
-    Main->show();
-    hide();
-}
-
 void TEvents::LayoutSummaryHeaders() { }
 void TEvents::ImageGroupedClick() { }
 void TEvents::ButtonSummaryClick() { }
@@ -474,14 +466,7 @@ bool TEvents::CanUploadItem(TListBoxEvents*)
     return false;
 }
 void TEvents::ItemUploaded(TListBoxEvents*) { }
-void TEvents::BuildEventTypeLists() { }
-void TEvents::BuildFavouritesList() { }
-void TEvents::BuildMemberData() { }
-void TEvents::BuildSelectors() { }
-void TEvents::ComboBoxHeatClosePopup() { }
-void TEvents::ComboBoxHeatDivisionClosePopup() { }
 void TEvents::TimerDownloadTimer() { }
-void TEvents::TimerMakeSureSummaryIsVisibleTimer() { }
 void TEvents::OpenItemEvent(TListBoxEvents*) { }
 void TEvents::OpenRace(const RecordList<t_event_guids>&, const QString&, const QString&, const QString&,
     const std::shared_ptr<t_event_data>&, bool)
@@ -489,9 +474,9 @@ void TEvents::OpenRace(const RecordList<t_event_guids>&, const QString&, const Q
 }
 void TEvents::ShowEventsSummary(const RecordList<t_event_guids>&, bool) { }
 void TEvents::ShowResultsSummary(const RecordList<t_result>&) { }
-void TEvents::ShowManualSummary(const QString&, const QString&, const std::vector<std::shared_ptr<TResultManual>>&)
+void TEvents::ShowManualSummary(
+    const QString&, const QString&, const std::vector<std::shared_ptr<TResultManual>>&)
 {
 }
-void TEvents::AddFavourite(const std::shared_ptr<t_event_data>&) { }
 void TEvents::ButtonBackClick() { }
 void TEvents::PromptFeedback() { }

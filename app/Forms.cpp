@@ -17,8 +17,7 @@ void CreateForms()
 }
 
 namespace {
-template <class T>
-void Destroy(T*& form)
+template <class T> void Destroy(T*& form)
 {
     delete form;
     form = nullptr;
