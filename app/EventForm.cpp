@@ -474,8 +474,7 @@ void TEvents::OpenRace(const RecordList<t_event_guids>&, const QString&, const Q
 }
 void TEvents::ShowEventsSummary(const RecordList<t_event_guids>&, bool) { }
 void TEvents::ShowResultsSummary(const RecordList<t_result>&) { }
-void TEvents::ShowManualSummary(
-    const QString&, const QString&, const std::vector<std::shared_ptr<TResultManual>>&)
+void TEvents::ShowManualSummary(const QString&, const QString&, const std::vector<std::shared_ptr<TResultManual>>&)
 {
 }
 void TEvents::ButtonBackClick() { }

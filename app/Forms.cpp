@@ -17,7 +17,8 @@ void CreateForms()
 }
 
 namespace {
-template <class T> void Destroy(T*& form)
+template <class T>
+void Destroy(T*& form)
 {
     delete form;
     form = nullptr;

@@ -67,17 +67,13 @@ void TSplash::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
-void TSplash::FormShow()
-{
-    TimerInit->start();
-}
+void TSplash::FormShow() { TimerInit->start(); }
 
 void TSplash::TimerInitTimer()
 {
     TimerInit->stop();
-    AppEvents::Register([this](ApplicationEvent event, const QString& context) {
-        return ApplicationEventLogged(event, context);
-    });
+    AppEvents::Register(
+        [this](ApplicationEvent event, const QString& context) { return ApplicationEventLogged(event, context); });
     ProgressBar->setVisible(true);
     QXFile->LoadSettings(progress.get());
     QXFile->StartEventLoad(progress.get(), [this] { LoadingFinished(); });
