@@ -198,18 +198,20 @@ void TEvents::BuildMenu()
         bar->setFixedHeight(8);
         cover->addWidget(bar);
         progressLayout->hide();
-        new EventHook(row, QEvent::Resize, [row, progressLayout] { progressLayout->setGeometry(row->rect()); });
+        new EventHook(
+            row, QEvent::Resize, [row, progressLayout] { progressLayout->setGeometry(row->rect()); });
         rows->addWidget(row);
     };
-    dataRow(QStringLiteral("Members"), "LabelMembersLoaded", "ButtonRefreshMembers", "LayoutProgressBarMembers",
-        "ProgressBarMembers", LabelMembersLoaded, ButtonRefreshMembers, LayoutProgressBarMembers,
-        ProgressBarMembers);
-    dataRow(QStringLiteral("CR"), "LabelCRsLoaded", "ButtonRefreshCRs", "LayoutProgressBarCRs", "ProgressBarCRs",
-        LabelCRsLoaded, ButtonRefreshCRs, LayoutProgressBarCRs, ProgressBarCRs);
-    dataRow(QStringLiteral("PB"), "LabelPBsLoaded", "ButtonRefreshPBs", "LayoutProgressBarPBs", "ProgressBarPBs",
-        LabelPBsLoaded, ButtonRefreshPBs, LayoutProgressBarPBs, ProgressBarPBs);
+    dataRow(QStringLiteral("Members"), "LabelMembersLoaded", "ButtonRefreshMembers",
+        "LayoutProgressBarMembers", "ProgressBarMembers", LabelMembersLoaded, ButtonRefreshMembers,
+        LayoutProgressBarMembers, ProgressBarMembers);
+    dataRow(QStringLiteral("CR"), "LabelCRsLoaded", "ButtonRefreshCRs", "LayoutProgressBarCRs",
+        "ProgressBarCRs", LabelCRsLoaded, ButtonRefreshCRs, LayoutProgressBarCRs, ProgressBarCRs);
+    dataRow(QStringLiteral("PB"), "LabelPBsLoaded", "ButtonRefreshPBs", "LayoutProgressBarPBs",
+        "ProgressBarPBs", LabelPBsLoaded, ButtonRefreshPBs, LayoutProgressBarPBs, ProgressBarPBs);
     dataRow(QStringLiteral("Events"), "LabelEventsLoaded", "ButtonRefreshEvents", "LayoutProgressBarEvents",
-        "ProgressBarEvents", LabelEventsLoaded, ButtonRefreshEvents, LayoutProgressBarEvents, ProgressBarEvents);
+        "ProgressBarEvents", LabelEventsLoaded, ButtonRefreshEvents, LayoutProgressBarEvents,
+        ProgressBarEvents);
     items->addWidget(webData);
     connect(ButtonRefreshMembers, &QPushButton::clicked, this, &TEvents::ButtonRefreshMembersClick);
     connect(ButtonRefreshCRs, &QPushButton::clicked, this, &TEvents::ButtonRefreshCRsClick);
@@ -232,13 +234,14 @@ void TEvents::BuildMenu()
     LayoutAllowManual->setObjectName(QStringLiteral("LayoutAllowManual"));
     auto* manual = new QVBoxLayout(LayoutAllowManual);
     manual->setContentsMargins(0, 0, 0, 0);
-    CheckBoxShowManualHeatSelection = MenuCheckBox(LayoutAllowManual, manual, "CheckBoxShowManualHeatSelection",
-        QStringLiteral("Show manual heat selection"));
+    CheckBoxShowManualHeatSelection = MenuCheckBox(LayoutAllowManual, manual,
+        "CheckBoxShowManualHeatSelection", QStringLiteral("Show manual heat selection"));
     CheckBoxShowManualDivisionSelection = MenuCheckBox(LayoutAllowManual, manual,
         "CheckBoxShowManualDivisionSelection", QStringLiteral("Show manual division selection"));
     CheckBoxShowManualDivisionSelection->setContentsMargins(20, 0, 0, 0);
     items->addWidget(LayoutAllowManual);
-    CheckBoxSimpleHJ = MenuCheckBox(list, items, "CheckBoxSimpleHJ", QStringLiteral("Use Simple HJ Result Entry"));
+    CheckBoxSimpleHJ
+        = MenuCheckBox(list, items, "CheckBoxSimpleHJ", QStringLiteral("Use Simple HJ Result Entry"));
     connect(CheckBoxAutoUpload, &QCheckBox::toggled, this, &TEvents::CheckBoxAutoUploadChange);
     connect(CheckBoxFieldCountBack, &QCheckBox::toggled, this, &TEvents::CheckBoxFieldCountBackChange);
     connect(CheckBoxStartNominated, &QCheckBox::toggled, this, &TEvents::CheckBoxStartNominatedChange);
@@ -354,7 +357,8 @@ void TEvents::ButtonResyncAllClick()
 
 void TEvents::ButtonRefreshMembersClick()
 {
-    RequestRefresh(startup.pendingRequests.refreshMembersRequested, LayoutProgressBarMembers, ProgressBarMembers);
+    RequestRefresh(
+        startup.pendingRequests.refreshMembersRequested, LayoutProgressBarMembers, ProgressBarMembers);
 }
 
 void TEvents::ButtonRefreshCRsClick()
@@ -369,7 +373,8 @@ void TEvents::ButtonRefreshPBsClick()
 
 void TEvents::ButtonRefreshEventsClick()
 {
-    RequestRefresh(startup.pendingRequests.refreshEventsRequested, LayoutProgressBarEvents, ProgressBarEvents);
+    RequestRefresh(
+        startup.pendingRequests.refreshEventsRequested, LayoutProgressBarEvents, ProgressBarEvents);
 }
 
 void TEvents::ButtonRefreshClick()
@@ -466,12 +471,12 @@ void TEvents::FormResize()
     margins.setLeft(margin);
     margins.setRight(margin);
     LayoutMain->layout()->setContentsMargins(margins);
-    for (const auto& [label, size] : { std::pair { LabelSelectionCounts, 12 }, std::pair { LabelEventHeat, 20 },
-             std::pair { LabelAgeGender, 15 } }) {
+    for (const auto& [label, size] : { std::pair { LabelSelectionCounts, 12 },
+             std::pair { LabelEventHeat, 20 }, std::pair { LabelAgeGender, 15 } }) {
         SetFontSize(label, size);
         UtilitiesUi::FitTextToWidth(label);
     }
     if (!LayoutManualNominations->isHidden())
-        LayoutSubManualNominations->setFixedSize(
-            qMin(350, LayoutManualNominations->width() - 50), qMin(500, LayoutManualNominations->height() - 100));
+        LayoutSubManualNominations->setFixedSize(qMin(350, LayoutManualNominations->width() - 50),
+            qMin(500, LayoutManualNominations->height() - 100));
 }

@@ -69,7 +69,8 @@ void TEvents::BuildManualNominations()
     LayoutSubManualNominations->setFixedSize(350, 500);
     auto* column = new QVBoxLayout(LayoutSubManualNominations);
     auto* top = new QHBoxLayout;
-    QLabel* title = Label(LayoutSubManualNominations, "LabelManualNominations", QStringLiteral("Manual Nominations"));
+    QLabel* title
+        = Label(LayoutSubManualNominations, "LabelManualNominations", QStringLiteral("Manual Nominations"));
     SetFontSize(title, 16);
     SetTextColour(title, DarkBlue);
     LayoutManualNominationsClose
@@ -91,11 +92,13 @@ void TEvents::BuildManualNominations()
 
     QGraphicsOpacityEffect* opacity = Opacity(LayoutManualNominations);
     FloatAnimationShowHideManualNominations1 = new FloatAnimation(this, NominationFadeMs);
-    FloatAnimationShowHideManualNominations1->process = [opacity](qreal value) { opacity->setOpacity(value); };
+    FloatAnimationShowHideManualNominations1->process
+        = [opacity](qreal value) { opacity->setOpacity(value); };
     auto* drop = new FloatAnimation(this, NominationDropMs, QEasingCurve::OutBack);
     drop->setObjectName(QStringLiteral("FloatAnimationDropManualNominations"));
     drop->process = [this](qreal offset) { PlaceCentred(LayoutSubManualNominations, qRound(offset)); };
-    new EventHook(LayoutManualNominations, QEvent::Resize, [this] { PlaceCentred(LayoutSubManualNominations, 0); });
+    new EventHook(
+        LayoutManualNominations, QEvent::Resize, [this] { PlaceCentred(LayoutSubManualNominations, 0); });
 }
 
 void TEvents::ButtonManualNominationsClick()
@@ -341,8 +344,7 @@ void TEvents::FormActivate()
 // A bar left collapsed by an animation cut short comes back; one tick's grace lets a running show finish.
 void TEvents::TimerMakeSureSummaryIsVisibleTimer()
 {
-    if (!isVisible() || !selectionBarShown
-        || (!LayoutSelection->isHidden() && LayoutSelection->height() > 1))
+    if (!isVisible() || !selectionBarShown || (!LayoutSelection->isHidden() && LayoutSelection->height() > 1))
         return;
     if (!selectionBarRecheck) {
         selectionBarRecheck = true;

@@ -136,13 +136,14 @@ void TEvents::BuildPicker()
     EditFilterEvents = new QLineEdit(LayoutFilterEvents);
     EditFilterEvents->setObjectName(QStringLiteral("EditFilterEvents"));
     filter->addWidget(EditFilterEvents, 1);
-    LabelClearEventSelectFilter = Button(LayoutFilterEvents, "LabelClearEventSelectFilter", QStringLiteral("X"));
+    LabelClearEventSelectFilter
+        = Button(LayoutFilterEvents, "LabelClearEventSelectFilter", QStringLiteral("X"));
     LabelClearEventSelectFilter->setFlat(true);
     LabelClearEventSelectFilter->hide();
     filter->addWidget(LabelClearEventSelectFilter);
     connect(EditFilterEvents, &QLineEdit::textChanged, this, &TEvents::EditFilterEventsChangeTracking);
-    connect(LabelClearEventSelectFilter, &QPushButton::clicked, this,
-        &TEvents::LabelClearEventSelectFilterClick);
+    connect(
+        LabelClearEventSelectFilter, &QPushButton::clicked, this, &TEvents::LabelClearEventSelectFilterClick);
     content->addWidget(LayoutFilterEvents);
 
     auto* bottom = new QWidget(LayoutSelectEvents);
@@ -273,7 +274,8 @@ void TEvents::AddFavourite(const std::shared_ptr<t_event_data>& eventType)
         favouritesChanged = true;
     }
     if (!QXFile->SaveFavouriteEvents())
-        Prompts::ShowMessage(QStringLiteral("The favourite events could not be saved.\n") + QXFile->LastError());
+        Prompts::ShowMessage(
+            QStringLiteral("The favourite events could not be saved.\n") + QXFile->LastError());
 }
 
 void TEvents::RemoveFavourite(const std::shared_ptr<t_event_data>& eventType)
@@ -286,7 +288,8 @@ void TEvents::RemoveFavourite(const std::shared_ptr<t_event_data>& eventType)
         }
     }
     if (!QXFile->SaveFavouriteEvents())
-        Prompts::ShowMessage(QStringLiteral("The favourite events could not be saved.\n") + QXFile->LastError());
+        Prompts::ShowMessage(
+            QStringLiteral("The favourite events could not be saved.\n") + QXFile->LastError());
 }
 
 void TEvents::ButtonSelectEventClick()
@@ -579,8 +582,8 @@ void TEvents::AvoidKeyboard()
     }
     scrolledForKeyboard = true;
     QWidget* content = keyboardScrollBox->widget();
-    const int bottom = KeyboardAvoidance::ContentBottom(
-        content->height(), scrolledForKeyboard, keyboardBounds, height());
+    const int bottom
+        = KeyboardAvoidance::ContentBottom(content->height(), scrolledForKeyboard, keyboardBounds, height());
     content->setMinimumHeight(bottom);
     content->resize(content->width(), bottom);
     bar->setValue(scroll.viewportTop);
