@@ -561,8 +561,11 @@ void TEvents::FormVirtualKeyboardShown(const QRect& bounds)
     AvoidKeyboard();
     LayoutDisableSelectEvents->setGeometry(
         QRect(TabControlEventSelect->mapTo(this, QPoint(0, 0)), TabControlEventSelect->size()));
-    LayoutDisableSelectEvents->show();
-    LayoutDisableSelectEvents->raise();
+    // The cover belongs to the picker: over another panel it would swallow that panel's taps.
+    if (selectEventShown) {
+        LayoutDisableSelectEvents->show();
+        LayoutDisableSelectEvents->raise();
+    }
 }
 
 void TEvents::AvoidKeyboard()

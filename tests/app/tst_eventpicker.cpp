@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "app/SelectButton.h"
+#include "app/SupportPanel.h"
 #include "platform/VirtualKeyboard.h"
 #include "tests/support/FormsFixture.h"
 
@@ -215,29 +216,45 @@ private Q_SLOTS:
         QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 3 results recorded, 0 uploaded"));
     }
 
-    void theKeyboardLiftsTheSearchBoxByTheOverlap()
+    void theKeyboardLiftsTheFocusedBoxByTheOverlap_data()
     {
+        QTest::addColumn<bool>("emailBox");
+        QTest::newRow("picker's search box") << false;
+        QTest::newRow("support panel's e-mail box") << true;
+    }
+    void theKeyboardLiftsTheFocusedBoxByTheOverlap()
+    {
+        QFETCH(bool, emailBox);
         ShowBuilt();
         Events->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Events));
-        Events->ButtonSelectEventClick();
-        Events->TabControlEventSelect->setCurrentIndex(1);
-        Events->EditFilterEvents->setFocus();
-        QTRY_VERIFY(Events->EditFilterEvents->hasFocus());
-        QScrollBar* bar = Events->VertScrollBoxSelectEvents->verticalScrollBar();
+        QLineEdit* edit = Events->EditFilterEvents;
+        QScrollArea* box = Events->VertScrollBoxSelectEvents;
+        if (emailBox) {
+            Events->ButtonBackupClick();
+            QVERIFY(QTest::qWaitFor([] { return !Events->SupportPanel->StepRunning(); }, 20000));
+            edit = Events->SupportPanel->EditEmail;
+            box = Events->SupportPanel->VertScrollBoxBackup;
+        } else {
+            Events->ButtonSelectEventClick();
+            Events->TabControlEventSelect->setCurrentIndex(1);
+        }
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QScrollBar* bar = box->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
-        const QRect edit(
-            Events->EditFilterEvents->mapToGlobal(QPoint(0, 0)), Events->EditFilterEvents->size());
         const int overlap = 12;
-        const QRect keyboard(Events->mapToGlobal(QPoint(
-                                 0, edit.bottom() + 1 - overlap - Events->mapToGlobal(QPoint(0, 0)).y())),
-            QSize(Events->width(), 300));
+        const int editBottom = edit->mapTo(Events, QPoint(0, edit->height())).y();
+        const QRect keyboard(
+            Events->mapToGlobal(QPoint(0, editBottom - overlap)), QSize(Events->width(), 300));
         VirtualKeyboard::ReportShown(keyboard);
-        QCOMPARE(Events->KeyboardBounds().top(), Events->mapFromGlobal(keyboard.topLeft()).y());
+        QCOMPARE(Events->KeyboardBounds().top(), editBottom - overlap);
         QCOMPARE(bar->value(), overlap);
-        QVERIFY(!Events->LayoutDisableSelectEvents->isHidden());
-        QTest::mouseClick(Events->LayoutDisableSelectEvents, Qt::LeftButton);
-        QVERIFY(Events->ButtonConfirmEventSelect->hasFocus());
+        QCOMPARE(Events->LayoutDisableSelectEvents->isHidden(), emailBox);
+        if (!emailBox) {
+            QTest::mouseClick(Events->LayoutDisableSelectEvents, Qt::LeftButton);
+            QVERIFY(Events->ButtonConfirmEventSelect->hasFocus());
+        }
 
         VirtualKeyboard::ReportHidden();
         QCOMPARE(bar->value(), 0);
