@@ -177,6 +177,7 @@ void TEvents::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     PlaceLayers();
+    FormResize();
 }
 
 void TEvents::PlaceLayers()
@@ -457,27 +458,11 @@ void TEvents::SignOut()
     ButtonSignOutClick();
 }
 
-void TEvents::ButtonSignOutClick()
-{
-    EventsStartup::EndSession();
-    ClearViews();
-    InitLayout();
-    Main->show();
-    hide();
-}
-
 void TEvents::LayoutSummaryHeaders() { }
 void TEvents::ImageGroupedClick() { }
 void TEvents::ButtonSummaryClick() { }
 void TEvents::ShowItemSummary(TListBoxEvents*) { }
-void TEvents::BuildEventTypeLists() { }
-void TEvents::BuildFavouritesList() { }
-void TEvents::BuildMemberData() { }
-void TEvents::BuildSelectors() { }
-void TEvents::ComboBoxHeatClosePopup() { }
-void TEvents::ComboBoxHeatDivisionClosePopup() { }
 void TEvents::TimerDownloadTimer() { }
-void TEvents::TimerMakeSureSummaryIsVisibleTimer() { }
 void TEvents::OpenItemEvent(TListBoxEvents*) { }
 void TEvents::OpenRace(const RecordList<t_event_guids>&, const QString&, const QString&, const QString&,
     const std::shared_ptr<t_event_data>&, bool)
@@ -488,5 +473,4 @@ void TEvents::ShowResultsSummary(const RecordList<t_result>&) { }
 void TEvents::ShowManualSummary(const QString&, const QString&, const std::vector<std::shared_ptr<TResultManual>>&)
 {
 }
-void TEvents::AddFavourite(const std::shared_ptr<t_event_data>&) { }
 void TEvents::ButtonBackClick() { }

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/EventItemRules.h"
+#include "app/EventCatalogue.h"
 #include "app/EventsStartup.h"
 #include "model/RecordList.h"
 #include "model/Records.h"
@@ -19,7 +20,10 @@ class GroupSection;
 class GroupedCell;
 class FittedProgress;
 class QCheckBox;
+class QCalendarWidget;
 class QComboBox;
+class QDateEdit;
+class QLineEdit;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QListWidget;
@@ -125,6 +129,123 @@ public:
     static bool FeedbackDue(const QDateTime& lastFeedback, const QDateTime& now);
     bool FeedbackDue() const;
 
+    // The event picker, the Manual tab's selectors, the virtual keyboard, the menu drawer, the change of
+    // working day and the smaller overlays.
+    void ButtonSelectEventClick();
+    void HideSelectEvent();
+    void ButtonCancelEventSelectClick();
+    void ButtonConfirmEventSelectClick();
+    void FloatAnimationMoveSelectEventFinish();
+    void ListBoxCatChange();
+    void TabControlEventSelectChange();
+    void ImageFavouriteClick();
+    void RemoveFavourite(const std::shared_ptr<t_event_data>& eventType);
+    void EditFilterEventsChangeTracking();
+    void LabelClearEventSelectFilterClick();
+    void ApplyEventFilter(const QString& text);
+    void LabelSelectedHeatClick();
+    void ButtonSelectHeatClick();
+    bool SelectEventShown() const { return selectEventShown; }
+    QListWidget* PickerList(int tab) const;
+    // The Manual tab's selector buttons: genders, or ages, in the order shown.
+    QList<TSelectButton*> SelectorButtons(bool genders) const;
+    int CountMembers(const QStringList& ageGenders) const;
+
+    // bounds is the keyboard's rectangle on the screen.
+    void FormVirtualKeyboardShown(const QRect& bounds);
+    void FormVirtualKeyboardHidden();
+    void AvoidKeyboard();
+    void RestoreKeyboardScroll();
+    void LayoutDisableSelectEventsClick();
+    QRect KeyboardBounds() const { return keyboardBounds; }
+
+    void ButtonMenuClick();
+    void ShowMenu();
+    void HideMenu();
+    void PanelMenuClick();
+    void ShowChangeDate();
+    void ButtonCancelClick();
+    void ButtonConfirmClick();
+    void ButtonResyncAllClick();
+    void ButtonRefreshMembersClick();
+    void ButtonRefreshCRsClick();
+    void ButtonRefreshPBsClick();
+    void ButtonRefreshEventsClick();
+    void ButtonRefreshClick();
+    void CheckBoxAutoUploadChange();
+    void CheckBoxFieldCountBackChange();
+    void CheckBoxStartNominatedChange();
+    void CheckBoxShowManualHeatSelectionChange();
+    void CheckBoxShowManualDivisionSelectionChange();
+    void CheckBoxSimpleHJChange();
+    // The platform's hardware back key; it is consumed (key becomes 0).
+    static constexpr int HardwareBackKey = 137;
+    void FormKeyDown(int& key);
+    void FormResize();
+    // Follows the web client's busy state: what changes the login, the day's lists or the data folder
+    // waits until the client is idle.
+    void FollowWebBusy(bool busy);
+
+    void ButtonManualNominationsClick();
+    void ShowManualNominations();
+    void LayoutManualNominationsCloseClick();
+    void NominationDeleteClick(int row);
+    void ButtonLogsClick();
+    void ButtonDateChangeClick();
+    void DateEditClosePicker();
+    void LayoutChangeDateCenterResize();
+    void FormActivate();
+
+    QScrollArea* VertScrollBoxSelectEvents = nullptr;
+    QWidget* LayoutSelectEvents = nullptr;
+    QWidget* LayoutFilterEvents = nullptr;
+    QLineEdit* EditFilterEvents = nullptr;
+    QPushButton* LabelClearEventSelectFilter = nullptr;
+    QPushButton* ButtonCancelEventSelect = nullptr;
+    QPushButton* ButtonConfirmEventSelect = nullptr;
+    QListWidget* ListBoxFavourites = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QListWidget* ListBox2 = nullptr;
+    QListWidget* ListBox3 = nullptr;
+    QScrollArea* LayoutAgeGenderSelect = nullptr;
+
+    QWidget* PanelMenu = nullptr;
+    QWidget* LayoutMenu = nullptr;
+    QPushButton* ButtonSignOut = nullptr;
+    QPushButton* ButtonResyncAll = nullptr;
+    QPushButton* ButtonChangeDate = nullptr;
+    QPushButton* ButtonLogs = nullptr;
+    QPushButton* ButtonRefreshMembers = nullptr;
+    QPushButton* ButtonRefreshCRs = nullptr;
+    QPushButton* ButtonRefreshPBs = nullptr;
+    QPushButton* ButtonRefreshEvents = nullptr;
+    QProgressBar* ProgressBarMembers = nullptr;
+    QProgressBar* ProgressBarCRs = nullptr;
+    QProgressBar* ProgressBarPBs = nullptr;
+    QProgressBar* ProgressBarEvents = nullptr;
+    FloatAnimation* FloatAnimationShowHideMenu1 = nullptr;
+    FloatAnimation* FloatAnimationShowHideMenu2 = nullptr;
+
+    QWidget* LayoutChangeDateCenter = nullptr;
+    QLabel* LabelChangeDate = nullptr;
+    QPushButton* ButtonDateChange = nullptr;
+    QDateEdit* DateEdit = nullptr;
+    QCalendarWidget* DatePicker = nullptr;
+    QPushButton* LayoutDateCancel = nullptr;
+    QPushButton* LayoutDateConfirm = nullptr;
+    FloatAnimation* FloatAnimationHideChangeDate = nullptr;
+
+    QWidget* LayoutSubManualNominations = nullptr;
+    QListWidget* ListViewNominations = nullptr;
+    QPushButton* LayoutManualNominationsClose = nullptr;
+    FloatAnimation* FloatAnimationShowHideManualNominations1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+public:
     EventsStartup& Startup() { return startup; }
     const EventsStartup& Startup() const { return startup; }
     bool ManualTabCurrent() const;
@@ -263,6 +384,24 @@ private:
     void TimerDownloadTimer();
     void TimerMakeSureSummaryIsVisibleTimer();
 
+    void BuildPicker();
+    void BuildChangeDate();
+    void BuildManualNominations();
+    void FillPickerList(QListWidget* list, const QList<EventCatalogue::Row>& rows);
+    void ShowFavouriteStar(const QString& name);
+    void FadeFavouriteStar(QLabel* star, qreal from, qreal to, bool hideAtEnd);
+    void AnimatePicker(bool in);
+    void FadeChangeDate(qreal from, qreal to);
+    void FadeManualNominations(bool in);
+    bool RefreshPending() const;
+    void RequestRefresh(bool& flag, QWidget* layout, QProgressBar* bar);
+    void SaveSettingsShowingFailure();
+    void DeleteSelectors();
+    EventCatalogue::Lists eventTypeLists;
+    EventCatalogue::MemberTable memberData;
+    FloatAnimation* FloatAnimationMovePage = nullptr;
+    FloatAnimation* FloatAnimationMoveSelectEvent = nullptr;
+    bool webBusyFollowed = false;
     EventsStartup startup { *this };
     std::unique_ptr<FittedProgress> progressLabel;
     QGraphicsOpacityEffect* progressOpacity = nullptr;

@@ -2,7 +2,6 @@
 #include "app/EventForm.h"
 #include "app/SupportPanel.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -50,14 +49,6 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& text)
     button->setObjectName(QLatin1String(name));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-QCheckBox* NewCheckBox(QWidget* parent, QLayout* layout, const char* name, const QString& text)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
-    layout->addWidget(box);
-    return box;
 }
 
 // A panel painted in the colour at the given opacity, under the layer's other content.
@@ -336,51 +327,7 @@ void TEvents::BuildLayers()
     ProgressBarEmail->setObjectName(QStringLiteral("ProgressBarEmail"));
     SupportPanel = new TSupportPanel(LayoutBackup, ProgressBarEmail);
     LayoutManualNominations = NewLayer(this, "LayoutManualNominations");
-}
-
-void TEvents::BuildMenu()
-{
-    LayoutMenuPage = NewLayer(this, "LayoutMenuPage");
-    auto* drawer = new QVBoxLayout(LayoutMenuPage);
-    LabelVersion = NewLabel(LayoutMenuPage, "LabelVersion");
-    LabelStaging = NewLabel(LayoutMenuPage, "LabelStaging", QStringLiteral("Using staging web API"));
-    LabelStaging->setStyleSheet(QStringLiteral("color: red;"));
-    LabelUser = NewLabel(LayoutMenuPage, "LabelUser");
-    drawer->addWidget(LabelVersion);
-    drawer->addWidget(LabelStaging);
-    drawer->addWidget(LabelUser);
-    const auto countRow = [&](const char* name, const char* barName, QWidget*& bar) {
-        QLabel* count = NewLabel(LayoutMenuPage, name);
-        drawer->addWidget(count);
-        bar = NewLayer(LayoutMenuPage, barName);
-        return count;
-    };
-    LabelMembersLoaded = countRow("LabelMembersLoaded", "LayoutProgressBarMembers", LayoutProgressBarMembers);
-    LabelCRsLoaded = countRow("LabelCRsLoaded", "LayoutProgressBarCRs", LayoutProgressBarCRs);
-    LabelPBsLoaded = countRow("LabelPBsLoaded", "LayoutProgressBarPBs", LayoutProgressBarPBs);
-    LabelEventsLoaded = countRow("LabelEventsLoaded", "LayoutProgressBarEvents", LayoutProgressBarEvents);
-    CheckBoxAutoUpload = NewCheckBox(
-        LayoutMenuPage, drawer, "CheckBoxAutoUpload", QStringLiteral("Automatically upload results"));
-    CheckBoxFieldCountBack = NewCheckBox(
-        LayoutMenuPage, drawer, "CheckBoxFieldCountBack", QStringLiteral("Countback non-HJ placings"));
-    CheckBoxStartNominated = NewCheckBox(
-        LayoutMenuPage, drawer, "CheckBoxStartNominated", QStringLiteral("Nominate members by default"));
-    CheckBoxStartNominated->hide();
-    LayoutAllowManual = new QWidget(LayoutMenuPage);
-    LayoutAllowManual->setObjectName(QStringLiteral("LayoutAllowManual"));
-    auto* manual = new QVBoxLayout(LayoutAllowManual);
-    CheckBoxShowManualHeatSelection = NewCheckBox(LayoutAllowManual, manual,
-        "CheckBoxShowManualHeatSelection", QStringLiteral("Show manual heat selection"));
-    CheckBoxShowManualDivisionSelection = NewCheckBox(LayoutAllowManual, manual,
-        "CheckBoxShowManualDivisionSelection", QStringLiteral("Show manual division selection"));
-    drawer->addWidget(LayoutAllowManual);
-    CheckBoxSimpleHJ = NewCheckBox(
-        LayoutMenuPage, drawer, "CheckBoxSimpleHJ", QStringLiteral("Use Simple HJ Result Entry"));
-    ButtonManualNominations
-        = NewButton(LayoutMenuPage, "ButtonManualNominations", QStringLiteral("Manual Nominations"));
-    drawer->addWidget(ButtonManualNominations);
-    ButtonBackup = NewButton(LayoutMenuPage, "ButtonBackup", QStringLiteral("Backup Files"));
-    drawer->addWidget(ButtonBackup);
-    connect(ButtonBackup, &QPushButton::clicked, this, &TEvents::ButtonBackupClick);
-    drawer->addStretch(1);
+    BuildManualNominations();
+    BuildChangeDate();
+    BuildPicker();
 }

@@ -333,6 +333,8 @@ void TEvents::UpdateManualSelectionBar()
     for (const auto& [age, button] : ageButtons)
         if (button->Selected())
             choice.ages.append(age);
+    if (memberData.IsOpen())
+        choice.countMembers = [this](const QStringList& ageGenders) { return CountMembers(ageGenders); };
     const EventSelection::BarTexts bar = EventSelection::ManualBar(choice);
     if (!bar.shown) {
         HideSelectionBar();

@@ -1,0 +1,70 @@
+#pragma once
+#include <QColor>
+#include <QEvent>
+#include <QLabel>
+#include <QObject>
+#include <QPushButton>
+#include <functional>
+
+// Small helpers of the events screen's picker, menu and overlays.
+namespace EventScreenWidgets {
+inline const QColor DarkBlue { 0x15, 0x63, 0x9C };
+inline const QColor Placeholder { 0x6D, 0xAE, 0xE8 };
+
+inline void SetTextColour(QWidget* control, const QColor& colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    control->setPalette(palette);
+}
+
+inline void SetFontSize(QWidget* control, qreal size)
+{
+    QFont font = control->font();
+    font.setPointSizeF(size);
+    control->setFont(font);
+}
+
+inline int TextWidth(const QLabel* label)
+{
+    return label->fontMetrics().horizontalAdvance(label->text());
+}
+
+inline QLabel* Label(QWidget* parent, const char* name, const QString& text = QString())
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+inline QPushButton* Button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// Runs a handler on the watched object's events of one type; the event goes on as usual.
+class EventHook : public QObject {
+public:
+    EventHook(QObject* watched, QEvent::Type type, std::function<void()> handler)
+        : QObject(watched)
+        , type(type)
+        , handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type)
+            handler();
+        return false;
+    }
+
+private:
+    QEvent::Type type;
+    std::function<void()> handler;
+};
+} // namespace EventScreenWidgets
