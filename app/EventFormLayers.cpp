@@ -1,6 +1,7 @@
 #include "app/ActivityIndicator.h"
 #include "app/EventForm.h"
 #include "app/SupportPanel.h"
+#include "model/ui/UtilitiesUi.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// A quiet tile of lane lines for the page's background.
-QPixmap BackgroundTile()
-{
-    QPixmap tile(64, 64);
-    tile.fill(QColor(0xBE, 0xE0, 0xEA));
-    QPainter p(&tile);
-    p.setPen(QPen(QColor(255, 255, 255, 90), 2));
-    p.drawLine(0, 16, 64, 16);
-    p.drawLine(0, 48, 64, 48);
-    return tile;
-}
-
 QWidget* NewLayer(QWidget* parent, const char* name)
 {
     auto* layer = new QWidget(parent);
@@ -91,7 +79,7 @@ void TEvents::BuildPage()
     ImageBG->setObjectName(QStringLiteral("ImageBG"));
     ImageBG->setAutoFillBackground(true);
     QPalette background = ImageBG->palette();
-    background.setBrush(QPalette::Window, QBrush(BackgroundTile()));
+    background.setBrush(QPalette::Window, QBrush(UtilitiesUi::BackgroundTile()));
     ImageBG->setPalette(background);
 
     LayoutPage = new QWidget(this);

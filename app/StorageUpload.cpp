@@ -49,12 +49,13 @@ void SetStorageHeaders(QNetworkRequest& request, const QString& accessToken)
 }
 
 SupportNetwork::Outcome Blocking(
-    QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& body)
+    QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
 {
     if (!IsHttps(request.url().toString()))
         return { false, QStringLiteral("The address is not https: ") + request.url().toString(), {} };
     SupportNetwork::Transfer transfer;
     transfer.flags = QEventLoop::ExcludeUserInputEvents;
+    transfer.inactivityMs = timeoutMs;
     return SupportNetwork::Send(manager, request, "POST", body, transfer);
 }
 } // namespace
@@ -106,7 +107,8 @@ void StorageUpload::AuthoriseUpload()
                 { QStringLiteral("password"), settings.storagePassword },
                 { QStringLiteral("application"), QStringLiteral("/sc/") + settings.storageApplicationId },
                 { QStringLiteral("accessKeyId"), settings.storageAccessKeyId },
-                { QStringLiteral("privateAccessKey"), settings.storagePrivateAccessKey } }));
+                { QStringLiteral("privateAccessKey"), settings.storagePrivateAccessKey } }),
+        requestTimeoutMs);
     if (!answer.ok) {
         Prompts::ShowMessage(connectFailed + answer.error);
         return;
@@ -118,7 +120,8 @@ void StorageUpload::AuthoriseUpload()
             XmlBody(QStringLiteral("tokenAuthRequest"),
                 { { QStringLiteral("accessKeyId"), settings.storageAccessKeyId },
                     { QStringLiteral("privateAccessKey"), settings.storagePrivateAccessKey },
-                    { QStringLiteral("refreshToken"), refreshTokenLocation } }));
+                    { QStringLiteral("refreshToken"), refreshTokenLocation } }),
+            requestTimeoutMs);
         if (!answer.ok) {
             Prompts::ShowMessage(connectFailed + answer.error);
             return;
@@ -137,7 +140,8 @@ void StorageUpload::CreateUploadFile()
     const SupportNetwork::Outcome answer = Blocking(manager, request,
         XmlBody(QStringLiteral("file"),
             { { QStringLiteral("displayName"), zipDisplayName },
-                { QStringLiteral("mediaType"), QStringLiteral("zip") } }));
+                { QStringLiteral("mediaType"), QStringLiteral("zip") } }),
+        requestTimeoutMs);
     if (!answer.ok) {
         Prompts::ShowMessage(writeFailed + answer.error);
         return;
@@ -179,6 +183,7 @@ void StorageUpload::PUTThreadRun(WorkerThread& thread)
     SetStorageHeaders(request, accessTokenLocation);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
     SupportNetwork::Transfer transfer;
+    transfer.inactivityMs = requestTimeoutMs;
     transfer.cancelled = [&thread] { return thread.StopRequested(); };
     transfer.progress = [this, &thread](qint64 done, qint64 total) {
         if (total > 0)

@@ -21,6 +21,8 @@ public:
     bool Busy() const { return PUTThread->IsRunning(); }
     // Aborts a running PUT and waits for the worker.
     void Stop();
+    // How long a request may go without a byte either way.
+    void SetRequestTimeout(int milliseconds) { requestTimeoutMs = milliseconds; }
 
     void AuthoriseUpload();
     void CreateUploadFile();
@@ -46,4 +48,5 @@ private:
 
     QString zipPath;
     QString zipDisplayName;
+    int requestTimeoutMs = 30000;
 };

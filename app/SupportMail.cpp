@@ -231,13 +231,16 @@ void SupportMail::MailThreadRun(WorkerThread& thread)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     // 30 s without a byte either way ends the send; a transfer that moves is never cut.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(inactivitySeconds));
 
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     curl_slist_free_all(rcpt);
     if (code == CURLE_OK)
         mailResult = QStringLiteral("All files emailed to ") + typedAddress;
+    else if (code == CURLE_OPERATION_TIMEDOUT)
+        mailResult
+            = QStringLiteral("Nothing was received from the mail server for %1 s").arg(inactivitySeconds);
     else if (!thread.StopRequested())
         mailResult = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
 }

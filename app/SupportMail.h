@@ -29,6 +29,8 @@ public:
     bool Busy() const { return MailThread->IsRunning(); }
     // Aborts a running send and waits for the worker.
     void Stop();
+    // How long the send may go without a byte either way or wait for an answer.
+    void SetInactivityTimeout(int seconds) { inactivitySeconds = seconds; }
 
     WorkerThread* MailThread;
     QString mailResult;
@@ -45,4 +47,5 @@ private:
     QStringList recipients;
     QString zipPath;
     QString centre;
+    int inactivitySeconds = 30;
 };

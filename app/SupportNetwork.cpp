@@ -1,12 +1,23 @@
 #include "app/SupportNetwork.h"
 
 #include "platform/InstallSettings.h"
+#include "service/SendOnceBody.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
 
 namespace SupportNetwork {
+namespace {
+QString FailureText(const QNetworkReply& reply)
+{
+    // Qt asks to send the body again when the connection goes after the request; it is sent once only.
+    if (reply.error() == QNetworkReply::ContentReSendError)
+        return QStringLiteral("The connection was closed after the request was sent");
+    return reply.errorString();
+}
+} // namespace
+
 QList<QSslCertificate> TrustedCertificates()
 {
     QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
@@ -29,13 +40,35 @@ Outcome Send(QNetworkAccessManager& manager, QNetworkRequest request, const QByt
 {
     request.setSslConfiguration(TlsConfiguration());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    request.setTransferTimeout(30000);
-    QNetworkReply* reply = manager.sendCustomRequest(request, verb, body);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // A fresh connection each time: a kept one that the server has closed meanwhile would fail the request.
+    manager.clearConnectionCache();
+    // Sent once: a connection dropped after the request went ends it with an error, so a file is never
+    // created twice and a PUT is tried only as often as the caller tries it.
+    auto* upload = new SendOnceBody(body, nullptr);
+    QNetworkReply* reply = manager.sendCustomRequest(request, verb, upload);
+    upload->setParent(reply);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(transfer.inactivityMs);
+    bool stalled = false;
+    QObject::connect(&idle, &QTimer::timeout, reply, [&] {
+        stalled = true;
+        reply->abort();
+    });
+    // Only a transfer that stands still is cut: every byte either way restarts the clock.
+    const auto moving = [&idle] { idle.start(); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &idle, moving);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, moving);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, moving);
     // No answer body is read; it is drained so that it cannot pile up.
-    QObject::connect(
-        reply, &QNetworkReply::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &idle] {
+        idle.start();
+        reply->skip(reply->bytesAvailable());
+    });
     if (transfer.progress)
         QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, transfer.progress);
     QTimer poll;
@@ -46,16 +79,21 @@ Outcome Send(QNetworkAccessManager& manager, QNetworkRequest request, const QByt
         });
         poll.start(50);
     }
+    idle.start();
     if (!reply->isFinished())
         loop.exec(transfer.flags);
+    idle.stop();
     Outcome outcome;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400) {
+    if (stalled) {
+        outcome.error = QStringLiteral("Nothing was received from the server for %1 s")
+                            .arg(transfer.inactivityMs / 1000.0);
+    } else if (status >= 400) {
         outcome.error = QStringLiteral("HTTP %1 %2")
                             .arg(status)
                             .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     } else if (reply->error() != QNetworkReply::NoError) {
-        outcome.error = reply->errorString();
+        outcome.error = FailureText(*reply);
     } else {
         outcome.ok = true;
         if (status >= 200 && status < 300)

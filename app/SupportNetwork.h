@@ -28,11 +28,14 @@ struct Transfer {
     // Polled while waiting; true aborts the request.
     std::function<bool()> cancelled;
     std::function<void(qint64 done, qint64 total)> progress;
+    // No byte either way for this long ends the request.
+    int inactivityMs = 30000;
 };
 
 // Sends the request and waits in a local event loop. A transport or TLS failure, or a status of 400 or
 // more, is a failure whose message names the cause. Redirects stay on the same scheme, host and port;
-// 30 s without a byte either way ends the request.
+// transfer.inactivityMs without a byte either way ends the request. The body is sent once: the network
+// layer never sends it again on a new connection.
 Outcome Send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
     const QByteArray& body, const Transfer& transfer = {});
 

@@ -2,6 +2,7 @@
 
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
+#include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualKeyboard.h"
@@ -31,6 +32,8 @@ TRaceManual* RaceManual = nullptr;
 
 namespace {
 constexpr int KeyBarHeight = 40;
+constexpr int KeyBarMoveMs = 200;
+constexpr int ProgressFadeMs = 300;
 enum Key { KeyLeft, KeyRight, KeyUp, KeyDown, KeySwitch };
 } // namespace
 
@@ -52,6 +55,13 @@ void TRaceManual::Build()
 {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#RaceManual { background: #BEE0EA; }"));
+    imageBG = new QWidget(this);
+    imageBG->setObjectName(QStringLiteral("ImageBG"));
+    imageBG->setAutoFillBackground(true);
+    QPalette tiled = imageBG->palette();
+    tiled.setBrush(QPalette::Window, QBrush(UtilitiesUi::BackgroundTile()));
+    imageBG->setPalette(tiled);
+    imageBG->lower();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     mainScrollBox = new QScrollArea(this);
@@ -124,6 +134,9 @@ void TRaceManual::Build()
     layoutProgress->setStyleSheet(QStringLiteral("#LayoutProgress { background: rgba(0,0,0,128); }"));
     auto* progress = new QVBoxLayout(layoutProgress);
     progress->addStretch();
+    aniIndicator = new ActivityIndicator(layoutProgress);
+    aniIndicator->setObjectName(QStringLiteral("AniIndicator"));
+    progress->addWidget(aniIndicator, 0, Qt::AlignHCenter);
     labelProgress = new QLabel(layoutProgress);
     labelProgress->setObjectName(QStringLiteral("LabelProgress"));
     labelProgress->setStyleSheet(QStringLiteral("color: white;"));
@@ -147,6 +160,7 @@ void TRaceManual::Build()
 
     UtilitiesUi::ApplyLabelTheme(this);
     labelProgress->setStyleSheet(QStringLiteral("color: white;"));
+    keyBarBottom = -KeyBarHeight;
     resize(500, 640);
 }
 
@@ -400,9 +414,7 @@ void TRaceManual::ButtonUploadClick()
     FinishFocusedEdit();
     uploading = true;
     labelProgress->setText(QStringLiteral("Uploading result data..."));
-    layoutProgress->setGeometry(rect());
-    layoutProgress->show();
-    layoutProgress->raise();
+    ShowProgress();
     uploadRecords = {};
     // A rejected silent sign-in uploads and saves nothing and shows no status.
     if (Reauthenticate()) {
@@ -425,13 +437,32 @@ void TRaceManual::ButtonUploadClick()
     }
     uploading = false;
     UpdateUploadIcon();
-    layoutProgress->hide();
+    HideProgress();
     ShowUploadStatus(uploadRecords);
+}
+
+void TRaceManual::ShowProgress()
+{
+    layoutProgress->setGeometry(rect());
+    aniIndicator->SetSpinning(true);
+    Animate::Fade(layoutProgress, true, 0);
+    // The layer is painted before the upload blocks the screen.
+    layoutProgress->repaint();
+}
+
+void TRaceManual::HideProgress()
+{
+    Animate::Fade(layoutProgress, false, ProgressFadeMs, [this] { aniIndicator->SetSpinning(false); });
 }
 
 bool TRaceManual::ProgressShown() const
 {
-    return !layoutProgress->isHidden();
+    return Animate::FadeShown(layoutProgress);
+}
+
+bool TRaceManual::ProgressSpinning() const
+{
+    return aniIndicator->IsSpinning();
 }
 
 void TRaceManual::ShowUploadStatus(const RecordList<t_record_upload_data>& records)
@@ -476,14 +507,19 @@ void TRaceManual::ButtonBackClick()
         ButtonUploadClick();
     const auto summary = ManualScreen::Summary(RowStates());
     SaveResults();
-    if (!notSaved.isEmpty())
-        Prompts::ShowMessage(
-            QStringLiteral("These results were not saved on this device (no age group or gender):\n")
-            + notSaved.join(QLatin1Char('\n')));
+    ReportNotSaved();
     closingForBack = true;
     if (showManualSummary && event)
         showManualSummary(event->shortName, heatText, summary);
     close();
+}
+
+void TRaceManual::ReportNotSaved()
+{
+    if (!notSaved.isEmpty())
+        Prompts::ShowMessage(
+            QStringLiteral("These results were not saved on this device (no age group or gender):\n")
+            + notSaved.join(QLatin1Char('\n')));
 }
 
 void TRaceManual::showEvent(QShowEvent* e)
@@ -507,6 +543,7 @@ void TRaceManual::closeEvent(QCloseEvent* e)
     // Back has saved already and reported what could not be saved.
     if (!closingForBack) {
         SaveResults();
+        ReportNotSaved();
         if (eventsScreenVisible && !eventsScreenVisible() && closeApplication)
             closeApplication();
     }
@@ -519,6 +556,7 @@ void TRaceManual::closeEvent(QCloseEvent* e)
 void TRaceManual::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    imageBG->setGeometry(rect());
     layoutProgress->setGeometry(rect());
     layoutUploadStatus->setGeometry(rect());
     AvoidKeyboard();
@@ -543,10 +581,21 @@ void TRaceManual::KeyboardHidden()
 
 void TRaceManual::PlaceKeyBar()
 {
-    // The bar waits below the form and rides on the keyboard while one is shown.
-    const int bottom = keyboardVisible ? keyboardBounds.height() : -KeyBarHeight;
-    layoutKeyPad->setGeometry(0, height() - bottom - KeyBarHeight, width(), KeyBarHeight);
+    layoutKeyPad->setGeometry(0, height() - qRound(keyBarBottom) - KeyBarHeight, width(), KeyBarHeight);
     layoutKeyPad->raise();
+}
+
+// The bar waits below the form and rides on the keyboard while one is shown; a keyboard that comes or
+// goes while the bar moves turns it from where it is.
+void TRaceManual::MoveKeyBar(qreal bottom)
+{
+    Animate::Stop(keyBarMove);
+    PlaceKeyBar();
+    keyBarMove
+        = Animate::Tween(this, keyBarBottom, bottom, KeyBarMoveMs, QEasingCurve::Linear, [this](qreal value) {
+              keyBarBottom = value;
+              PlaceKeyBar();
+          });
 }
 
 void TRaceManual::AvoidKeyboard()
@@ -567,7 +616,7 @@ void TRaceManual::AvoidKeyboard()
             mainScrollBox->verticalScrollBar()->setValue(scroll);
         }
     }
-    PlaceKeyBar();
+    MoveKeyBar(keyboardVisible ? keyboardBounds.height() : -KeyBarHeight);
     if (!pageShifted)
         RestoreKeyboardScroll();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ActivityIndicator;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -61,6 +62,7 @@ public:
     bool UploadIconShown() const;
     bool UploadStatusShown() const;
     bool ProgressShown() const;
+    bool ProgressSpinning() const;
     QPushButton* BackButton() const { return buttonBack; }
     QPushButton* UploadButton() const { return buttonUpload; }
     QPushButton* KeyPadButton(int index) const { return keyPad[index]; }
@@ -96,6 +98,10 @@ private:
     void FocusEdit(TListBoxManual* row, int field);
     void PlaceKeyBar();
     void FadeUploadStatus(bool in);
+    void MoveKeyBar(qreal bottom);
+    void ShowProgress();
+    void HideProgress();
+    void ReportNotSaved();
     bool Reauthenticate();
     bool PostUpload(const RecordList<t_record_upload_data>& records);
 
@@ -121,10 +127,15 @@ private:
     QLabel* labelTitle = nullptr;
     QWidget* listBoxResults = nullptr;
     QVBoxLayout* listLayout = nullptr;
+    QWidget* imageBG = nullptr;
     QWidget* layoutKeyPad = nullptr;
+    // The bar's bottom edge above the form's bottom: minus its height while it waits below the form.
+    qreal keyBarBottom = 0;
+    QPointer<QVariantAnimation> keyBarMove;
     std::array<QPushButton*, 5> keyPad {};
     QWidget* layoutProgress = nullptr;
     QLabel* labelProgress = nullptr;
+    ActivityIndicator* aniIndicator = nullptr;
     QWidget* layoutUploadStatus = nullptr;
     UploadStatusPanel* uploadStatusPanel = nullptr;
     QPointer<QVariantAnimation> uploadStatusFade;

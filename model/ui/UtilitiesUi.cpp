@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 
 namespace {
@@ -144,4 +146,15 @@ void FittedProgress::SetValue(int value)
 {
     if (bar)
         bar->setValue(value);
+}
+
+QPixmap UtilitiesUi::BackgroundTile()
+{
+    QPixmap tile(64, 64);
+    tile.fill(QColor(0xBE, 0xE0, 0xEA));
+    QPainter p(&tile);
+    p.setPen(QPen(QColor(255, 255, 255, 90), 2));
+    p.drawLine(0, 16, 64, 16);
+    p.drawLine(0, 48, 64, 48);
+    return tile;
 }

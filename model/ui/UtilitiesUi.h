@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QLabel;
+class QPixmap;
 class QProgressBar;
 class QWidget;
 
@@ -33,6 +34,9 @@ void FillDivisionCombo(QComboBox* combo);
 // Ten small rotated pieces burst from (x, y) of the form and fade; the overlay that paints them goes away
 // when they end. Returns the overlay.
 QWidget* PlayCelebration(QWidget* form, int x, int y);
+
+// The screens' background picture, tiled: light blue with faint white stripes.
+QPixmap BackgroundTile();
 } // namespace UtilitiesUi
 
 // Progress on a label (font size 12, fitted to its width) and a bar; either may be null or go away.

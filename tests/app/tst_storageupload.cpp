@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(StorageFault)
+
 namespace {
 // The storage settings pointed at the fake, with values that need escaping.
 void PointAt(InstallEnvironment& environment, const FakeStorageService& service, const QString& caFile)
@@ -204,6 +206,58 @@ private Q_SLOTS:
         QVERIFY(c.Send(upload));
         QCOMPARE(c.Paths().count("PUT /file/F1/data"), puts);
         QCOMPARE(c.forms.prompts.messages, QStringList { message });
+    }
+
+    // Faults the way they happen on a real line, each after its request arrived whole.
+    void transferFaultsEndWithAMessage_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<StorageFault>("fault");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("reason");
+        const QString connect = "Could not connect to upload server:\n\n";
+        const QString write = "Could not write to upload server:\n\n";
+        const QString put = "Could not upload file to server:\n\n";
+        const QByteArray data = "/file/F1/data";
+        QTest::newRow("authorization dropped") << QByteArray("/app-authorization") << StorageFault::Drop
+                                               << connect << 1 << "closed after the request";
+        QTest::newRow("access token never answered")
+            << QByteArray("/authorization") << StorageFault::Silent << connect << 1 << "Nothing was received";
+        QTest::newRow("file creation cut short")
+            << QByteArray("/folder/support") << StorageFault::CutShort << write << 1 << "closed";
+        QTest::newRow("file creation stalls in its reply")
+            << QByteArray("/folder/support") << StorageFault::StallInReply << write << 1
+            << "Nothing was received";
+        QTest::newRow("PUT dropped") << data << StorageFault::Drop << put << 3 << "closed after the request";
+        QTest::newRow("PUT never answered")
+            << data << StorageFault::Silent << put << 3 << "Nothing was received";
+        QTest::newRow("PUT reply cut short") << data << StorageFault::CutShort << put << 3 << "closed";
+    }
+    void transferFaultsEndWithAMessage()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(StorageFault, fault);
+        QFETCH(QString, prefix);
+        QFETCH(int, requests);
+        QFETCH(QString, reason);
+        StorageCase c;
+        StorageScript script;
+        script.faultPath = path;
+        script.fault = fault;
+        c.service.Script(script);
+        StorageUpload upload;
+        upload.SetRequestTimeout(300);
+        const bool putStarted = c.Send(upload);
+        QCOMPARE(putStarted, path.endsWith("/data"));
+        QVERIFY(!upload.Busy());
+        QCOMPARE(c.forms.prompts.messages.size(), 1);
+        QVERIFY2(c.forms.prompts.messages[0].startsWith(prefix), qPrintable(c.forms.prompts.messages[0]));
+        QVERIFY2(c.forms.prompts.messages[0].contains(reason), qPrintable(c.forms.prompts.messages[0]));
+        // Nothing after the failed request, and no request sent more often than our own attempts.
+        const QByteArray failed = (putStarted ? "PUT " : "POST ") + path;
+        QCOMPARE(c.Paths().last(), failed);
+        QCOMPARE(c.Paths().count(failed), requests);
     }
 
     void httpFileLocationIsRefused()

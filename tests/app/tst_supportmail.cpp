@@ -7,9 +7,11 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(SmtpScript)
+
 namespace {
 struct MailCase {
-    explicit MailCase(const SmtpScript& script = {}, bool otherCa = false)
+    explicit MailCase(const SmtpScript& script = {}, bool otherCa = false, qsizetype archiveSize = 104)
     {
         TestCertificates::Make(dir.path(), "smtp-", certificates);
         TestCertificates::Make(dir.path(), "other-", other);
@@ -22,7 +24,7 @@ struct MailCase {
         environment.Set("mailSender", "support@maker.test");
         environment.Set("supportCaFile", otherCa ? other.caFile : certificates.caFile);
         // 45 + 45 + 14 bytes: the last uuencoded line starts with ".", which SMTP must stuff.
-        archive = QByteArray(104, '\0');
+        archive = QByteArray(archiveSize, '\0');
         for (int i = 0; i < archive.size(); ++i)
             archive[i] = char(i * 37);
         zipPath = dir.filePath("Ardenta Linux - C - 2019-01-22 09-05.zip");
@@ -139,6 +141,45 @@ private Q_SLOTS:
         QVERIFY(!c.forms.prompts.messages[0].isEmpty());
         QVERIFY(!c.forms.prompts.messages[0].startsWith("All files emailed"));
         QVERIFY(c.server->Messages().isEmpty());
+    }
+
+    // The server fails once the send is under way; the panel must hear of it, and never as a success.
+    void failuresDuringTheSendEndWithTheirMessage_data()
+    {
+        QTest::addColumn<SmtpScript>("script");
+        QTest::addColumn<qsizetype>("archiveSize");
+        QTest::addColumn<QString>("reason");
+        const QString silence = "Nothing was received from the mail server for 1 s";
+        SmtpScript dropped;
+        dropped.dropAfterData = true;
+        SmtpScript cut;
+        cut.cutReplyAfterData = true;
+        SmtpScript silent;
+        silent.stallInData = true;
+        SmtpScript stopsReading;
+        stopsReading.stopReadingInData = true;
+        QTest::newRow("dropped after the message arrived") << dropped << qsizetype(104) << QString();
+        QTest::newRow("final answer cut short") << cut << qsizetype(104) << QString();
+        QTest::newRow("final answer never comes") << silent << qsizetype(104) << silence;
+        // More than the connection's buffers hold, so the send stands still part-way.
+        QTest::newRow("stops reading mid-message") << stopsReading << qsizetype(24 * 1024 * 1024) << silence;
+    }
+    void failuresDuringTheSendEndWithTheirMessage()
+    {
+        QFETCH(SmtpScript, script);
+        QFETCH(qsizetype, archiveSize);
+        QFETCH(QString, reason);
+        MailCase c(script, false, archiveSize);
+        QVERIFY(c.started);
+        SupportMail mail;
+        mail.SetInactivityTimeout(1);
+        QVERIFY(c.Send(mail, "a@x.test"));
+        QVERIFY(!mail.Busy());
+        QCOMPARE(c.forms.prompts.messages.size(), 1);
+        QVERIFY(!c.forms.prompts.messages[0].isEmpty());
+        QVERIFY2(!c.forms.prompts.messages[0].startsWith("All files emailed"),
+            qPrintable(c.forms.prompts.messages[0]));
+        QVERIFY2(c.forms.prompts.messages[0].startsWith(reason), qPrintable(c.forms.prompts.messages[0]));
     }
 
     void refusesAnAddressThatIsNotPlain_data()

@@ -77,6 +77,48 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.messages, QStringList { "Could not compress files" });
     }
 
+    // A mail server that falls silent once the message is in: the send ends by its time-out with the
+    // cover gone, or by leaving the application without waiting for the server.
+    void stalledSendEnds_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("time-out") << false;
+        QTest::newRow("leaving the application") << true;
+    }
+    void stalledSendEnds()
+    {
+        QFETCH(bool, leave);
+        FormsFixture f(packedAt);
+        SignIn();
+        QTemporaryDir dir;
+        TestCertificates certificates;
+        QVERIFY(TestCertificates::Make(dir.path(), "smtp-", certificates));
+        SmtpScript script;
+        script.stallInData = true;
+        FakeSmtpServer server(certificates, script);
+        QVERIFY(server.Start());
+        InstallEnvironment environment;
+        environment.Set("smtpHost", "127.0.0.1");
+        environment.Set("smtpPort", QString::number(server.Port()));
+        environment.Set("supportCaFile", certificates.caFile);
+
+        Events->ButtonBackupClick();
+        TSupportPanel* panel = Panel();
+        QVERIFY(WaitIdle());
+        panel->mail->SetInactivityTimeout(1);
+        panel->EditEmail->setText("a@x.test");
+        panel->LabelEmailClick();
+        QVERIFY(QTest::qWaitFor([&] { return server.InData(); }, 20000));
+        if (leave) {
+            DestroyForms();
+            QVERIFY(f.prompts.messages.isEmpty());
+            return;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !panel->mail->Busy(); }, 20000));
+        QVERIFY(panel->LayoutBackupProgress->isHidden());
+        QCOMPARE(f.prompts.messages, QStringList { "Nothing was received from the mail server for 1 s" });
+    }
+
     void reopeningDuringASendPacksNothingNew()
     {
         FormsFixture f(packedAt);

@@ -1,3 +1,4 @@
+#include "platform/Animation.h"
 #include "platform/VirtualKeyboard.h"
 #include "results/FixedShapeEdit.h"
 #include "results/RaceManualForm.h"
@@ -135,16 +136,26 @@ private Q_SLOTS:
         QCOMPARE(LoadHeat(QStringLiteral("Shot Put"))->Count(), 1);
     }
 
-    void backNamesRowsNoFileTakes()
+    void leavingNamesRowsNoFileTakes_data()
     {
+        QTest::addColumn<bool>("byBack");
+        QTest::newRow("Back") << true;
+        QTest::newRow("window closed") << false;
+    }
+    void leavingNamesRowsNoFileTakes()
+    {
+        QFETCH(bool, byBack);
         CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"))
             ->gender.clear();
         Open(QStringLiteral("Shot Put"));
         TypeRow(QStringLiteral("8"), { QStringLiteral("0600") });
-        QTest::mouseClick(race->BackButton(), Qt::LeftButton);
+        if (byBack)
+            QTest::mouseClick(race->BackButton(), Qt::LeftButton);
+        else
+            race->close();
         QCOMPARE(forms->prompts.messages.size(), 1);
         QVERIFY(forms->prompts.messages.front().contains(QStringLiteral("8 - Cy Moss")));
-        QCOMPARE(summary.size(), std::size_t(1));
+        QCOMPARE(summary.size(), std::size_t(byBack ? 1 : 0));
     }
 
     void closingTheWindowSavesAndEndsWhenEventsAreHidden_data()
@@ -263,6 +274,58 @@ private Q_SLOTS:
         VirtualKeyboard::ReportHidden();
         QCOMPARE(race->PageScroll(), 0);
         QCOMPARE(race->KeyBar()->y(), race->height());
+    }
+
+    // With animation time: a keyboard that comes or goes while the bar moves turns it from where it is,
+    // and shown and hidden faster than the bar moves leaves it below the form.
+    void keyboardBarTurnsWhereItIs()
+    {
+        Open(QStringLiteral("Shot Put"));
+        Focus(race->BlankRow()->EditID());
+        Animation::SetScale(1);
+        QWidget* bar = race->KeyBar();
+        const int below = race->height();
+        const int keyboardTop = race->height() - 200;
+        const QRect keyboard(race->mapToGlobal(QPoint(0, keyboardTop)), QSize(race->width(), 200));
+        const int riding = keyboardTop - bar->height();
+        VirtualKeyboard::ReportShown(keyboard);
+        QVERIFY(bar->y() > riding);
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == riding; }));
+        VirtualKeyboard::ReportHidden();
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() > riding + 20; }));
+        const int turnedAt = bar->y();
+        VirtualKeyboard::ReportShown(keyboard);
+        QVERIFY(bar->y() <= turnedAt);
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == riding; }));
+        VirtualKeyboard::ReportHidden();
+        VirtualKeyboard::ReportShown(keyboard);
+        VirtualKeyboard::ReportHidden();
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == below; }));
+        Animation::SetScale(0);
+    }
+
+    // The layer covers the screen with a spinning indicator while the upload runs, then fades.
+    void uploadProgressSpinsThenFades()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("0950") });
+        race->reauthenticate = [] { return true; };
+        bool coveredWhileSending = false;
+        race->uploadResults = [&](const RecordList<t_record_upload_data>&) {
+            coveredWhileSending = race->ProgressShown() && race->ProgressSpinning();
+            const QString folder = qEnvironmentVariable("ARDENTA_GRAB");
+            if (!folder.isEmpty())
+                race->grab().save(folder + QStringLiteral("/manual_upload_progress.png"));
+            return false;
+        };
+        Animation::SetScale(1);
+        race->ButtonUploadClick();
+        QVERIFY(coveredWhileSending);
+        // Fading out: taps go through and it no longer counts as shown.
+        QVERIFY(!race->ProgressShown());
+        QVERIFY(QTest::qWaitFor([this] { return !race->ProgressSpinning(); }));
+        QVERIFY(!race->findChild<QWidget*>(QStringLiteral("LayoutProgress"))->isVisible());
+        Animation::SetScale(0);
     }
 
     void screenWithRowsRenders()

@@ -67,9 +67,13 @@ private:
     void Serve(QSslSocket* socket)
     {
         Session& s = sessions[socket];
+        if (s.data && owner.script.stopReadingInData)
+            return;
         s.buffer += socket->readAll();
         idle.start();
         for (;;) {
+            if (s.data && owner.script.stopReadingInData)
+                return;
             const qsizetype end = s.buffer.indexOf("\r\n");
             if (end < 0)
                 return;
@@ -85,6 +89,16 @@ private:
                     {
                         QMutexLocker lock(&owner.mutex);
                         owner.messages.append(s.message);
+                    }
+                    if (owner.script.dropAfterData) {
+                        socket->abort();
+                        return;
+                    }
+                    if (owner.script.cutReplyAfterData) {
+                        socket->write("250 OK qu");
+                        socket->flush();
+                        socket->disconnectFromHost();
+                        return;
                     }
                     if (owner.script.stallInData && !owner.released) {
                         owner.inData = true;
@@ -166,6 +180,11 @@ private:
         } else if (verb == "DATA") {
             s.data = true;
             s.message.clear();
+            if (script.stopReadingInData) {
+                // The socket's own buffer stays small, so the sender's side fills and stands still.
+                socket->setReadBufferSize(4096);
+                owner.inData = true;
+            }
             socket->write("354 End data with <CR><LF>.<CR><LF>\r\n");
         } else if (verb == "QUIT") {
             socket->write("221 Bye\r\n");

@@ -17,6 +17,11 @@ struct SmtpScript {
     QByteArray rejectRecipient; // 550 to RCPT TO with this address
     bool dropInData = false; // the connection closes once message text arrives
     bool stallInData = false; // the end of DATA is answered only after Release()
+    // After the whole message arrived: the connection closes without an answer, or the answer is cut
+    // short ("250 OK qu" and the connection closes).
+    bool dropAfterData = false;
+    bool cutReplyAfterData = false;
+    bool stopReadingInData = false; // once DATA is accepted the message text is no longer read
 };
 
 // A stand-in of the mail provider: SMTP on 127.0.0.1 with an ephemeral port, on its own thread, with

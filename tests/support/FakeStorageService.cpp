@@ -70,11 +70,27 @@ private:
             request.body = buffer.mid(end + 4, length);
             buffer.remove(0, end + 4 + length);
             idle.start();
-            const auto [status, headers] = owner.Answer(request);
-            QByteArray reply = "HTTP/1.1 " + status + "\r\nContent-Length: 0\r\n";
-            for (const auto& [name, value] : headers)
+            const FakeHttpAnswer answer = owner.Answer(request);
+            if (answer.fault == StorageFault::Drop) {
+                socket->abort();
+                return;
+            }
+            if (answer.fault == StorageFault::Silent)
+                continue;
+            const bool partial
+                = answer.fault == StorageFault::CutShort || answer.fault == StorageFault::StallInReply;
+            // A 204 carries no body, so a partial answer to the PUT is a 200.
+            const QByteArray status = partial && answer.status.startsWith("204") ? "200 OK" : answer.status;
+            QByteArray reply
+                = "HTTP/1.1 " + status + "\r\nContent-Length: " + (partial ? "100" : "0") + "\r\n";
+            for (const auto& [name, value] : answer.headers)
                 reply += name + ": " + value + "\r\n";
-            socket->write(reply + "\r\n");
+            socket->write(reply + "\r\n" + (partial ? QByteArray(10, 'x') : QByteArray()));
+            if (answer.fault == StorageFault::CutShort) {
+                socket->flush();
+                socket->disconnectFromHost();
+                return;
+            }
         }
     }
 
@@ -115,8 +131,16 @@ QList<FakeHttpRequest> FakeStorageService::Received() const
     return received;
 }
 
-QPair<QByteArray, QList<QPair<QByteArray, QByteArray>>> FakeStorageService::Answer(
-    const FakeHttpRequest& request)
+FakeHttpAnswer FakeStorageService::Answer(const FakeHttpRequest& request)
+{
+    FakeHttpAnswer answer = Route(request);
+    QMutexLocker lock(&mutex);
+    if (!script.faultPath.isEmpty() && request.path == script.faultPath)
+        answer.fault = script.fault;
+    return answer;
+}
+
+FakeHttpAnswer FakeStorageService::Route(const FakeHttpRequest& request)
 {
     QMutexLocker lock(&mutex);
     received.append(request);

@@ -19,6 +19,15 @@ struct FakeHttpRequest {
     QByteArray Header(const QByteArray& name) const;
 };
 
+// How the request to a fault path goes wrong after it has arrived whole.
+enum class StorageFault {
+    None,
+    Drop, // the connection is closed without an answer
+    Silent, // nothing is ever answered
+    CutShort, // the route's answer announcing 100 body bytes, 10 sent, then the connection closes
+    StallInReply, // the same 10 bytes, then nothing more
+};
+
 // What the fake storage service does differently from a well-behaved one.
 struct StorageScript {
     bool noLocationOnAppAuthorization = false;
@@ -31,6 +40,14 @@ struct StorageScript {
     // The request to failPath answers failStatus.
     QByteArray failPath;
     int failStatus = 0;
+    QByteArray faultPath;
+    StorageFault fault = StorageFault::None;
+};
+
+struct FakeHttpAnswer {
+    QByteArray status;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    StorageFault fault = StorageFault::None;
 };
 
 // A stand-in of the cloud storage's XML interface: HTTPS on 127.0.0.1 with an ephemeral port, on its own
@@ -55,7 +72,8 @@ public:
 
 private:
     friend class StorageServer;
-    QPair<QByteArray, QList<QPair<QByteArray, QByteArray>>> Answer(const FakeHttpRequest& request);
+    FakeHttpAnswer Answer(const FakeHttpRequest& request);
+    FakeHttpAnswer Route(const FakeHttpRequest& request);
 
     TestCertificates certificates;
     quint16 port = 0;

@@ -1,4 +1,4 @@
-#include "app/ActivityIndicator.h"
+#include "model/ui/ActivityIndicator.h"
 
 #include <QPainter>
 #include <QTimer>
