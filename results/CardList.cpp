@@ -48,3 +48,18 @@ TListBoxResults* CardList::At(int index) const
         return nullptr;
     return static_cast<TListBoxResults*>(column->itemAt(index)->widget());
 }
+
+void CardList::SetOrder(const std::vector<TListBoxResults*>& order)
+{
+    int next = 0;
+    for (TListBoxResults* card : order) {
+        const int at = IndexOf(card);
+        if (at < 0)
+            continue;
+        if (at != next) {
+            column->removeWidget(card);
+            column->insertWidget(next, card);
+        }
+        ++next;
+    }
+}

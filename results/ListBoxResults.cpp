@@ -222,6 +222,9 @@ void TListBoxResults::SetCardHeight(qreal height)
 void TListBoxResults::AttachToList(CardList* list)
 {
     if (!list) {
+        if (attachedList)
+            attachedList->Remove(this);
+        attachedList = nullptr;
         hide();
         return;
     }
@@ -232,7 +235,22 @@ void TListBoxResults::AttachToList(CardList* list)
     chevronAngle = 0;
     Relayout();
     SetPaintIndex(list->IndexOf(this));
-    setVisible(state.result->nominated && (!state.isHJ || state.InAtCurrentHeight()));
+    setVisible(!parked && state.result->nominated && (!state.isHJ || state.InAtCurrentHeight()));
+}
+
+void TListBoxResults::SetParked(bool value)
+{
+    parked = value;
+    if (parked) {
+        Animate::Stop(showHideItem);
+        scaleY = 1;
+        hide();
+    } else if (attachedList && state.result->nominated && (!state.isHJ || state.InAtCurrentHeight())) {
+        scaleY = 1;
+        if (height() < CollapsedHeight)
+            SetCardHeight(CollapsedHeight);
+        show();
+    }
 }
 
 void TListBoxResults::Relayout()
@@ -375,7 +393,7 @@ void TListBoxResults::ItemHeightFinish()
 
 void TListBoxResults::ShowItem()
 {
-    if (!isHidden() || (state.isHJ && !state.InAtCurrentHeight()) || !state.result->nominated)
+    if (!isHidden() || parked || (state.isHJ && !state.InAtCurrentHeight()) || !state.result->nominated)
         return;
     Animate::Stop(showHideItem);
     chevronAngle = 0;

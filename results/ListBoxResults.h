@@ -60,6 +60,10 @@ public:
     bool FieldsTakeTaps() const;
     qreal ChevronAngle() const { return chevronAngle; }
 
+    // Kept out of view by the screen's search: still a nominated row, hidden until it is let back.
+    void SetParked(bool value);
+    bool Parked() const { return parked; }
+
     // Show and hide when the current high-jump height changes.
     void ShowItem();
     void HideItem();
@@ -154,6 +158,7 @@ private:
     bool gridsEnabled = true;
     QPointF pressedAt;
     bool pressed = false;
+    bool parked = false;
     Callback pendingSwipeCallBack;
     IconMotion& IconState(int icon) { return iconMotions[static_cast<std::size_t>(icon + 1)]; }
     const IconMotion& IconState(int icon) const { return iconMotions[static_cast<std::size_t>(icon + 1)]; }

@@ -9,12 +9,16 @@
 #include "results/HeightSelector.h"
 #include "results/HeightsBar.h"
 #include "results/ListBoxResults.h"
+#include "results/Sorting.h"
+#include "results/SwipeRecogniser.h"
 #include "results/TieDialog.h"
+#include "results/ToolIcons.h"
 #include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,11 +40,6 @@ constexpr int TabNominated = 0;
 constexpr int TabDenominated = 1;
 constexpr int TabBuilding = 2;
 constexpr qint64 BuildTickBudgetNs = 8000000;
-
-QString RowKey(const TListBoxResults* card)
-{
-    return card->State().entrant->eventType + card->State().entrant->memberGuid;
-}
 
 // The upload image: a white cloud with an arrow pointing up, drawn so that it needs no font glyph.
 QImage UploadIcon(int size)
@@ -65,6 +64,11 @@ QImage UploadIcon(int size)
 
 } // namespace
 
+QString TRace::RowKey(const TListBoxResults* card)
+{
+    return card->State().entrant->eventType + card->State().entrant->memberGuid;
+}
+
 TRace::TRace(QWidget* parent)
     : QWidget(parent)
 {
@@ -86,6 +90,20 @@ TRace::TRace(QWidget* parent)
     timerLoad = new QTimer(this);
     timerLoad->setInterval(10);
     connect(timerLoad, &QTimer::timeout, this, &TRace::TimerLoadTimer);
+    timerNomAll = new QTimer(this);
+    timerNomAll->setInterval(10);
+    connect(timerNomAll, &QTimer::timeout, this, &TRace::TimerNomAllTimer);
+    timerDisableDenominateLock = new QTimer(this);
+    timerDisableDenominateLock->setInterval(500);
+    connect(timerDisableDenominateLock, &QTimer::timeout, this, &TRace::TimerDisableDenominateLockTimer);
+    timerDisableDenominateLock->start();
+    timerSearch = new QTimer(this);
+    timerSearch->setInterval(100);
+    connect(timerSearch, &QTimer::timeout, this, &TRace::TimerSearchTimer);
+    timerSearch->start();
+    swipes = new SwipeRecogniser(this);
+    swipes->swipedRight
+        = [this](QWidget* widget) { SwipeRightExecute(qobject_cast<TListBoxResults*>(widget)); };
     BuildControls();
 }
 
@@ -183,6 +201,8 @@ void TRace::BuildControls()
     tabControl->addTab(new QWidget, QString());
     connect(tabControl, &QTabWidget::currentChanged, this, &TRace::TabControlChange);
     main->addWidget(tabControl, 1);
+    BuildNominationControls(topBar);
+    BuildSortingControls(topBar);
     topBar->raise();
 
     layoutCRs = new QWidget(this);
@@ -284,6 +304,13 @@ void TRace::PrepareOpening()
     layoutUploadStatus->hide();
     uploadBatch = {};
     UpdateTabCounts();
+    comboBoxSort->blockSignals(true);
+    comboBoxSort->clear();
+    for (const QString& text : Sorting::SortTexts())
+        comboBoxSort->addItem(text);
+    comboBoxSort->setCurrentIndex(std::max(0, comboBoxSort->findText(QXData->currentSettings.sorting)));
+    comboBoxSort->blockSignals(false);
+    UpdateSortKey();
     ShowProgress(QStringLiteral("Loading local data..."));
     show();
     // The opening's own show: a restore from the taskbar or an expose must not empty the rows again.
@@ -393,6 +420,8 @@ void TRace::TimerLoadTimer()
     tabControl->setTabVisible(TabBuilding, false);
     layoutMain->setEnabled(true);
     layoutMain->show();
+    SortNominatedList();
+    ResortDenominated(false);
     RepaintRows();
     HideProgress();
 }
@@ -436,6 +465,7 @@ void TRace::AddEntrantRow(const std::shared_ptr<t_event_result_guids>& entrant)
     card->SetChevronBitmap(Utilities->ChevronUp);
     card->SetCanEdit(state.result->nominated);
     card->SwipeRightCallBack = [this](TListBoxResults* row) { DenominateAfterSwipe(row); };
+    swipes->Watch(card);
     if (state.result->nominated) {
         nominatedRows << card;
         card->AttachToList(nominatedList);
@@ -523,7 +553,7 @@ void TRace::SyncDenominatedView()
         if (filter && !s.result->membershipNumber.contains(searchText, Qt::CaseInsensitive)
             && !s.IDNameText().contains(searchText, Qt::CaseInsensitive))
             continue;
-        auto* item = new QListWidgetItem(s.IDNameText() + QStringLiteral("   <"));
+        auto* item = new QListWidgetItem(s.IDNameText());
         item->setData(Qt::UserRole, key);
         item->setData(Qt::UserRole + 1, s.result->membershipNumber);
         item->setData(Qt::UserRole + 2, s.member->firstname);
@@ -532,19 +562,6 @@ void TRace::SyncDenominatedView()
         item->setSizeHint(QSize(0, 50));
         listViewDenominated->addItem(item);
     }
-}
-
-void TRace::DenominateAfterSwipe(TListBoxResults* row)
-{
-    if (!row || !nominatedRows.contains(row))
-        return;
-    nominatedRows.removeAll(row);
-    denominatedRows << row;
-    row->AttachToList(nullptr);
-    row->ResetSwipe();
-    UpdateTabCounts();
-    SyncDenominatedView();
-    RepaintRows();
 }
 
 void TRace::ShowProgress(const QString& text, bool fade)
@@ -609,7 +626,16 @@ QString TRace::CRLabelText() const
 
 void TRace::TabControlChange(int index)
 {
-    ShowExpandBar(index == TabNominated);
+    if (index == TabBuilding)
+        return;
+    // The Nominated tab's button takes out rows without a result, the Denominated tab's puts everyone back.
+    const bool nominatedTab = index == TabNominated;
+    buttonNomAll->setObjectName(
+        nominatedTab ? QStringLiteral("trashtoolbutton") : QStringLiteral("additembutton"));
+    buttonNomAll->setIcon(QIcon(
+        QPixmap::fromImage(nominatedTab ? ToolIcons::Trash(36, Qt::white) : ToolIcons::Add(36, Qt::white))));
+    ShowExpandBar(nominatedTab && !SearchOpen());
+    appliedSearchText = searchText + QLatin1Char('!');
 }
 
 void TRace::ShowExpandBar(bool show, bool quick)
@@ -674,7 +700,7 @@ void TRace::LayoutToolbar()
 {
     // The right-hand images give way, one pixel at a time, until the back button fits beside them.
     constexpr int ImageWidth = 70;
-    QList<QWidget*> images { imageUpload };
+    QList<QWidget*> images { imageUpload, imageNominate, buttonNomAll, buttonSort };
     int width = ImageWidth;
     const auto leftEdge = [&] {
         int edge = topBar->width() - topBar->layout()->contentsMargins().right();
@@ -712,6 +738,10 @@ void TRace::FormShow()
     nominatedRows.clear();
     denominatedRows.clear();
     searchText.clear();
+    appliedSearchText.clear();
+    ButtonCancelSearchClick();
+    listViewLock.Release();
+    ShowSortArrow(false);
     editBuffer.Open(QString(), 0, false);
     keypadOpen = false;
     layoutKeypadParent->hide();
@@ -758,6 +788,7 @@ void TRace::closeEvent(QCloseEvent* event)
             closeApplication();
     }
     closingByBack = false;
+    timerNomAll->stop();
     VirtualKeyboard::StopListening();
     ShowBuildingTab();
     if (keypadOpen) {
@@ -807,7 +838,7 @@ bool TRace::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (KeypadTap(watched, event))
+    if (KeypadTap(watched, event) || DenominatedTap(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "results/Entrants.h"
 #include "results/Keypad.h"
 #include "results/ListBoxResults.h"
+#include "results/Nominations.h"
 #include "results/SaveData.h"
 
 #include <QList>
@@ -16,7 +17,9 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -26,6 +29,7 @@ class QVariantAnimation;
 class HeightSelector;
 class HeightsBar;
 class TListBoxHeights;
+class SwipeRecogniser;
 class TieDialog;
 class UploadStatusPanel;
 
@@ -81,7 +85,46 @@ public:
     void UpdateTabCounts();
     void SyncDenominatedView();
     void RepaintRows();
+
+    // Nominations (RaceFormNominations.cpp): taking rows out, putting lines back, nominate all, copying.
+    enum class LinePart { Button, Other };
     void DenominateAfterSwipe(TListBoxResults* row);
+    void DenominateAndNext(TListBoxResults* row);
+    void DenominateRow(TListBoxResults* row, bool moveOn);
+    void SwipeRightExecute(TListBoxResults* row);
+    void ButtonDenominateClick();
+    void ListViewDenominatedItemClickEx(QListWidgetItem* item, LinePart part);
+    void NominateFromList(QListWidgetItem* item, bool animate);
+    // `placeAtOnce`: a single line put back is placed (and saved) at once; nominate all places at its end.
+    void NominateItem(QListWidgetItem* item, bool animate, bool placeAtOnce);
+    void ButtonNomAllClick();
+    void TimerNomAllTimer();
+    void TimerDisableDenominateLockTimer();
+    void ImageNominateClick();
+    void SaveNominationsForAgeGroups(bool confirmed);
+    bool ListViewLocked() const { return listViewLock.Locked(); }
+    bool NominateAllRunning() const;
+    // The "<" of a Denominated line, in the list's viewport.
+    QRect LineButtonRect(QListWidgetItem* item) const;
+
+    // Sorting and search (RaceFormSorting.cpp).
+    void UpdateSortKey();
+    int CompareRows(const TListBoxResults* a, const TListBoxResults* b) const;
+    // Orders the nominated cards; left alone while the rows are built and while the keypad is open.
+    void SortNominatedList();
+    void ButtonSortClick();
+    void ComboBoxSortChange(int index);
+    void ImageSortOrderClick();
+    void ResortDenominated(bool progress);
+    void ButtonSearchClick();
+    void ButtonCancelSearchClick();
+    void EditSearchChangeTracking(const QString& text);
+    void TimerSearchTimer();
+    int SortKey() const { return sortKey; }
+    bool SearchOpen() const;
+    QLineEdit* SearchEdit() const { return editSearch; }
+    QComboBox* SortList() const { return comboBoxSort; }
+    qreal SortArrowAngle() const { return sortArrowAngle; }
 
     // High-jump heights (RaceFormHeights.cpp): the bar, the selector and the current height of every row.
     void ButtonAddHeightClick();
@@ -192,7 +235,8 @@ private:
     void HideProgress();
     void FormResize();
     void ExpandAll(bool expand);
-    void Walk(int step);
+    // The keypad's Next and Prev; after the edited row left the list, Next from where it stood.
+    void Walk(int step, int removedAt = -1);
     void MoveKeypad(bool open);
     void ScrollRowAboveKeypad();
     void ScrollPageBack();
@@ -303,6 +347,36 @@ private:
 
     QWidget* layoutConfirmEntry = nullptr;
     QLabel* labelConfirmEntry = nullptr;
+
+    // A row's key in nominatedRows and denominatedRows, and a Denominated line's "Lookup".
+    static QString RowKey(const TListBoxResults* card);
+    void BuildNominationControls(QWidget* toolbar);
+    void BuildSortingControls(QWidget* toolbar);
+    bool DenominatedTap(QObject* watched, QEvent* event);
+    void EndNominateAll();
+    void ApplySearchToNominated();
+    void ShowSortArrow(bool animate);
+    Nominations::TapLock listViewLock;
+    bool nomAllNominates = false;
+    SwipeRecogniser* swipes = nullptr;
+    QTimer* timerNomAll = nullptr;
+    QTimer* timerDisableDenominateLock = nullptr;
+    QTimer* timerSearch = nullptr;
+    QPushButton* imageNominate = nullptr;
+    QPushButton* buttonNomAll = nullptr;
+    QPushButton* buttonSort = nullptr;
+    QComboBox* comboBoxSort = nullptr;
+    QWidget* searchArea = nullptr;
+    QPushButton* buttonSearch = nullptr;
+    QWidget* searchField = nullptr;
+    QLineEdit* editSearch = nullptr;
+    QPushButton* buttonCancelSearch = nullptr;
+    QPushButton* imageSortOrder = nullptr;
+    QPointer<QVariantAnimation> searchAnimation;
+    QPointer<QVariantAnimation> sortArrowAnimation;
+    int sortKey = 0;
+    QString appliedSearchText;
+    qreal sortArrowAngle = 0;
 };
 
 extern TRace* Race;

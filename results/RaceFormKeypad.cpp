@@ -7,6 +7,7 @@
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
+#include "results/ToolIcons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,22 +52,6 @@ private:
     std::function<void()> onRelease;
 };
 
-// The Denominate key's bin, drawn so that it needs no font glyph.
-QImage TrashIcon(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x15, 0x63, 0x9C), size / 12.0));
-    const qreal u = size / 16.0;
-    painter.drawLine(QPointF(3 * u, 4 * u), QPointF(13 * u, 4 * u));
-    painter.drawRect(QRectF(6.5 * u, 2 * u, 3 * u, 2 * u));
-    painter.drawRect(QRectF(4 * u, 4 * u, 8 * u, 10 * u));
-    for (qreal x : { 6.5, 8.0, 9.5 })
-        painter.drawLine(QPointF(x * u, 6 * u), QPointF(x * u, 12 * u));
-    return image;
-}
 } // namespace
 
 QWidget* TRace::BuildKeypad()
@@ -147,7 +132,7 @@ QWidget* TRace::BuildKeypad()
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(4);
     buttonDenominate = new QPushButton(statusCell);
-    buttonDenominate->setIcon(QIcon(QPixmap::fromImage(TrashIcon(32))));
+    buttonDenominate->setIcon(QIcon(QPixmap::fromImage(ToolIcons::Trash(32, QColor(0x15, 0x63, 0x9C)))));
     buttonDenominate->setIconSize(QSize(28, 28));
     buttonDenominate->setToolTip(QStringLiteral("Denominate"));
     buttonStatus = new QPushButton(QStringLiteral("Status"), statusCell);
@@ -165,6 +150,7 @@ QWidget* TRace::BuildKeypad()
     connect(buttonPrev, &QPushButton::clicked, this, &TRace::ButtonPrevClick);
     connect(buttonNext, &QPushButton::clicked, this, &TRace::ButtonNextClick);
     connect(buttonNo, &QPushButton::clicked, this, &TRace::ButtonNoClick);
+    connect(buttonDenominate, &QPushButton::clicked, this, &TRace::ButtonDenominateClick);
     connect(cancel, &QPushButton::clicked, this, &TRace::ButtonCancelEditClick);
     connect(ok, &QPushButton::clicked, this, &TRace::ButtonFinishEditClick);
     connect(buttonStatus, &QPushButton::clicked, this, [this] { comboBoxStatus->showPopup(); });
@@ -448,7 +434,7 @@ void TRace::ButtonCancelEditClick()
     CloseKeypad();
 }
 
-void TRace::Walk(int step)
+void TRace::Walk(int step, int removedAt)
 {
     // The buttons wait for the page; a hardware key typed at speed does not: the slide jumps to its end,
     // so the next row is measured at rest and no commit is lost.
@@ -462,7 +448,8 @@ void TRace::Walk(int step)
     std::vector<bool> visible;
     for (int i = 0; i < nominatedList->Count(); ++i)
         visible.push_back(!nominatedList->At(i)->isHidden());
-    const int found = Keypad::WalkRows(visible, nominatedList->IndexOf(editRow), step);
+    const int found = removedAt >= 0 ? Nominations::NextAfterRemoval(visible, removedAt)
+                                     : Keypad::WalkRows(visible, nominatedList->IndexOf(editRow), step);
     if (found < 0) {
         CloseKeypad();
         return;

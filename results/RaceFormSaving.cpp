@@ -62,6 +62,8 @@ void TRace::RecomputePlaces()
         UpdateHeightCounts();
     UpdateUploadIcon();
     SaveResults();
+    // A new place may move the row when the list is ordered by place.
+    SortNominatedList();
 }
 
 void TRace::SaveResults()
