@@ -1,6 +1,7 @@
 #include "app/EventForm.h"
 
 #include "app/ActivityIndicator.h"
+#include "app/DownloadScheduler.h"
 #include "app/ListBoxEvents.h"
 #include "app/MainForm.h"
 #include "app/ScreenFrame.h"
@@ -70,6 +71,7 @@ TEvents::TEvents(QWidget* parent)
     BuildPage();
     BuildSelectionBar();
     BuildLayers();
+    BuildSummaryAndScheduler();
     progressLabel = std::make_unique<FittedProgress>(LabelProgress, nullptr);
 
     TimerInit = NewTimer(this, "TimerInit", 50);
@@ -465,10 +467,6 @@ void TEvents::ButtonSignOutClick()
     hide();
 }
 
-void TEvents::LayoutSummaryHeaders() { }
-void TEvents::ImageGroupedClick() { }
-void TEvents::ButtonSummaryClick() { }
-void TEvents::ShowItemSummary(TListBoxEvents*) { }
 bool TEvents::CanUploadItem(TListBoxEvents*)
 {
     return false;
@@ -480,18 +478,6 @@ void TEvents::BuildMemberData() { }
 void TEvents::BuildSelectors() { }
 void TEvents::ComboBoxHeatClosePopup() { }
 void TEvents::ComboBoxHeatDivisionClosePopup() { }
-void TEvents::TimerDownloadTimer() { }
 void TEvents::TimerMakeSureSummaryIsVisibleTimer() { }
-void TEvents::OpenItemEvent(TListBoxEvents*) { }
-void TEvents::OpenRace(const RecordList<t_event_guids>&, const QString&, const QString&, const QString&,
-    const std::shared_ptr<t_event_data>&, bool)
-{
-}
-void TEvents::ShowEventsSummary(const RecordList<t_event_guids>&, bool) { }
-void TEvents::ShowResultsSummary(const RecordList<t_result>&) { }
-void TEvents::ShowManualSummary(const QString&, const QString&, const std::vector<std::shared_ptr<TResultManual>>&)
-{
-}
 void TEvents::AddFavourite(const std::shared_ptr<t_event_data>&) { }
-void TEvents::ButtonBackClick() { }
 void TEvents::PromptFeedback() { }
