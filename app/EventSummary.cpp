@@ -20,14 +20,14 @@
 
 namespace {
 constexpr int SlideMs = 300;
-constexpr int PlaceWidth = 30;
+constexpr int PlaceWidth = 40;
 constexpr int NarrowWidth = 45;
 constexpr int InitialMemberWidth = 223;
 
 QLabel* RowLabel(QWidget* row, int left, int width, Qt::Alignment alignment, bool bold = false)
 {
     auto* label = new QLabel(row);
-    label->setGeometry(left, 0, width, SummaryRow::RowHeight);
+    label->setGeometry(SummaryRow::Padding + left, 0, width, SummaryRow::RowHeight);
     label->setAlignment(alignment | Qt::AlignVCenter);
     QFont font = label->font();
     font.setPointSizeF(12);
@@ -91,10 +91,16 @@ int SummaryRow::Place() const
     return ok ? place : 0;
 }
 
+int SummaryRow::ColumnLeft(const QLabel* column)
+{
+    return column->x() - Padding;
+}
+
 void SummaryRow::PlaceColumns(int width)
 {
-    LabelMember->setGeometry(MemberLeft, 0, qMax(1, width - MemberLeft - ResultWidth), RowHeight);
-    LabelResult->setGeometry(width - ResultWidth, 0, ResultWidth, RowHeight);
+    const int resultLeft = width - RightMargin - ResultWidth;
+    LabelMember->setGeometry(Padding + MemberLeft, 0, qMax(1, resultLeft - Padding - MemberLeft), RowHeight);
+    LabelResult->setGeometry(resultLeft, 0, ResultWidth, RowHeight);
 }
 
 void TEvents::BuildSummaryPage()
@@ -265,15 +271,16 @@ void TEvents::LayoutSummaryHeaders()
     const SummaryRow* first = rows.first();
     const int margin = ListViewSummary->x() + ListViewSummary->viewport()->x();
     const auto column = [&](QWidget* cell, QLabel* label, const QLabel* of, int narrower) {
-        PlaceHeader(cell, label, margin + of->x(), of->width(), 13, narrower);
+        PlaceHeader(
+            cell, label, margin + SummaryRow::ColumnLeft(of), of->width(), SummaryRow::Padding, narrower);
     };
     column(HeaderCellPlace, HeaderLabelPlace, first->LabelPlace, 5);
     column(HeaderCellID, HeaderLabelID, first->LabelID, 5);
     column(HeaderCellAG, HeaderLabelAG, first->LabelAG, 5);
     column(HeaderCellMember, HeaderLabelMember, first->LabelMember, 13);
-    const int listWidth = ListViewSummary->viewport()->width();
     const int resultWidth = first->LabelResult->width();
-    PlaceHeader(HeaderCellResult, HeaderLabelResult, margin + listWidth - resultWidth, resultWidth, 5, 5);
+    PlaceHeader(HeaderCellResult, HeaderLabelResult, margin + first->LabelResult->x(), resultWidth, 5, 5);
+    HeaderLabelResult->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (const auto& [label, text] : texts)
         UtilitiesUi::FitTextToWidth(label);
 }

@@ -11,13 +11,19 @@ public:
     explicit SummaryRow(QWidget* parent = nullptr);
 
     static constexpr int RowHeight = 30;
-    static constexpr int IDLeft = 30;
-    static constexpr int AGLeft = 75;
-    static constexpr int MemberLeft = 120;
-    static constexpr int ResultWidth = 50;
+    // The columns' texts start this far in, where the header labels start.
+    static constexpr int Padding = 13;
+    // Column offsets from the padding; wide enough for the texts at the list's font size 12.
+    static constexpr int IDLeft = 40;
+    static constexpr int AGLeft = 85;
+    static constexpr int MemberLeft = 135;
+    static constexpr int ResultWidth = 80;
+    static constexpr int RightMargin = 5;
 
     // The place text read as an integer; 0 when it is not one.
     int Place() const;
+    // A column's offset from the padding.
+    static int ColumnLeft(const QLabel* column);
     // Member and result columns for a row of the given width.
     void PlaceColumns(int width);
 

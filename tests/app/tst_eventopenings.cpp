@@ -263,8 +263,11 @@ private Q_SLOTS:
         // The headers line up with the first row's columns.
         const SummaryRow* first = Events->SummaryRows().first();
         const QPoint member = first->LabelMember->mapTo(Events, QPoint(0, 0));
-        QCOMPARE(Events->HeaderCellMember->mapTo(Events, QPoint(0, 0)).x(), member.x());
+        QCOMPARE(Events->HeaderLabelMember->mapTo(Events, QPoint(0, 0)).x(), member.x());
         QCOMPARE(Events->HeaderCellMember->width(), first->LabelMember->width());
+        const QPoint result = first->LabelResult->mapTo(Events, QPoint(first->LabelResult->width(), 0));
+        QCOMPARE(Events->HeaderLabelResult->mapTo(Events, QPoint(Events->HeaderLabelResult->width(), 0)).x(),
+            result.x());
         QCOMPARE(Events->HeaderLabelResult->text(), QStringLiteral("Result"));
     }
 
