@@ -300,6 +300,8 @@ private:
     // The form shown again for a results screen's hand-back, with the page or the summary.
     void ShowFormForSummary(bool hasRows);
     void ShowSummaryAtOnce();
+    // The end of a members or manual summary: its age groups and genders as the subtitle, no arrow.
+    void ShowRowsSummary(QStringList groups);
     void SlideSummary(bool in);
     void OpenGroupedSelection();
     void OpenManualSelection();

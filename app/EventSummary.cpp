@@ -361,16 +361,7 @@ void TEvents::ShowResultsSummary(const RecordList<t_result>& results)
             if (!groups.contains(member->ageGroup + member->gender))
                 groups.append(member->ageGroup + member->gender);
     }
-    const bool hasRows = ListViewSummary->count() > 0;
-    if (isHidden())
-        ShowFormForSummary(hasRows);
-    groups.sort(Qt::CaseInsensitive);
-    LabelSubSummary->setText(groups.join(QStringLiteral(", ")));
-    if (!hasRows)
-        return;
-    LayoutSummaryHeaders();
-    ImageSummaryRace->hide();
-    ShowSummaryAtOnce();
+    ShowRowsSummary(groups);
 }
 
 void TEvents::ShowManualSummary(
@@ -393,6 +384,11 @@ void TEvents::ShowManualSummary(
         AddSummaryRow(row->place, row->memberID, group, row->firstname + QLatin1Char(' ') + row->surname,
             row->resultText);
     }
+    ShowRowsSummary(groups);
+}
+
+void TEvents::ShowRowsSummary(QStringList groups)
+{
     const bool hasRows = ListViewSummary->count() > 0;
     if (isHidden())
         ShowFormForSummary(hasRows);

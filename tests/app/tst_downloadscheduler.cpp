@@ -3,11 +3,13 @@
 #include "model/DataForm.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "tests/app/EventTestData.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QtTest>
 
+using EventTestData::AddEvent;
 using FileTestSupport::ReadBytes;
 using FileTestSupport::WriteBytes;
 using Refresh = DownloadSchedulerView::Refresh;
@@ -108,20 +110,6 @@ QStringList EntryRequests(const SampleService& service)
 QString SampleGuid(int n)
 {
     return QStringLiteral("e7000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
-}
-
-std::shared_ptr<t_event_guids> AddEvent(const QString& guid, const QString& type, const QString& heat,
-    const QString& age, const QString& gender, bool downloaded = false)
-{
-    auto event = std::make_shared<t_event_guids>();
-    event->eventGuid = guid;
-    event->eventType = type;
-    event->heatType = heat;
-    event->age = age;
-    event->gender = gender;
-    event->downloaded = downloaded;
-    QXData->eventGuidList.Add(guid, event);
-    return event;
 }
 
 // Ten events: the first, second and fourth fetched in an earlier run (no entry lists behind them), the

@@ -10,6 +10,7 @@
 #include "results/ManualScreen.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "tests/app/EventTestData.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
@@ -20,25 +21,10 @@
 #include <QTabWidget>
 #include <QtTest>
 
+using EventTestData::AddEvent;
 using FileTestSupport::ReadBytes;
 
 namespace {
-std::shared_ptr<t_event_guids> AddEvent(
-    const QString& guid, const QString& type, const QString& heat, const QString& age, const QString& gender)
-{
-    auto event = std::make_shared<t_event_guids>();
-    event->eventGuid = guid;
-    event->eventType = type;
-    event->heatType = heat;
-    event->age = age;
-    event->gender = gender;
-    event->memberCount = QStringLiteral("3");
-    event->EventViewOrder = QStringLiteral("1");
-    event->downloaded = true;
-    QXData->eventGuidList.Add(guid, event);
-    return event;
-}
-
 std::shared_ptr<t_event_data> AddEventType(const QString& name)
 {
     auto type = std::make_shared<t_event_data>();
