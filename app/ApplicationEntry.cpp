@@ -54,6 +54,23 @@ void ConnectResultScreensToTheApplication()
 }
 } // namespace
 
+void ConnectResultScreensToTheSummaries()
+{
+    Race->showEventsSummary = [](const QList<std::shared_ptr<t_event_guids>>& events, bool animate) {
+        RecordList<t_event_guids> list;
+        for (const auto& event : events)
+            if (event)
+                list.Add(event->eventGuid, event);
+        Events->ShowEventsSummary(list, animate);
+    };
+    Race->showResultsSummary
+        = [](const RecordList<t_result>& results) { Events->ShowResultsSummary(results); };
+    RaceManual->showManualSummary = [](const QString& name, const QString& heatText,
+                                        const std::vector<std::shared_ptr<TResultManual>>& rows) {
+        Events->ShowManualSummary(name, heatText, rows);
+    };
+}
+
 int ApplicationEntry(int argc, char** argv)
 {
     KelvaroApplication app(argc, argv);
@@ -68,6 +85,7 @@ int ApplicationEntry(int argc, char** argv)
         ApplyStyleSheet(app);
         CreateForms();
         ConnectResultScreensToTheApplication();
+        ConnectResultScreensToTheSummaries();
         Splash->show();
         app.exec();
     } catch (const std::exception& e) {

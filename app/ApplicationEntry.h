@@ -2,3 +2,7 @@
 
 // Sets up the application, creates the forms, runs the event loop; returns 0.
 int ApplicationEntry(int argc, char** argv);
+
+// The results screens hand what was recorded back to the events screen's summaries when the official
+// goes back.
+void ConnectResultScreensToTheSummaries();

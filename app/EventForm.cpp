@@ -1,6 +1,7 @@
 #include "app/EventForm.h"
 
 #include "app/ActivityIndicator.h"
+#include "app/DownloadScheduler.h"
 #include "app/ListBoxEvents.h"
 #include "app/MainForm.h"
 #include "app/ScreenFrame.h"
@@ -71,6 +72,7 @@ TEvents::TEvents(QWidget* parent)
     BuildSelectionBar();
     BuildLayers();
     BuildEventUpload();
+    BuildSummaryAndScheduler();
     progressLabel = std::make_unique<FittedProgress>(LabelProgress, nullptr);
 
     TimerInit = NewTimer(this, "TimerInit", 50);
@@ -458,19 +460,3 @@ void TEvents::SignOut()
     ButtonSignOutClick();
 }
 
-void TEvents::LayoutSummaryHeaders() { }
-void TEvents::ImageGroupedClick() { }
-void TEvents::ButtonSummaryClick() { }
-void TEvents::ShowItemSummary(TListBoxEvents*) { }
-void TEvents::TimerDownloadTimer() { }
-void TEvents::OpenItemEvent(TListBoxEvents*) { }
-void TEvents::OpenRace(const RecordList<t_event_guids>&, const QString&, const QString&, const QString&,
-    const std::shared_ptr<t_event_data>&, bool)
-{
-}
-void TEvents::ShowEventsSummary(const RecordList<t_event_guids>&, bool) { }
-void TEvents::ShowResultsSummary(const RecordList<t_result>&) { }
-void TEvents::ShowManualSummary(const QString&, const QString&, const std::vector<std::shared_ptr<TResultManual>>&)
-{
-}
-void TEvents::ButtonBackClick() { }

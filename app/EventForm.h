@@ -15,7 +15,12 @@
 #include <vector>
 
 class ActivityIndicator;
+class DownloadScheduler;
+class DownloadSchedulerView;
+class EventsSchedulerView;
 class FloatAnimation;
+class QListWidgetItem;
+class SummaryRow;
 class GroupSection;
 class GroupedCell;
 class FittedProgress;
@@ -246,6 +251,37 @@ protected:
     void changeEvent(QEvent* event) override;
 
 public:
+    // Openings, the summary page and the download scheduler (EventOpeners.cpp, EventSummary.cpp).
+    void ListBoxItemClick(QListWidgetItem* item);
+    void ImageSummaryRaceClick();
+    void ShowGroupSummary(bool animate);
+    void LayoutSummaryItem(SummaryRow* row);
+    void ListViewSummaryResize();
+    void FloatAnimationMoveSummaryFinish();
+    QList<SummaryRow*> SummaryRows() const;
+    bool SummaryShown() const { return summaryShown; }
+    const RecordList<t_event_guids>& SummaryEvents() const { return summaryEvents; }
+    DownloadScheduler& Scheduler() { return *scheduler; }
+    QWidget* LayoutBack = nullptr;
+    QPushButton* ButtonBack = nullptr;
+    QPushButton* ImageSummaryRace = nullptr;
+    QLabel* LabelSummary = nullptr;
+    QLabel* LabelSubSummary = nullptr;
+    QWidget* SummaryHeaders = nullptr;
+    QWidget* HeaderCellPlace = nullptr;
+    QWidget* HeaderCellID = nullptr;
+    QWidget* HeaderCellAG = nullptr;
+    QWidget* HeaderCellMember = nullptr;
+    QWidget* HeaderCellResult = nullptr;
+    QLabel* HeaderLabelPlace = nullptr;
+    QLabel* HeaderLabelID = nullptr;
+    QLabel* HeaderLabelAG = nullptr;
+    QLabel* HeaderLabelMember = nullptr;
+    QLabel* HeaderLabelResult = nullptr;
+    QListWidget* ListViewSummary = nullptr;
+    FloatAnimation* FloatAnimationMovePage = nullptr;
+    FloatAnimation* FloatAnimationMoveSummary = nullptr;
+
     EventsStartup& Startup() { return startup; }
     const EventsStartup& Startup() const { return startup; }
     bool ManualTabCurrent() const;
@@ -399,10 +435,32 @@ private:
     void DeleteSelectors();
     EventCatalogue::Lists eventTypeLists;
     EventCatalogue::MemberTable memberData;
-    FloatAnimation* FloatAnimationMovePage = nullptr;
     FloatAnimation* FloatAnimationMoveSelectEvent = nullptr;
     bool webBusyFollowed = false;
     EventsStartup startup { *this };
+
+    // Openings, the summary page and the download scheduler.
+    friend class EventsSchedulerView;
+    void BuildSummaryAndScheduler();
+    void BuildSummaryPage();
+    void ClearSummaryList();
+    // Inserted before the first row with a greater place, so equal places keep their arrival order.
+    void AddSummaryRow(int place, const QString& memberID, const QString& ageGender, const QString& name,
+        const QString& resultText);
+    // The row of a placed result; its member, when the store knows it.
+    std::shared_ptr<t_member_data> AddSummaryRowFor(const t_result& result);
+    // The form shown again for a results screen's hand-back, with the page or the summary.
+    void ShowFormForSummary(bool hasRows);
+    void ShowSummaryAtOnce();
+    // The end of a members or manual summary: its age groups and genders as the subtitle, no arrow.
+    void ShowRowsSummary(QStringList groups);
+    void SlideSummary(bool in);
+    void OpenGroupedSelection();
+    void OpenManualSelection();
+    // Adds the centre record to the results screen's current records, once.
+    void AddCentreRecord(const QString& eventName, const QString& gender, const QString& age);
+    std::unique_ptr<DownloadSchedulerView> schedulerView;
+    std::unique_ptr<DownloadScheduler> scheduler;
     std::unique_ptr<FittedProgress> progressLabel;
     QGraphicsOpacityEffect* progressOpacity = nullptr;
     QPointer<QVariantAnimation> progressFade;

@@ -170,8 +170,7 @@ void TEvents::BuildPicker()
     content->addWidget(bottom);
     new FilterKeys(EditFilterEvents, ButtonConfirmEventSelect);
 
-    FloatAnimationMovePage = new FloatAnimation(this, PickerMs, QEasingCurve::InOutSine);
-    FloatAnimationMovePage->process = [this](qreal x) { LayoutPage->move(qRound(x), 0); };
+    // The page slides out with the summary's page animation (built with the summary page).
     FloatAnimationMoveSelectEvent = new FloatAnimation(this, PickerMs, QEasingCurve::InOutSine);
     FloatAnimationMoveSelectEvent->process = [this](qreal x) { LayoutSelectEvent->move(qRound(x), 0); };
     FloatAnimationMoveSelectEvent->finish = [this] { FloatAnimationMoveSelectEventFinish(); };

@@ -1,0 +1,23 @@
+#pragma once
+#include "model/DataForm.h"
+
+#include <memory>
+
+namespace EventTestData {
+// A scheduled event of the working day, added to the store.
+inline std::shared_ptr<t_event_guids> AddEvent(const QString& guid, const QString& type, const QString& heat,
+    const QString& age, const QString& gender, bool downloaded = false)
+{
+    auto event = std::make_shared<t_event_guids>();
+    event->eventGuid = guid;
+    event->eventType = type;
+    event->heatType = heat;
+    event->age = age;
+    event->gender = gender;
+    event->memberCount = QStringLiteral("3");
+    event->EventViewOrder = QStringLiteral("1");
+    event->downloaded = downloaded;
+    QXData->eventGuidList.Add(guid, event);
+    return event;
+}
+} // namespace EventTestData
