@@ -493,7 +493,6 @@ private:
     void BuildEventUpload();
     // Upload All is disabled while the web client is busy.
     void FollowWebClient();
-    void FollowWebBusy(bool busy);
     EventUploadRecords uploadAllResults;
     UploadStatusPanel* uploadStatusPanel = nullptr;
 };

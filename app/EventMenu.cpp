@@ -318,7 +318,8 @@ void TEvents::PanelMenuClick()
         HideMenu();
 }
 
-// A sign-out while a request waits would let the old login's reply land in the next user's lists.
+// A sign-out or an upload while a request waits would let the old login's reply land in the next user's lists,
+// or give the web client a second operation.
 void TEvents::FollowWebBusy(bool busy)
 {
     if (!webBusyFollowed && QXWeb) {
@@ -326,7 +327,8 @@ void TEvents::FollowWebBusy(bool busy)
         connect(QXWeb, &TQXWeb::BusyChanged, this, &TEvents::FollowWebBusy);
     }
     for (QWidget* control : { static_cast<QWidget*>(ButtonSignOut), static_cast<QWidget*>(ButtonResyncAll),
-             static_cast<QWidget*>(LayoutDateConfirm), static_cast<QWidget*>(ButtonBackup) })
+             static_cast<QWidget*>(LayoutDateConfirm), static_cast<QWidget*>(ButtonBackup),
+             static_cast<QWidget*>(LayoutUpload) })
         control->setEnabled(!busy);
 }
 

@@ -70,13 +70,7 @@ void TEvents::FollowWebClient()
     // The web client is created after this screen; the first item finds it.
     if (!QXWeb)
         return;
-    connect(QXWeb, &TQXWeb::BusyChanged, this, &TEvents::FollowWebBusy, Qt::UniqueConnection);
     FollowWebBusy(QXWeb->IsBusy());
-}
-
-void TEvents::FollowWebBusy(bool busy)
-{
-    LayoutUpload->setEnabled(!busy);
 }
 
 int TEvents::ListBoxCompare(TListBoxEvents* item1, TListBoxEvents* item2)
