@@ -91,9 +91,15 @@ void TEvents::ButtonUploadClick()
     ShowProgress();
     uploadAllRunning = true;
     uploadAllResults = {};
-    for (TListBoxEvents* item : EventItems(ListBox))
-        if (!item->ButtonUpload->isHidden() && !item->Upload())
+    for (TListBoxEvents* item : EventItems(ListBox)) {
+        if (item->ButtonUpload->isHidden())
+            continue;
+        item->UploadProgress = ProgressLabel();
+        const bool uploaded = item->Upload();
+        item->UploadProgress = nullptr;
+        if (!uploaded)
             break;
+    }
     uploadAllRunning = false;
     HideProgress();
     ShowUploadStatus(uploadAllResults);

@@ -241,8 +241,10 @@ bool TListBoxEvents::Upload()
             = EventItemRules::BuildUploadRecords(*event, *results, QXData->currentSettings.current_date);
         lastUpload.results.push_back(results);
     }
+    QXWeb->progress = UploadProgress;
     const bool uploaded
         = QXWeb->UploadResults(lastUpload.records, TUtilities::IsHighJumpEvent(event->eventType));
+    QXWeb->progress = nullptr;
     if (uploaded)
         EventItemRules::ExchangeIdentifiers(lastUpload.records);
     // Also after a failure: the batches accepted before it hold the service's identifiers and marks, which

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ActivityIndicator;
+class ProgressTarget;
 class QLabel;
 class QPushButton;
 
@@ -44,6 +45,9 @@ public:
     QWidget* LayoutProgress = nullptr;
     QWidget* PanelProgress = nullptr;
     ActivityIndicator* AniIndicator = nullptr;
+
+    // Where the upload shows its progress texts; none when null.
+    ProgressTarget* UploadProgress = nullptr;
 
     std::function<void(TListBoxEvents*)> OnSummary;
     std::function<bool(TListBoxEvents*)> CanUpload;

@@ -296,6 +296,7 @@ private Q_SLOTS:
         QVERIFY(Screen::UploadShown(4));
         QVERIFY(Events->UploadStatusShown());
         QCOMPARE(OverlayPictures(), QStringList({ "Successfully Uploaded", "Failed to Upload" }));
+        QCOMPARE(Events->LabelProgress->text(), QStringLiteral("Uploading result data..."));
 
         f.service.ClearScript();
         f.service.ClearReceived();
