@@ -27,6 +27,27 @@ bool WaitIdle()
     return QTest::qWaitFor([] { return !Panel()->StepRunning(); }, 20000);
 }
 
+// A mail server that answers the end of the message only once released, the settings pointed at it.
+struct StallingMailServer {
+    StallingMailServer()
+    {
+        if (!TestCertificates::Make(dir.path(), "smtp-", certificates))
+            return;
+        SmtpScript script;
+        script.stallInData = true;
+        server = std::make_unique<FakeSmtpServer>(certificates, script);
+        started = server->Start();
+        environment.Set("smtpHost", "127.0.0.1");
+        environment.Set("smtpPort", QString::number(server->Port()));
+        environment.Set("supportCaFile", certificates.caFile);
+    }
+    QTemporaryDir dir;
+    TestCertificates certificates;
+    std::unique_ptr<FakeSmtpServer> server;
+    bool started = false;
+    InstallEnvironment environment;
+};
+
 void SignIn()
 {
     QXData->currentSettings.current_centre = "C";
@@ -90,17 +111,9 @@ private Q_SLOTS:
         QFETCH(bool, leave);
         FormsFixture f(packedAt);
         SignIn();
-        QTemporaryDir dir;
-        TestCertificates certificates;
-        QVERIFY(TestCertificates::Make(dir.path(), "smtp-", certificates));
-        SmtpScript script;
-        script.stallInData = true;
-        FakeSmtpServer server(certificates, script);
-        QVERIFY(server.Start());
-        InstallEnvironment environment;
-        environment.Set("smtpHost", "127.0.0.1");
-        environment.Set("smtpPort", QString::number(server.Port()));
-        environment.Set("supportCaFile", certificates.caFile);
+        StallingMailServer stalling;
+        QVERIFY(stalling.started);
+        FakeSmtpServer& server = *stalling.server;
 
         Events->ButtonBackupClick();
         TSupportPanel* panel = Panel();
@@ -123,17 +136,9 @@ private Q_SLOTS:
     {
         FormsFixture f(packedAt);
         SignIn();
-        QTemporaryDir dir;
-        TestCertificates certificates;
-        QVERIFY(TestCertificates::Make(dir.path(), "smtp-", certificates));
-        SmtpScript script;
-        script.stallInData = true;
-        FakeSmtpServer server(certificates, script);
-        QVERIFY(server.Start());
-        InstallEnvironment environment;
-        environment.Set("smtpHost", "127.0.0.1");
-        environment.Set("smtpPort", QString::number(server.Port()));
-        environment.Set("supportCaFile", certificates.caFile);
+        StallingMailServer stalling;
+        QVERIFY(stalling.started);
+        FakeSmtpServer& server = *stalling.server;
 
         Events->ButtonBackupClick();
         TSupportPanel* panel = Panel();

@@ -7,6 +7,7 @@
 #include "tests/support/FormsFixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -136,25 +137,41 @@ private Q_SLOTS:
         QCOMPARE(LoadHeat(QStringLiteral("Shot Put"))->Count(), 1);
     }
 
-    void leavingNamesRowsNoFileTakes_data()
+    // Leaving never loses a result in silence: a row no file can take is named, a failed write shown.
+    void leavingReportsWhatWasNotSaved_data()
     {
         QTest::addColumn<bool>("byBack");
-        QTest::newRow("Back") << true;
-        QTest::newRow("window closed") << false;
+        QTest::addColumn<bool>("writeFails");
+        QTest::addColumn<QString>("message");
+        const QString unnamed
+            = "These results were not saved on this device (no age group or gender):\n8 - Cy Moss";
+        const QString failed = "The results could not be saved.\n";
+        QTest::newRow("no gender, Back") << true << false << unnamed;
+        QTest::newRow("no gender, window closed") << false << false << unnamed;
+        QTest::newRow("write fails, Back") << true << true << failed;
+        QTest::newRow("write fails, window closed") << false << true << failed;
     }
-    void leavingNamesRowsNoFileTakes()
+    void leavingReportsWhatWasNotSaved()
     {
         QFETCH(bool, byBack);
-        CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"))
-            ->gender.clear();
+        QFETCH(bool, writeFails);
+        QFETCH(QString, message);
+        if (!writeFails)
+            CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"))
+                ->gender.clear();
         Open(QStringLiteral("Shot Put"));
-        TypeRow(QStringLiteral("8"), { QStringLiteral("0600") });
+        TypeRow(writeFails ? QStringLiteral("7") : QStringLiteral("8"), { QStringLiteral("0600") });
+        // A folder where the heat's file goes: the file cannot be written.
+        if (writeFails)
+            QVERIFY(QDir().mkpath(QXFile->GetEventResultFileName(
+                QStringLiteral("Shot Put"), Heat, QStringLiteral("12"), QStringLiteral("F"))));
         if (byBack)
             QTest::mouseClick(race->BackButton(), Qt::LeftButton);
         else
             race->close();
         QCOMPARE(forms->prompts.messages.size(), 1);
-        QVERIFY(forms->prompts.messages.front().contains(QStringLiteral("8 - Cy Moss")));
+        QVERIFY2(
+            forms->prompts.messages.front().startsWith(message), qPrintable(forms->prompts.messages.front()));
         QCOMPARE(summary.size(), std::size_t(byBack ? 1 : 0));
     }
 
