@@ -83,6 +83,9 @@ QCheckBox* MenuCheckBox(QWidget* parent, QLayout* layout, const char* name, cons
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
     box->setMinimumHeight(36);
+    // Long captions are clipped rather than widening the drawer past its 250.
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    SetFontSize(box, 9);
     layout->addWidget(box);
     return box;
 }
@@ -135,8 +138,7 @@ void TEvents::BuildMenu()
     titleBlock->setStyleSheet(QStringLiteral("#LayoutMenuTitle { background: #15639C; }"));
     auto* title = new QVBoxLayout(titleBlock);
     QLabel* logo = Label(titleBlock, "Logo", QStringLiteral("Ardenta"));
-    SetFontSize(logo, 22);
-    SetTextColour(logo, Qt::white);
+    logo->setStyleSheet(QStringLiteral("color: white; font-size: 22pt; font-weight: bold;"));
     LabelVersion = Label(titleBlock, "LabelVersion");
     title->addWidget(logo);
     title->addWidget(LabelVersion);

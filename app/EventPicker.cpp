@@ -33,6 +33,7 @@ constexpr int StarMs = 200;
 constexpr int RowHeight = 40;
 constexpr int HeaderRole = Qt::UserRole + 1;
 constexpr int SectionHeight = 200;
+constexpr int SelectorButtonSize = 64;
 
 // Escape empties the search text; Escape, Tab and Enter move on to "Select".
 class FilterKeys : public QObject {
@@ -81,6 +82,14 @@ void StyleRow(QListWidgetItem* item, bool header)
         item->setForeground(DarkBlue);
     item->setSizeHint(QSize(0, RowHeight));
     item->setData(HeaderRole, header);
+}
+
+// A Manual heading at its size, fitted to the room its backdrop may take, the backdrop then its text + 20.
+void FitHeading(QLabel* label, QWidget* backdrop, int room)
+{
+    label->resize(qMax(1, qMin(TextWidth(label), room - 20)), backdrop->height());
+    UtilitiesUi::FitText(label, true, true);
+    backdrop->setFixedWidth(TextWidth(label) + 20);
 }
 
 QGraphicsOpacityEffect* OpacityOf(QWidget* widget)
@@ -190,6 +199,8 @@ void TEvents::BuildPicker()
     new EventHook(ImageIsFavourite, QEvent::MouseButtonRelease, [this] { ImageFavouriteClick(); });
     new EventHook(ImageIsNotFavourite, QEvent::MouseButtonRelease, [this] { ImageFavouriteClick(); });
     new EventHook(LabelFavouriteEvent, QEvent::MouseButtonRelease, [this] { ImageFavouriteClick(); });
+    for (QWidget* backdrop : { EventSelectTitleBG, HeatSelectTitleBG, DivisionSelectTitleBG })
+        backdrop->layout()->setContentsMargins(10, 0, 10, 0);
     for (QLabel* star : { ImageIsFavourite, ImageIsNotFavourite }) {
         SetFontSize(star, 22);
         SetTextColour(star, QColor(0xF0, 0xB0, 0x20));
@@ -385,8 +396,7 @@ void TEvents::ButtonConfirmEventSelectClick()
         SetFontSize(LabelSelectedEvent, 15);
         LayoutFavouriteEvent->hide();
     }
-    UtilitiesUi::FitText(LabelSelectedEvent, true, true);
-    EventSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedEvent) + 20);
+    FitHeading(LabelSelectedEvent, EventSelectTitleBG, TabCustom->width() - 120);
     UpdateSelectionBar();
     HideSelectEvent();
 }
@@ -462,8 +472,7 @@ void TEvents::ComboBoxHeatClosePopup()
     LabelSelectedHeat->setText(ComboBoxHeat->currentText());
     SetTextColour(LabelSelectedHeat, DarkBlue);
     SetFontSize(LabelSelectedHeat, 20);
-    UtilitiesUi::FitText(LabelSelectedHeat, true, true);
-    HeatSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedHeat) + 20);
+    FitHeading(LabelSelectedHeat, HeatSelectTitleBG, TabCustom->width() / 3);
     LayoutEventSelectHeat->setFixedWidth(HeatSelectTitleBG->width() + 5);
     UpdateSelectionBar();
 }
@@ -479,8 +488,7 @@ void TEvents::ComboBoxHeatDivisionClosePopup()
         SetTextColour(LabelSelectedDivision, DarkBlue);
         SetFontSize(LabelSelectedDivision, 20);
     }
-    UtilitiesUi::FitText(LabelSelectedDivision, true, true);
-    DivisionSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedDivision) + 20);
+    FitHeading(LabelSelectedDivision, DivisionSelectTitleBG, TabCustom->width() / 3);
     UpdateSelectionBar();
 }
 
@@ -514,13 +522,14 @@ void TEvents::BuildSelectors()
         SetTextColour(caption, DarkBlue);
         column->addWidget(caption);
         auto* grid = new QGridLayout;
-        grid->setSpacing(0);
+        grid->setSpacing(10);
+        grid->setContentsMargins(5, 5, 5, 5);
+        grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         constexpr int Columns = 5;
         for (qsizetype i = 0; i < texts.size(); ++i) {
             auto* button = new TSelectButton(section, Utilities->ButtonFG, Utilities->ButtonBG);
             button->SetText(texts[i]);
-            button->setMinimumSize(64, 64);
-            button->setContentsMargins(5, 5, 5, 5);
+            button->setFixedSize(SelectorButtonSize, SelectorButtonSize);
             new EventHook(button, QEvent::MouseButtonRelease, [this] { SelectorClick(); });
             grid->addWidget(button, int(i / Columns), int(i % Columns));
             buttons.append({ texts[i], button });

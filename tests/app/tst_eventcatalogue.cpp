@@ -1,23 +1,13 @@
 #include "app/EventCatalogue.h"
 #include "app/KeyboardAvoidance.h"
+#include "tests/support/EventsTestSupport.h"
 
 #include <QtTest>
 
 using EventCatalogue::Row;
+using EventsTestSupport::EventType;
 
 namespace {
-std::shared_ptr<t_event_data> Type(const QString& name, const QString& category,
-    const QString& sub = QString(), const QString& order = QStringLiteral("1"))
-{
-    auto type = std::make_shared<t_event_data>();
-    type->shortName = name;
-    type->eventTypeGuid = QStringLiteral("guid-") + name;
-    type->eventTypeCategory = category;
-    type->subCategory = sub;
-    type->viewOrder = order;
-    return type;
-}
-
 std::shared_ptr<t_member_data> Member(const QString& id, const QString& age, const QString& gender)
 {
     auto member = std::make_shared<t_member_data>();
@@ -50,13 +40,14 @@ QString Describe(const QList<Row>& rows)
 RecordList<t_event_data> SampleTypes()
 {
     RecordList<t_event_data> types;
-    for (const auto& type :
-        { Type("200m", "running", "Sprints", "2"), Type("Hurdles", "running", "Hurdles", "1"),
-            Type("100m", "running", "Sprints", "1"), Type("Relay", "running", "Sprints", "x"),
-            Type("Cross", "Running", "Distance", "1"), Type("High Jump Fosbury", "jumping", "Vertical", "2"),
-            Type("High Jump", "jumping", "Vertical", "1"), Type("Long Jump", "jumping", "Horizontal", "1"),
-            Type("Triple Jump", "jumping", "Horizontal", "3"), Type("Shot", "throwing", "Put", "1"),
-            Type("Tug", "other", "Fun", "1") })
+    for (const auto& type : { EventType("200m", "running", "Sprints", "2"),
+             EventType("Hurdles", "running", "Hurdles", "1"), EventType("100m", "running", "Sprints", "1"),
+             EventType("Relay", "running", "Sprints", "x"), EventType("Cross", "Running", "Distance", "1"),
+             EventType("High Jump Fosbury", "jumping", "Vertical", "2"),
+             EventType("High Jump", "jumping", "Vertical", "1"),
+             EventType("Long Jump", "jumping", "Horizontal", "1"),
+             EventType("Triple Jump", "jumping", "Horizontal", "3"),
+             EventType("Shot", "throwing", "Put", "1"), EventType("Tug", "other", "Fun", "1") })
         types.Add(type);
     return types;
 }
@@ -116,8 +107,8 @@ private Q_SLOTS:
     void favouritesGroupByFirstCategoryMetAndSortNames()
     {
         RecordList<t_event_data> favourites;
-        for (const auto& type : { Type("Long Jump", "jumping"), Type("800m", "running"),
-                 Type("high Jump", "jumping"), Type("Tug", "other") })
+        for (const auto& type : { EventType("Long Jump", "jumping"), EventType("800m", "running"),
+                 EventType("high Jump", "jumping"), EventType("Tug", "other") })
             favourites.Add(type);
         QCOMPARE(Describe(EventCatalogue::FavouriteRows(favourites)),
             QString("[Jumping]|high Jump|Long Jump|[Running]|800m|[Other]|Tug"));

@@ -2,6 +2,7 @@
 #include "app/Forms.h"
 #include "platform/Clock.h"
 #include "platform/InstallSettings.h"
+#include "tests/support/EventsTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QDir>
@@ -10,19 +11,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
-namespace {
-// What the login screen leaves behind after a successful sign-in.
-void SignInAsTheLoginScreenDoes(ServiceFixture& f, const QString& user, const QString& password)
-{
-    QCOMPARE(QXWeb->SignIn(user, password), srSignedIn);
-    s_settings& s = QXData->currentSettings;
-    s.current_user = user;
-    s.current_password = password;
-    s.current_date = Clock::Now();
-    QVERIFY(QXFile->SaveSettings());
-    f.service.ClearReceived();
-}
+using EventsTestSupport::SignInAsTheLoginScreenDoes;
 
+namespace {
 void ShowAndRunTheStartUpStep()
 {
     Events->show();

@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "platform/Clock.h"
+#include "tests/support/EventsTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QCalendarWidget>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+using EventsTestSupport::SignInAsTheLoginScreenDoes;
 
 namespace {
 void ShowBuilt(int width = 480)
@@ -48,17 +51,6 @@ bool StoredSetting(const QString& box)
     if (box == QLatin1String("CheckBoxShowManualDivisionSelection"))
         return s.showManualDivisionSelection;
     return s.simpleHJ;
-}
-
-void SignInAsTheLoginScreenDoes(ServiceFixture& f, const QString& user, const QString& password)
-{
-    QCOMPARE(QXWeb->SignIn(user, password), srSignedIn);
-    s_settings& s = QXData->currentSettings;
-    s.current_user = user;
-    s.current_password = password;
-    s.current_date = Clock::Now();
-    QVERIFY(QXFile->SaveSettings());
-    f.service.ClearReceived();
 }
 
 QList<QWidget*> BusyControls()

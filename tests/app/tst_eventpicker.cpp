@@ -2,6 +2,7 @@
 #include "app/SelectButton.h"
 #include "app/SupportPanel.h"
 #include "platform/VirtualKeyboard.h"
+#include "tests/support/EventsTestSupport.h"
 #include "tests/support/FormsFixture.h"
 
 #include <QFile>
@@ -17,13 +18,7 @@
 namespace {
 void AddType(const QString& name, const QString& category, const QString& sub, const QString& order = "1")
 {
-    auto type = std::make_shared<t_event_data>();
-    type->shortName = name;
-    type->eventTypeGuid = QStringLiteral("guid-") + name;
-    type->eventTypeCategory = category;
-    type->subCategory = sub;
-    type->viewOrder = order;
-    QXData->eventList.Add(type);
+    QXData->eventList.Add(EventsTestSupport::EventType(name, category, sub, order));
 }
 
 void AddMember(const QString& age, const QString& gender)
