@@ -42,11 +42,11 @@ public:
         form.hide();
     }
 
-    // The change-date panel's picker; without one the working day stays.
+    // The change-date panel's day.
     QDateTime ChosenDay() const override
     {
-        if (const auto* edit = form.findChild<QDateEdit*>(QStringLiteral("DateEdit")))
-            return QDateTime(edit->date(), QTime(0, 0));
+        if (form.DateEdit)
+            return QDateTime(form.DateEdit->date(), QTime(0, 0));
         return QXData->currentSettings.current_date;
     }
 
@@ -64,11 +64,10 @@ public:
 
     ProgressTarget* RefreshBar(Refresh list) override
     {
-        static const char* const names[]
-            = { "ProgressBarMembers", "ProgressBarCRs", "ProgressBarPBs", "ProgressBarEvents" };
+        QProgressBar* const progressBars[]
+            = { form.ProgressBarMembers, form.ProgressBarCRs, form.ProgressBarPBs, form.ProgressBarEvents };
         auto& bar = bars[int(list)];
-        bar = std::make_unique<FittedProgress>(
-            nullptr, form.findChild<QProgressBar*>(QLatin1String(names[int(list)])));
+        bar = std::make_unique<FittedProgress>(nullptr, progressBars[int(list)]);
         return bar.get();
     }
 
