@@ -93,6 +93,8 @@ struct Screen : ServiceFixture {
         Events->resize(480, 800);
         Events->show();
         Events->TimerInit->stop();
+        // The offline download would otherwise fetch the entry lists these tests script or leave out.
+        Events->TimerDownload->stop();
         Events->LayoutProgress->hide();
         Events->RebuildViews();
         QVERIFY(QTest::qWaitForWindowExposed(Events));
