@@ -2,7 +2,7 @@
 // the six keys (the direction turned every time, so each sort meets the reverse order, the insertion's worst
 // case), and the search that parks half of the cards, then lets them back. A filter pass runs every 100 ms
 // while the official types and a re-sort follows every place computation, so both must stay within a frame
-// or two. Reported against one pass that only compares neighbouring rows, measured in the same run.
+// or two. Reported against reading every card's sort values once, measured in the same run.
 #include "bench/BenchForms.h"
 #include "model/DataForm.h"
 #include "results/CardList.h"
@@ -68,18 +68,13 @@ std::vector<TListBoxResults*> ListOrder()
     return cards;
 }
 
-// Baseline: every neighbouring pair of the list compared once by the key.
-void CompareNeighbours(benchmark::State& bench)
+// Baseline, the floor of any order: every card's sort values read once.
+void ReadSortValues(benchmark::State& bench)
 {
-    QXData->currentSettings.sorting = Sorting::SortTexts()[static_cast<std::size_t>(bench.range(0))];
-    Race->UpdateSortKey();
     const auto cards = ListOrder();
-    for (auto _ : bench) {
-        int sum = 0;
-        for (std::size_t i = 1; i < cards.size(); ++i)
-            sum += Race->CompareRows(cards[i - 1], cards[i]);
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : bench)
+        for (const TListBoxResults* card : cards)
+            benchmark::DoNotOptimize(Sorting::RowKey::Of(card->State()));
 }
 
 // The nominated list re-sorted: the comparisons, the insertion and the cards moved in the list.
@@ -108,7 +103,7 @@ void FilterHalfThenClear(benchmark::State& bench)
     bench.counters["filter_passes"] = benchmark::Counter(2.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(CompareNeighbours)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadSortValues)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResortNominated)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterHalfThenClear)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "results/ListBoxResults.h"
 
+#include <QSet>
 #include <QVBoxLayout>
 
 CardList::CardList(QWidget* parent)
@@ -51,15 +52,25 @@ TListBoxResults* CardList::At(int index) const
 
 void CardList::SetOrder(const std::vector<TListBoxResults*>& order)
 {
-    int next = 0;
-    for (TListBoxResults* card : order) {
-        const int at = IndexOf(card);
-        if (at < 0)
-            continue;
-        if (at != next) {
-            column->removeWidget(card);
-            column->insertWidget(next, card);
-        }
-        ++next;
-    }
+    std::vector<TListBoxResults*> current;
+    current.reserve(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i)
+        current.push_back(At(i));
+    QSet<const TListBoxResults*> present(current.cbegin(), current.cend());
+    std::vector<TListBoxResults*> wanted;
+    wanted.reserve(current.size());
+    for (TListBoxResults* card : order)
+        if (present.remove(card))
+            wanted.push_back(card);
+    // Cards the order leaves out keep their places after the others.
+    for (TListBoxResults* card : current)
+        if (present.contains(card))
+            wanted.push_back(card);
+    if (wanted == current)
+        return;
+    // Taken out and put back in one pass: a card moved at a time costs a search of the list each.
+    for (int i = Count() - 1; i >= 0; --i)
+        delete column->takeAt(i);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        column->insertWidget(static_cast<int>(i), wanted[i]);
 }

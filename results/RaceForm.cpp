@@ -5,6 +5,7 @@
 #include "model/ui/UtilitiesUi.h"
 #include "platform/VirtualKeyboard.h"
 #include "results/Animate.h"
+#include "results/BuildingPass.h"
 #include "results/CardList.h"
 #include "results/HeightSelector.h"
 #include "results/HeightsBar.h"
@@ -353,18 +354,8 @@ void TRace::StartBuild()
     FormResize();
     progressBar->setRange(0, static_cast<int>(entrants.size()));
     progressBar->setValue(0);
-    labelNominated->clear();
-    labelDenominated->clear();
-    layoutSubProgress->show();
-    savedTabIndex = tabControl->currentIndex();
-    tabControl->setTabVisible(TabNominated, false);
-    tabControl->setTabVisible(TabDenominated, false);
-    tabControl->setTabVisible(TabBuilding, true);
-    tabControl->setCurrentIndex(TabBuilding);
-    nominatedList->setEnabled(false);
-    nominatedList->hide();
-    layoutMain->setEnabled(false);
-    layoutMain->hide();
+    savedTabIndex = BuildingPass::Begin(
+        { tabControl, nominatedList, layoutMain, layoutSubProgress, labelNominated, labelDenominated });
     timerLoad->start();
 }
 
@@ -411,15 +402,9 @@ void TRace::TimerLoadTimer()
         return;
     }
 
-    layoutSubProgress->hide();
-    nominatedList->setEnabled(true);
-    nominatedList->show();
-    tabControl->setTabVisible(TabNominated, true);
-    tabControl->setTabVisible(TabDenominated, true);
-    tabControl->setCurrentIndex(savedTabIndex > 1 ? 0 : savedTabIndex);
-    tabControl->setTabVisible(TabBuilding, false);
-    layoutMain->setEnabled(true);
-    layoutMain->show();
+    BuildingPass::End(
+        { tabControl, nominatedList, layoutMain, layoutSubProgress, labelNominated, labelDenominated },
+        savedTabIndex);
     SortNominatedList();
     ResortDenominated(false);
     RepaintRows();
@@ -709,7 +694,10 @@ void TRace::LayoutToolbar()
                 edge -= width;
         return edge;
     };
-    const int backWidth = buttonBack->sizeHint().width() + topBar->layout()->contentsMargins().left();
+    // The title keeps its least width beside the back button, and every item its spacing.
+    const int spacing = topBar->layout()->spacing();
+    const int backWidth = buttonBack->sizeHint().width() + topBar->layout()->contentsMargins().left()
+        + LabelTitle->minimumWidth() + spacing * static_cast<int>(images.size() + 2);
     while (backWidth > leftEdge() && width > 1)
         --width;
     for (QWidget* image : images)

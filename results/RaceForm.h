@@ -356,6 +356,8 @@ private:
     void EndNominateAll();
     void ApplySearchToNominated();
     void ShowSortArrow(bool animate);
+    // The rows in the order of the sort key: the stable insertion, or the Denominated list's exchange sort.
+    std::vector<TListBoxResults*> SortedRows(const std::vector<TListBoxResults*>& rows, bool exchange) const;
     Nominations::TapLock listViewLock;
     bool nomAllNominates = false;
     SwipeRecogniser* swipes = nullptr;

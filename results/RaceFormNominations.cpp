@@ -4,6 +4,7 @@
 #include "model/DataForm.h"
 #include "platform/Prompts.h"
 #include "results/Animate.h"
+#include "results/BuildingPass.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "results/Nominations.h"
@@ -23,9 +24,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int TabNominated = 0;
 constexpr int TabDenominated = 1;
-constexpr int TabBuilding = 2;
 constexpr int LineHeight = 50;
 constexpr int ShrinkDuration = 200;
 const QColor DarkBlue(0x15, 0x63, 0x9C);
@@ -254,18 +253,8 @@ void TRace::ButtonNomAllClick()
         nomAllNominates ? nominated : 0, nominated + static_cast<int>(denominatedRows.size()));
     progressBar->setValue(nominated);
     ShowProgress(QString());
-    labelNominated->clear();
-    labelDenominated->clear();
-    layoutSubProgress->show();
-    savedTabIndex = tabControl->currentIndex();
-    tabControl->setTabVisible(TabNominated, false);
-    tabControl->setTabVisible(TabDenominated, false);
-    tabControl->setTabVisible(TabBuilding, true);
-    tabControl->setCurrentIndex(TabBuilding);
-    nominatedList->setEnabled(false);
-    nominatedList->hide();
-    layoutMain->setEnabled(false);
-    layoutMain->hide();
+    savedTabIndex = BuildingPass::Begin(
+        { tabControl, nominatedList, layoutMain, layoutSubProgress, labelNominated, labelDenominated });
     timerNomAll->start();
 }
 
@@ -302,15 +291,9 @@ void TRace::EndNominateAll()
     SyncDenominatedView();
     UpdateUploadIcon();
     RecomputePlaces();
-    layoutSubProgress->hide();
-    nominatedList->setEnabled(true);
-    nominatedList->show();
-    tabControl->setTabVisible(TabNominated, true);
-    tabControl->setTabVisible(TabDenominated, true);
-    tabControl->setCurrentIndex(savedTabIndex > 1 ? 0 : savedTabIndex);
-    tabControl->setTabVisible(TabBuilding, false);
-    layoutMain->setEnabled(true);
-    layoutMain->show();
+    BuildingPass::End(
+        { tabControl, nominatedList, layoutMain, layoutSubProgress, labelNominated, labelDenominated },
+        savedTabIndex);
     SortNominatedList();
     HideProgress();
 }

@@ -106,7 +106,12 @@ void TRace::ResultMarked(CardState&)
 
 void TRace::UpdateUploadIcon()
 {
-    imageUpload->setVisible(SaveData::UploadIconVisible(PlacedRows()));
+    const bool shown = SaveData::UploadIconVisible(PlacedRows());
+    if (shown == imageUpload->isHidden()) {
+        imageUpload->setVisible(shown);
+        // The other images make room for it, or take back what it leaves.
+        LayoutToolbar();
+    }
 }
 
 bool TRace::UploadIconShown() const

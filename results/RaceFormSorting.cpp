@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
+#include <numeric>
 
 namespace {
 constexpr int TabNominated = 0;
@@ -112,6 +113,32 @@ int TRace::CompareRows(const TListBoxResults* a, const TListBoxResults* b) const
     return Sorting::CompareRows(a->State(), b->State(), sortKey, QXData->currentSettings.sortAscending);
 }
 
+std::vector<TListBoxResults*> TRace::SortedRows(
+    const std::vector<TListBoxResults*>& rows, bool exchange) const
+{
+    // Each row's values are read once; the comparisons then only look at them.
+    std::vector<Sorting::RowKey> keys;
+    keys.reserve(rows.size());
+    for (const TListBoxResults* row : rows)
+        keys.push_back(Sorting::RowKey::Of(row->State()));
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    const bool ascending = QXData->currentSettings.sortAscending;
+    const std::function<int(const int&, const int&)> compare = [&](const int& a, const int& b) {
+        return Sorting::CompareRows(
+            keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)], sortKey, ascending);
+    };
+    if (exchange)
+        Sorting::ExchangeSort(order, compare);
+    else
+        Sorting::InsertionSort(order, compare);
+    std::vector<TListBoxResults*> sorted;
+    sorted.reserve(rows.size());
+    for (int i : order)
+        sorted.push_back(rows[static_cast<std::size_t>(i)]);
+    return sorted;
+}
+
 void TRace::SortNominatedList()
 {
     // The list is disabled while rows are built or moved in bulk; an open keypad keeps the rows in place.
@@ -121,9 +148,7 @@ void TRace::SortNominatedList()
     cards.reserve(static_cast<std::size_t>(nominatedList->Count()));
     for (int i = 0; i < nominatedList->Count(); ++i)
         cards.push_back(nominatedList->At(i));
-    Sorting::InsertionSort<TListBoxResults*>(
-        cards, [this](TListBoxResults* const& a, TListBoxResults* const& b) { return CompareRows(a, b); });
-    nominatedList->SetOrder(cards);
+    nominatedList->SetOrder(SortedRows(cards, false));
     RepaintRows();
 }
 
@@ -180,9 +205,7 @@ void TRace::ResortDenominated(bool progress)
     labelProgress->setText(text);
     if (progress)
         ShowProgress(text);
-    std::vector<TListBoxResults*> rows(denominatedRows.cbegin(), denominatedRows.cend());
-    Sorting::ExchangeSort<TListBoxResults*>(
-        rows, [this](TListBoxResults* const& a, TListBoxResults* const& b) { return CompareRows(a, b); });
+    const auto rows = SortedRows({ denominatedRows.cbegin(), denominatedRows.cend() }, true);
     denominatedRows = QList<TListBoxResults*>(rows.cbegin(), rows.cend());
     listViewDenominated->clear();
     SyncDenominatedView();

@@ -27,18 +27,6 @@ bool ReadPB(const QString& text, float& value)
     return true;
 }
 
-int MembershipNumber(const CardState& row)
-{
-    bool ok = false;
-    const int number = row.entrant ? row.entrant->membershipNumber.trimmed().toInt(&ok) : 0;
-    return ok ? number : -1;
-}
-
-QString FirstnameOf(const CardState& row)
-{
-    return row.member ? row.member->firstname : QString();
-}
-
 int Sign(int value)
 {
     return value < 0 ? -1 : value > 0 ? 1 : 0;
@@ -55,48 +43,42 @@ Answer OneSided(bool aHasIt)
     return { aHasIt ? -1 : 1, true };
 }
 
-Answer ComparePB(const CardState& a, const CardState& b)
+using Sorting::RowKey;
+
+Answer ComparePB(const RowKey& a, const RowKey& b)
 {
-    const bool hasA = a.pbRecord != nullptr;
-    const bool hasB = b.pbRecord != nullptr;
-    if (hasA != hasB)
-        return OneSided(hasA);
-    if (!hasA)
+    if (a.hasPB != b.hasPB)
+        return OneSided(a.hasPB);
+    if (!a.hasPB)
         return { Sorting::CompareByIdNumber(a, b) };
-    float va = 0, vb = 0;
-    if (!ReadPB(a.pbRecord->resultValue, va) || !ReadPB(b.pbRecord->resultValue, vb))
+    if (!a.pbReadable || !b.pbReadable)
         return { Sorting::CompareByIdNumber(a, b), true };
-    if (va == vb)
+    if (a.pb == b.pb)
         return { Sorting::CompareByIdNumber(a, b) };
-    const bool up = a.eventData && IsImprovementUp(a.eventData->improvement);
-    return { (va > vb) == up ? -1 : 1 };
+    return { (a.pb > b.pb) == a.improvementUp ? -1 : 1 };
 }
 
-Answer ComparePlace(const CardState& a, const CardState& b)
+Answer ComparePlace(const RowKey& a, const RowKey& b)
 {
-    const int pa = a.Place();
-    const int pb = b.Place();
-    if (pa > 0 && pb > 0 && pa != pb)
-        return { pa < pb ? -1 : 1 };
-    if ((pa != 0) != (pb != 0))
-        return OneSided(pa != 0);
+    if (a.place > 0 && b.place > 0 && a.place != b.place)
+        return { a.place < b.place ? -1 : 1 };
+    if ((a.place != 0) != (b.place != 0))
+        return OneSided(a.place != 0);
     return { Sorting::CompareByIdNumber(a, b) };
 }
 
-Answer CompareOrder(const CardState& a, const CardState& b)
+Answer CompareOrder(const RowKey& a, const RowKey& b)
 {
-    const QString ca = a.result ? a.result->comments : QString();
-    const QString cb = b.result ? b.result->comments : QString();
-    if (!ca.isEmpty() && !cb.isEmpty()) {
-        const int texts = Sorting::CompareTexts(ca, cb);
+    if (!a.order.isEmpty() && !b.order.isEmpty()) {
+        const int texts = Sorting::CompareTexts(a.order, b.order);
         return { texts != 0 ? texts : Sorting::CompareByIdNumber(a, b) };
     }
-    if (ca.isEmpty() != cb.isEmpty())
-        return OneSided(!ca.isEmpty());
+    if (a.order.isEmpty() != b.order.isEmpty())
+        return OneSided(!a.order.isEmpty());
     return { Sorting::CompareByIdNumber(a, b) };
 }
 
-Answer CompareNames(const QString& a, const QString& b, const CardState& rowA, const CardState& rowB)
+Answer CompareNames(const QString& a, const QString& b, const RowKey& rowA, const RowKey& rowB)
 {
     const int texts = Sorting::CompareTexts(a, b);
     return { texts != 0 ? texts : Sorting::CompareByIdNumber(rowA, rowB) };
@@ -125,16 +107,37 @@ int CompareTexts(const QString& a, const QString& b)
     return Sign(QString::compare(a, b, Qt::CaseInsensitive));
 }
 
-int CompareByIdNumber(const CardState& a, const CardState& b)
+RowKey RowKey::Of(const CardState& row)
 {
-    const int na = MembershipNumber(a);
-    const int nb = MembershipNumber(b);
-    if (na != nb)
-        return na < nb ? -1 : 1;
-    return Sign(QString::compare(FirstnameOf(a), FirstnameOf(b), Qt::CaseSensitive));
+    RowKey key;
+    bool ok = false;
+    const int number = row.entrant ? row.entrant->membershipNumber.trimmed().toInt(&ok) : 0;
+    key.number = ok ? number : -1;
+    if (row.member) {
+        key.firstname = row.member->firstname;
+        key.surname = row.member->surname;
+    }
+    key.hasPB = row.pbRecord != nullptr;
+    key.pbReadable = key.hasPB && ReadPB(row.pbRecord->resultValue, key.pb);
+    key.improvementUp = row.eventData && IsImprovementUp(row.eventData->improvement);
+    key.place = row.Place();
+    key.order = row.result ? row.result->comments : QString();
+    return key;
 }
 
-int CompareRows(const CardState& a, const CardState& b, int sortKey, bool ascending)
+int CompareByIdNumber(const RowKey& a, const RowKey& b)
+{
+    if (a.number != b.number)
+        return a.number < b.number ? -1 : 1;
+    return Sign(QString::compare(a.firstname, b.firstname, Qt::CaseSensitive));
+}
+
+int CompareByIdNumber(const CardState& a, const CardState& b)
+{
+    return CompareByIdNumber(RowKey::Of(a), RowKey::Of(b));
+}
+
+int CompareRows(const RowKey& a, const RowKey& b, int sortKey, bool ascending)
 {
     Answer answer;
     switch (sortKey) {
@@ -142,10 +145,10 @@ int CompareRows(const CardState& a, const CardState& b, int sortKey, bool ascend
         answer = { CompareByIdNumber(a, b) };
         break;
     case Firstname:
-        answer = CompareNames(a.member->firstname, b.member->firstname, a, b);
+        answer = CompareNames(a.firstname, b.firstname, a, b);
         break;
     case Lastname:
-        answer = CompareNames(a.member->surname, b.member->surname, a, b);
+        answer = CompareNames(a.surname, b.surname, a, b);
         break;
     case PB:
         answer = ComparePB(a, b);
@@ -160,6 +163,11 @@ int CompareRows(const CardState& a, const CardState& b, int sortKey, bool ascend
         return 0;
     }
     return answer.fixed || ascending ? answer.value : -answer.value;
+}
+
+int CompareRows(const CardState& a, const CardState& b, int sortKey, bool ascending)
+{
+    return CompareRows(RowKey::Of(a), RowKey::Of(b), sortKey, ascending);
 }
 
 bool MatchesSearch(const t_member_data& member, const QString& text)

@@ -17,11 +17,27 @@ const std::vector<QString>& SortTexts();
 // The key whose text equals `text` exactly; any other text keeps `current`.
 int UpdateSortKey(const QString& text, int current);
 
+// What the comparisons read of a row, read once per sort: a PB text is parsed once, not at every comparison.
+struct RowKey {
+    static RowKey Of(const CardState& row);
+    int number = -1;
+    QString firstname;
+    QString surname;
+    bool hasPB = false;
+    bool pbReadable = false;
+    float pb = 0;
+    bool improvementUp = false;
+    int place = 0;
+    QString order;
+};
+
 // Without regard to letter case.
 int CompareTexts(const QString& a, const QString& b);
 // Membership numbers as integers (-1 when not one), then first names by character codes.
 int CompareByIdNumber(const CardState& a, const CardState& b);
 int CompareRows(const CardState& a, const CardState& b, int sortKey, bool ascending);
+int CompareByIdNumber(const RowKey& a, const RowKey& b);
+int CompareRows(const RowKey& a, const RowKey& b, int sortKey, bool ascending);
 
 // Stable: each row moves back past the rows that compare greater, so equal rows keep their order.
 template <typename T>

@@ -107,6 +107,20 @@ private Q_SLOTS:
         QCOMPARE(stored->Place, 0);
     }
 
+    void fingerSwipeTakesOutAnUnplacedRow()
+    {
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F" }), QStringLiteral("Shot Put")));
+        TListBoxResults* row = Row("m-1");
+        QPointingDevice* screen = QTest::createTouchDevice();
+        QTest::touchEvent(Race, screen).press(0, row->mapTo(Race, QPoint(80, 40)), Race);
+        QTest::touchEvent(Race, screen).move(0, row->mapTo(Race, QPoint(170, 42)), Race);
+        QTest::touchEvent(Race, screen).move(0, row->mapTo(Race, QPoint(260, 45)), Race);
+        QTest::touchEvent(Race, screen).release(0, row->mapTo(Race, QPoint(260, 45)), Race);
+        QVERIFY(Race->DenominatedRows().contains(row));
+        QCOMPARE(Race->NominatedRows().size(), 1);
+        delete screen;
+    }
+
     // A short drag, a steep one and one to the left are no swipes.
     void dragsThatAreNoRightSwipeKeepTheRow_data()
     {
