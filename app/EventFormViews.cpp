@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -47,6 +48,32 @@ void SetFitted(QLabel* label, const QString& text, qreal size)
     label->setText(text);
     UtilitiesUi::FitTextToWidth(label);
 }
+
+// The bar's texts are set while the bar is still collapsed, before its labels have their width: each
+// label fits its text again from its own size whenever its width changes.
+class RefitOnWidthChange : public QObject {
+public:
+    RefitOnWidthChange(QLabel* label, qreal size)
+        : QObject(label)
+        , size(size)
+    {
+        label->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width()) {
+                auto* label = static_cast<QLabel*>(watched);
+                SetFitted(label, label->text(), size);
+            }
+        }
+        return false;
+    }
+
+private:
+    qreal size;
+};
 
 QPixmap GoArrow()
 {
@@ -87,8 +114,10 @@ void TEvents::BuildSelectionBar()
     LabelEventHeat = BarLabel(LayoutSelection, "LabelEventHeat", 20);
     LabelAgeGender = BarLabel(LayoutSelection, "LabelAgeGender", 15);
     LabelSelectionCounts = BarLabel(LayoutSelection, "LabelSelectionCounts", 12);
-    for (QLabel* label : { LabelEventHeat, LabelAgeGender, LabelSelectionCounts }) {
+    for (const auto& [label, size] : { std::pair { LabelEventHeat, 20 }, std::pair { LabelAgeGender, 15 },
+             std::pair { LabelSelectionCounts, 12 } }) {
         label->setMinimumWidth(1);
+        new RefitOnWidthChange(label, size);
         texts->addWidget(label);
     }
     bar->addLayout(texts, 1);

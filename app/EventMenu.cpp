@@ -320,8 +320,8 @@ void TEvents::PanelMenuClick()
         HideMenu();
 }
 
-// A sign-out or an upload while a request waits would let the old login's reply land in the next user's lists,
-// or give the web client a second operation.
+// A sign-out or an upload while a request waits would let the old login's reply land in the next user's
+// lists, or give the web client a second operation.
 void TEvents::FollowWebBusy(bool busy)
 {
     if (!webBusyFollowed && QXWeb) {
@@ -475,11 +475,6 @@ void TEvents::FormResize()
     margins.setLeft(margin);
     margins.setRight(margin);
     LayoutMain->layout()->setContentsMargins(margins);
-    for (const auto& [label, size] : { std::pair { LabelSelectionCounts, 12 },
-             std::pair { LabelEventHeat, 20 }, std::pair { LabelAgeGender, 15 } }) {
-        SetFontSize(label, size);
-        UtilitiesUi::FitTextToWidth(label);
-    }
     if (!LayoutManualNominations->isHidden())
         LayoutSubManualNominations->setFixedSize(qMin(350, LayoutManualNominations->width() - 50),
             qMin(500, LayoutManualNominations->height() - 100));

@@ -1,6 +1,7 @@
 #include "app/EventSummary.h"
 
 #include "app/EventForm.h"
+#include "app/EventScreenWidgets.h"
 #include "app/EventSelection.h"
 #include "app/FloatAnimation.h"
 #include "app/GroupedView.h"
@@ -45,26 +46,6 @@ QWidget* HeaderCell(QWidget* headers, const char* name, QLabel*& label, const ch
     label->setObjectName(QLatin1String(labelName));
     return cell;
 }
-
-// Lines the rows and the headers up again whenever the list's width changes.
-class ResizeHook : public QObject {
-public:
-    ResizeHook(QWidget* watched, std::function<void()> resized)
-        : QObject(watched)
-        , resized(std::move(resized))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            resized();
-        return false;
-    }
-
-private:
-    std::function<void()> resized;
-};
 
 void PlaceHeader(QWidget* cell, QLabel* label, int left, int width, int labelShift, int labelNarrower)
 {
@@ -177,7 +158,9 @@ void TEvents::BuildSummaryPage()
     rows.setColor(QPalette::Base, Qt::white);
     rows.setColor(QPalette::AlternateBase, QColor(0xF3, 0xF3, 0xF3));
     ListViewSummary->setPalette(rows);
-    new ResizeHook(ListViewSummary->viewport(), [this] { ListViewSummaryResize(); });
+    // Lines the rows and the headers up again whenever the list's width changes.
+    new EventScreenWidgets::EventHook(
+        ListViewSummary->viewport(), QEvent::Resize, [this] { ListViewSummaryResize(); });
     page->addWidget(ListViewSummary, 1);
 
     const auto moveX = [](QWidget* layer) { return [layer](qreal x) { layer->move(qRound(x), 0); }; };

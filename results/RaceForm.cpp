@@ -674,11 +674,12 @@ void TRace::FormResize()
     title.setPixelSize(20);
     LabelTitle->setFont(title);
     labelCR->setFont(font());
+    // The images give way first; the texts are then fitted to what the bar leaves them, so that no letter
+    // is cut.
+    LayoutToolbar();
     topBar->layout()->activate();
-    // Fitted to what the bar leaves them, so that no letter is cut.
     UtilitiesUi::FitTextToWidth(LabelTitle);
     UtilitiesUi::FitTextToWidth(labelCR);
-    LayoutToolbar();
 }
 
 void TRace::LayoutToolbar()
