@@ -138,9 +138,7 @@ TSupportPanel::TSupportPanel(QWidget* layer, QProgressBar* bar)
     LayoutBackupProgress->hide();
     column->addWidget(body, 1);
 
-    opacity = new QGraphicsOpacityEffect(layer);
-    opacity->setOpacity(0);
-    layer->setGraphicsEffect(opacity);
+    InstallFade(0);
     FloatAnimationShowHideBackup = new FloatAnimation(this, 200);
     FloatAnimationShowHideBackup->process = [this](qreal value) { opacity->setOpacity(value); };
     FloatAnimationShowHideBackup->finish = [this] { FloatAnimationShowHideBackupFinish(); };
@@ -191,9 +189,18 @@ void TSupportPanel::ButtonBackupClick()
     Fade(1);
 }
 
+void TSupportPanel::InstallFade(qreal start)
+{
+    opacity = new QGraphicsOpacityEffect(LayoutBackup);
+    opacity->setOpacity(start);
+    LayoutBackup->setGraphicsEffect(opacity);
+}
+
 void TSupportPanel::Fade(qreal target)
 {
     FloatAnimationShowHideBackup->Stop();
+    if (!opacity)
+        InstallFade(1);
     FloatAnimationShowHideBackup->Start(opacity->opacity(), target);
 }
 
@@ -203,6 +210,10 @@ void TSupportPanel::FloatAnimationShowHideBackupFinish()
         LayoutBackup->hide();
         return;
     }
+    // Shown whole, the layer goes without the effect: under it, the page repainted beneath (the menu
+    // closing) is not painted over again, and parts of the panel stay hidden on an X11 display.
+    LayoutBackup->setGraphicsEffect(nullptr);
+    opacity = nullptr;
     if (StepRunning()) {
         // Packing now would rewrite the archive that is being sent.
         packWhenIdle = !archive->Busy();

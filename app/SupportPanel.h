@@ -61,9 +61,10 @@ private:
     void ShowCover();
     void HideCover();
     void StepEnded();
+    void InstallFade(qreal start);
     void Fade(qreal target);
 
-    QGraphicsOpacityEffect* opacity;
+    QGraphicsOpacityEffect* opacity = nullptr;
     // A fade-in that found a step running: pack once it ends.
     bool packWhenIdle = false;
 };
