@@ -9,9 +9,9 @@
 
 // A row of the comparison table: the entrant's number and names, its PB text (none when null), its place and
 // its Order# comment.
-struct RowSpec {
-    RowSpec() = default;
-    RowSpec(const char* id, const char* first, const char* last = "Lee", const char* pb = nullptr,
+struct SampleRow {
+    SampleRow() = default;
+    SampleRow(const char* id, const char* first, const char* last = "Lee", const char* pb = nullptr,
         int place = 0, const char* order = "")
         : id(QLatin1String(id))
         , first(QLatin1String(first))
@@ -28,7 +28,7 @@ struct RowSpec {
     int place = 0;
     QString order;
 };
-Q_DECLARE_METATYPE(RowSpec)
+Q_DECLARE_METATYPE(SampleRow)
 
 // The order of the results screen's rows and its search match, without the screen.
 class SortingTest : public QObject {
@@ -37,20 +37,20 @@ class SortingTest : public QObject {
     std::unique_ptr<FormsFixture> forms;
     std::vector<std::unique_ptr<CardState>> built;
 
-    CardState& Build(const RowSpec& spec, const QString& event)
+    CardState& Build(const SampleRow& sample, const QString& event)
     {
         const QString guid = QStringLiteral("m-%1").arg(built.size());
-        CardTestData::AddMember(guid, spec.id, spec.first, spec.last);
+        CardTestData::AddMember(guid, sample.id, sample.first, sample.last);
         auto entrant = CardTestData::Entrant(event, QStringLiteral("Final"), guid);
-        entrant->membershipNumber = spec.id;
+        entrant->membershipNumber = sample.id;
         auto card = std::make_unique<CardState>();
         card->Build(entrant, nullptr);
-        if (!spec.pb.isNull()) {
+        if (!sample.pb.isNull()) {
             card->pbRecord = std::make_shared<t_pb_data>();
-            card->pbRecord->resultValue = spec.pb;
+            card->pbRecord->resultValue = sample.pb;
         }
-        card->SetPlace(spec.place);
-        card->result->comments = spec.order;
+        card->SetPlace(sample.place);
+        card->result->comments = sample.order;
         built.push_back(std::move(card));
         return *built.back();
     }
@@ -72,79 +72,84 @@ private Q_SLOTS:
         QTest::addColumn<QString>("event");
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("ascending");
-        QTest::addColumn<RowSpec>("a");
-        QTest::addColumn<RowSpec>("b");
+        QTest::addColumn<SampleRow>("a");
+        QTest::addColumn<SampleRow>("b");
         QTest::addColumn<int>("expected");
         const QString shot = QStringLiteral("Shot Put");
         using S = Sorting::SortKey;
         QTest::newRow("numbers, not texts: 9 before 10")
-            << shot << int(S::IdNumber) << true << RowSpec { "9", "Ann" } << RowSpec { "10", "Ann" } << -1;
+            << shot << int(S::IdNumber) << true << SampleRow { "9", "Ann" } << SampleRow { "10", "Ann" }
+            << -1;
         QTest::newRow("descending turns the number order")
-            << shot << int(S::IdNumber) << false << RowSpec { "9", "Ann" } << RowSpec { "10", "Ann" } << 1;
+            << shot << int(S::IdNumber) << false << SampleRow { "9", "Ann" } << SampleRow { "10", "Ann" }
+            << 1;
         QTest::newRow("equal numbers: capitals first")
-            << shot << int(S::IdNumber) << true << RowSpec { "12", "Ann" } << RowSpec { "12", "ann" } << -1;
+            << shot << int(S::IdNumber) << true << SampleRow { "12", "Ann" } << SampleRow { "12", "ann" }
+            << -1;
         QTest::newRow("equal number and first name")
-            << shot << int(S::IdNumber) << true << RowSpec { "12", "Ann" } << RowSpec { "12", "Ann" } << 0;
+            << shot << int(S::IdNumber) << true << SampleRow { "12", "Ann" } << SampleRow { "12", "Ann" }
+            << 0;
         QTest::newRow("a number that is not an integer sorts as -1")
-            << shot << int(S::IdNumber) << true << RowSpec { "X7", "Ann" } << RowSpec { "0", "Ann" } << -1;
+            << shot << int(S::IdNumber) << true << SampleRow { "X7", "Ann" } << SampleRow { "0", "Ann" }
+            << -1;
         QTest::newRow("first names without regard to case")
-            << shot << int(S::Firstname) << true << RowSpec { "5", "bob" } << RowSpec { "4", "Ann" } << 1;
+            << shot << int(S::Firstname) << true << SampleRow { "5", "bob" } << SampleRow { "4", "Ann" } << 1;
         QTest::newRow("equal first names fall back to the number")
-            << shot << int(S::Firstname) << true << RowSpec { "5", "ann" } << RowSpec { "4", "Ann" } << 1;
+            << shot << int(S::Firstname) << true << SampleRow { "5", "ann" } << SampleRow { "4", "Ann" } << 1;
         QTest::newRow("surnames, descending")
-            << shot << int(S::Lastname) << false << RowSpec { "1", "Ann", "Adams" }
-            << RowSpec { "2", "Ann", "Brown" } << 1;
+            << shot << int(S::Lastname) << false << SampleRow { "1", "Ann", "Adams" }
+            << SampleRow { "2", "Ann", "Brown" } << 1;
         QTest::newRow("PB with Up, ascending: the highest first")
-            << shot << int(S::PB) << true << RowSpec { "1", "Ann", "Lee", "9.50" }
-            << RowSpec { "2", "Ann", "Lee", "10.20" } << 1;
+            << shot << int(S::PB) << true << SampleRow { "1", "Ann", "Lee", "9.50" }
+            << SampleRow { "2", "Ann", "Lee", "10.20" } << 1;
         QTest::newRow("PB with Down, ascending: the lowest first")
-            << QStringLiteral("800m") << int(S::PB) << true << RowSpec { "1", "Ann", "Lee", "2:10.00" }
-            << RowSpec { "2", "Ann", "Lee", "2:05.50" } << 1;
+            << QStringLiteral("800m") << int(S::PB) << true << SampleRow { "1", "Ann", "Lee", "2:10.00" }
+            << SampleRow { "2", "Ann", "Lee", "2:05.50" } << 1;
         QTest::newRow("PB with Up, descending: the lowest first")
-            << shot << int(S::PB) << false << RowSpec { "1", "Ann", "Lee", "9.50" }
-            << RowSpec { "2", "Ann", "Lee", "10.20" } << -1;
+            << shot << int(S::PB) << false << SampleRow { "1", "Ann", "Lee", "9.50" }
+            << SampleRow { "2", "Ann", "Lee", "10.20" } << -1;
         QTest::newRow("equal PBs fall back to the number")
-            << shot << int(S::PB) << true << RowSpec { "2", "Ann", "Lee", "9.5" }
-            << RowSpec { "1", "Ann", "Lee", "09.50" } << 1;
+            << shot << int(S::PB) << true << SampleRow { "2", "Ann", "Lee", "9.5" }
+            << SampleRow { "1", "Ann", "Lee", "09.50" } << 1;
         QTest::newRow("a row without a PB is last, ascending")
-            << shot << int(S::PB) << true << RowSpec { "1", "Ann" } << RowSpec { "2", "Ann", "Lee", "9.0" }
-            << 1;
+            << shot << int(S::PB) << true << SampleRow { "1", "Ann" }
+            << SampleRow { "2", "Ann", "Lee", "9.0" } << 1;
         QTest::newRow("a row without a PB is last, descending")
-            << shot << int(S::PB) << false << RowSpec { "1", "Ann" } << RowSpec { "2", "Ann", "Lee", "9.0" }
-            << 1;
+            << shot << int(S::PB) << false << SampleRow { "1", "Ann" }
+            << SampleRow { "2", "Ann", "Lee", "9.0" } << 1;
         QTest::newRow("neither has a PB: the number, in the direction")
-            << shot << int(S::PB) << false << RowSpec { "1", "Ann" } << RowSpec { "2", "Ann" } << 1;
+            << shot << int(S::PB) << false << SampleRow { "1", "Ann" } << SampleRow { "2", "Ann" } << 1;
         QTest::newRow("an unreadable PB: number ascending, whatever the direction")
-            << shot << int(S::PB) << false << RowSpec { "5", "Ann", "Lee", "n/a" }
-            << RowSpec { "6", "Ann", "Lee", "9.0" } << -1;
+            << shot << int(S::PB) << false << SampleRow { "5", "Ann", "Lee", "n/a" }
+            << SampleRow { "6", "Ann", "Lee", "9.0" } << -1;
         QTest::newRow("places: the smaller first")
-            << shot << int(S::Place) << true << RowSpec { "1", "Ann", "Lee", nullptr, 2 }
-            << RowSpec { "2", "Ann", "Lee", nullptr, 1 } << 1;
+            << shot << int(S::Place) << true << SampleRow { "1", "Ann", "Lee", nullptr, 2 }
+            << SampleRow { "2", "Ann", "Lee", nullptr, 1 } << 1;
         QTest::newRow("places descending: the larger first")
-            << shot << int(S::Place) << false << RowSpec { "1", "Ann", "Lee", nullptr, 2 }
-            << RowSpec { "2", "Ann", "Lee", nullptr, 1 } << -1;
+            << shot << int(S::Place) << false << SampleRow { "1", "Ann", "Lee", nullptr, 2 }
+            << SampleRow { "2", "Ann", "Lee", nullptr, 1 } << -1;
         QTest::newRow("places descending: unplaced still last")
-            << shot << int(S::Place) << false << RowSpec { "1", "Ann", "Lee", nullptr, 0 }
-            << RowSpec { "2", "Ann", "Lee", nullptr, 3 } << 1;
+            << shot << int(S::Place) << false << SampleRow { "1", "Ann", "Lee", nullptr, 0 }
+            << SampleRow { "2", "Ann", "Lee", nullptr, 3 } << 1;
         QTest::newRow("equal places fall back to the number")
-            << shot << int(S::Place) << true << RowSpec { "2", "Ann", "Lee", nullptr, 1 }
-            << RowSpec { "1", "Ann", "Lee", nullptr, 1 } << 1;
+            << shot << int(S::Place) << true << SampleRow { "2", "Ann", "Lee", nullptr, 1 }
+            << SampleRow { "1", "Ann", "Lee", nullptr, 1 } << 1;
         QTest::newRow("Order# as text: 10 before 9")
-            << shot << int(S::OrderNumber) << true << RowSpec { "1", "Ann", "Lee", nullptr, 0, "10" }
-            << RowSpec { "2", "Ann", "Lee", nullptr, 0, "9" } << -1;
+            << shot << int(S::OrderNumber) << true << SampleRow { "1", "Ann", "Lee", nullptr, 0, "10" }
+            << SampleRow { "2", "Ann", "Lee", nullptr, 0, "9" } << -1;
         QTest::newRow("Order# descending: an empty one still last")
-            << shot << int(S::OrderNumber) << false << RowSpec { "1", "Ann", "Lee", nullptr, 0, "" }
-            << RowSpec { "2", "Ann", "Lee", nullptr, 0, "3" } << 1;
+            << shot << int(S::OrderNumber) << false << SampleRow { "1", "Ann", "Lee", nullptr, 0, "" }
+            << SampleRow { "2", "Ann", "Lee", nullptr, 0, "3" } << 1;
         QTest::newRow("an unknown key keeps the order")
-            << shot << 6 << true << RowSpec { "9", "Ann" } << RowSpec { "10", "Ann" } << 0;
+            << shot << 6 << true << SampleRow { "9", "Ann" } << SampleRow { "10", "Ann" } << 0;
     }
     void compareRowsFollowsKeyAndDirection()
     {
         QFETCH(QString, event);
         QFETCH(int, key);
         QFETCH(bool, ascending);
-        QFETCH(RowSpec, a);
-        QFETCH(RowSpec, b);
+        QFETCH(SampleRow, a);
+        QFETCH(SampleRow, b);
         QFETCH(int, expected);
         CardState& rowA = Build(a, event);
         CardState& rowB = Build(b, event);
@@ -174,10 +179,10 @@ private Q_SLOTS:
     {
         const QString shot = QStringLiteral("Shot Put");
         std::vector<CardState*> rows;
-        for (const RowSpec& spec : { RowSpec { "3", "Cy", "Lee", "9.0" }, RowSpec { "1", "Al", "Lee", "x" },
-                 RowSpec { "2", "Bo", "Lee", "12.0" }, RowSpec { "4", "Di" },
-                 RowSpec { "3", "Cy", "Lee", "9.0" } })
-            rows.push_back(&Build(spec, shot));
+        for (const SampleRow& sample : { SampleRow { "3", "Cy", "Lee", "9.0" },
+                 SampleRow { "1", "Al", "Lee", "x" }, SampleRow { "2", "Bo", "Lee", "12.0" },
+                 SampleRow { "4", "Di" }, SampleRow { "3", "Cy", "Lee", "9.0" } })
+            rows.push_back(&Build(sample, shot));
         const std::function<int(CardState* const&, CardState* const&)> byPB
             = [](CardState* const& a, CardState* const& b) {
                   return Sorting::CompareRows(*a, *b, Sorting::PB, true);
