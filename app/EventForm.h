@@ -93,7 +93,7 @@ public:
     QList<TSelectButton*> GroupButtons(const QString& key) const;
     bool SelectionBarShown() const { return selectionBarShown; }
 
-    // Of the picker, the summaries and the uploads; they come with their own builds.
+    // The bar's arrow and summary, the Event Order items' hooks, the picker's lists and the Manual selectors.
     void ImageGroupedClick();
     void ButtonSummaryClick();
     void ShowItemSummary(TListBoxEvents* item);
