@@ -41,13 +41,6 @@ void SetTextColour(QLabel* label, const QColor& colour)
     label->setPalette(palette);
 }
 
-void SetFontSize(QWidget* control, qreal size)
-{
-    QFont font = control->font();
-    font.setPointSizeF(size);
-    control->setFont(font);
-}
-
 int TextWidth(const QLabel* label)
 {
     return label->fontMetrics().horizontalAdvance(label->text());
@@ -151,18 +144,18 @@ void TEvents::InitLayout()
 
     LabelSelectedEvent->setText(QStringLiteral("Event"));
     SetTextColour(LabelSelectedEvent, Placeholder);
-    SetFontSize(LabelSelectedEvent, 15);
+    UtilitiesUi::SetFontSize(LabelSelectedEvent, 15);
     UtilitiesUi::FitText(LabelSelectedEvent, true, true);
     LayoutFavouriteEvent->hide();
     EventSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedEvent) + 20);
     LabelSelectedHeat->setText(ComboBoxHeat->currentText());
-    SetFontSize(LabelSelectedHeat, 20);
+    UtilitiesUi::SetFontSize(LabelSelectedHeat, 20);
     UtilitiesUi::FitText(LabelSelectedHeat, true, true);
     HeatSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedHeat) + 20);
     LayoutEventSelectHeat->setFixedWidth(HeatSelectTitleBG->width() + 5);
     LabelSelectedDivision->setText(QStringLiteral("Division"));
     SetTextColour(LabelSelectedDivision, Placeholder);
-    SetFontSize(LabelSelectedDivision, 15);
+    UtilitiesUi::SetFontSize(LabelSelectedDivision, 15);
     UtilitiesUi::FitText(LabelSelectedDivision, true, true);
     DivisionSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedDivision) + 20);
     TabControlEventSelect->setCurrentIndex(0);
@@ -459,4 +452,3 @@ void TEvents::SignOut()
 {
     ButtonSignOutClick();
 }
-

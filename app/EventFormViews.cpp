@@ -31,9 +31,7 @@ QLabel* BarLabel(QWidget* parent, const char* name, qreal size)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    QFont font = label->font();
-    font.setPointSizeF(size);
-    label->setFont(font);
+    UtilitiesUi::SetFontSize(label, size);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
@@ -42,9 +40,7 @@ QLabel* BarLabel(QWidget* parent, const char* name, qreal size)
 
 void SetFitted(QLabel* label, const QString& text, qreal size)
 {
-    QFont font = label->font();
-    font.setPointSizeF(size);
-    label->setFont(font);
+    UtilitiesUi::SetFontSize(label, size);
     label->setText(text);
     UtilitiesUi::FitTextToWidth(label);
 }

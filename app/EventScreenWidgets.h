@@ -1,4 +1,6 @@
 #pragma once
+#include "model/ui/UtilitiesUi.h"
+
 #include <QColor>
 #include <QEvent>
 #include <QLabel>
@@ -19,12 +21,7 @@ inline void SetTextColour(QWidget* control, const QColor& colour)
     control->setPalette(palette);
 }
 
-inline void SetFontSize(QWidget* control, qreal size)
-{
-    QFont font = control->font();
-    font.setPointSizeF(size);
-    control->setFont(font);
-}
+using UtilitiesUi::SetFontSize;
 
 inline int TextWidth(const QLabel* label)
 {

@@ -76,11 +76,10 @@ QLabel* NewText(QWidget* parent, const char* name, const QString& text)
     return label;
 }
 
+// Never below 1 point: a fitted size can shrink towards 0.
 void SetPointSize(QLabel* label, qreal size)
 {
-    QFont font = label->font();
-    font.setPointSizeF(qMax<qreal>(1, size));
-    label->setFont(font);
+    UtilitiesUi::SetFontSize(label, qMax<qreal>(1, size));
 }
 } // namespace
 

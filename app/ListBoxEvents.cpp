@@ -5,6 +5,7 @@
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Prompts.h"
+#include "results/ToolIcons.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 
@@ -29,13 +30,6 @@ QLabel* NewItemLabel(QWidget* parent, const char* name, QMargins margins)
     return label;
 }
 
-void SetPointSize(QLabel* label, qreal size)
-{
-    QFont font = label->font();
-    font.setPointSizeF(size);
-    label->setFont(font);
-}
-
 // The summary button's face: three lines of a list.
 QIcon SummaryIcon(int size)
 {
@@ -49,26 +43,6 @@ QIcon SummaryIcon(int size)
     return QIcon(QPixmap::fromImage(image));
 }
 } // namespace
-
-QImage EventUploadImage(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal u = size / 16.0;
-    p.setPen(Qt::NoPen);
-    p.setBrush(DarkBlue);
-    p.drawEllipse(QRectF(1 * u, 6 * u, 6 * u, 6 * u));
-    p.drawEllipse(QRectF(4 * u, 3 * u, 8 * u, 8 * u));
-    p.drawEllipse(QRectF(9 * u, 6 * u, 6 * u, 6 * u));
-    p.drawRect(QRectF(4 * u, 9 * u, 8 * u, 3 * u));
-    p.setPen(QPen(Qt::white, 1.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(QPointF(8 * u, 11 * u), QPointF(8 * u, 6 * u));
-    p.drawLine(QPointF(6 * u, 8 * u), QPointF(8 * u, 6 * u));
-    p.drawLine(QPointF(10 * u, 8 * u), QPointF(8 * u, 6 * u));
-    return image;
-}
 
 TListBoxEvents::TListBoxEvents(QWidget* owner, const std::shared_ptr<t_event_guids>& event)
     : QWidget(owner)
@@ -100,7 +74,7 @@ void TListBoxEvents::Build()
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     LabelTitle->setFont(bold);
     LabelEventTime = NewItemLabel(LayoutLabels, "LabelEventTime", QMargins(10, 5, 5, 0));
-    SetPointSize(LabelEventTime, LabelEventTime->font().pointSizeF() * 1.2);
+    UtilitiesUi::SetFontSize(LabelEventTime, LabelEventTime->font().pointSizeF() * 1.2);
     LabelEventInfo = NewItemLabel(LayoutLabels, "LabelEventInfo", QMargins(10, 5, 5, 0));
 
     const EventItemRules::Texts texts = EventItemRules::TextsOf(*event);
@@ -126,7 +100,7 @@ void TListBoxEvents::Build()
     ButtonUpload->setFlat(true);
     ButtonUpload->setFocusPolicy(Qt::NoFocus);
     ButtonUpload->setStyleSheet(QStringLiteral("border: none;"));
-    ButtonUpload->setIcon(QIcon(QPixmap::fromImage(EventUploadImage(32))));
+    ButtonUpload->setIcon(QIcon(QPixmap::fromImage(ToolIcons::UploadCloud(32, DarkBlue, Qt::white))));
     ButtonUpload->setIconSize(QSize(32, 32));
     ButtonUpload->setFixedWidth(35);
     ButtonSummary = new QPushButton(this);
@@ -186,7 +160,7 @@ void TListBoxEvents::FitTexts()
     const std::pair<QLabel*, qreal> sizes[]
         = { { LabelTitle, 15 }, { LabelEventTime, 15 }, { LabelEventInfo, 12 }, { LabelInfo, 12 } };
     for (const auto& [label, size] : sizes) {
-        SetPointSize(label, size);
+        UtilitiesUi::SetFontSize(label, size);
         if (label->width() > 0)
             UtilitiesUi::FitTextToWidth(label);
     }

@@ -65,6 +65,3 @@ private:
     EventUploadRecords lastUpload;
     int itemHeight = 0;
 };
-
-// The upload image of the events screen: a dark blue cloud with a white arrow.
-QImage EventUploadImage(int size);

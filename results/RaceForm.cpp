@@ -42,27 +42,6 @@ constexpr int TabDenominated = 1;
 constexpr int TabBuilding = 2;
 constexpr qint64 BuildTickBudgetNs = 8000000;
 
-// The upload image: a white cloud with an arrow pointing up, drawn so that it needs no font glyph.
-QImage UploadIcon(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal u = size / 16.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(1 * u, 6 * u, 6 * u, 6 * u));
-    painter.drawEllipse(QRectF(4 * u, 3 * u, 8 * u, 8 * u));
-    painter.drawEllipse(QRectF(9 * u, 6 * u, 6 * u, 6 * u));
-    painter.drawRect(QRectF(4 * u, 9 * u, 8 * u, 3 * u));
-    painter.setPen(QPen(QColor(0x15, 0x63, 0x9C), 1.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(QPointF(8 * u, 11 * u), QPointF(8 * u, 6 * u));
-    painter.drawLine(QPointF(6 * u, 8 * u), QPointF(8 * u, 6 * u));
-    painter.drawLine(QPointF(10 * u, 8 * u), QPointF(8 * u, 6 * u));
-    return image;
-}
-
 } // namespace
 
 QString TRace::RowKey(const TListBoxResults* card)
@@ -147,7 +126,8 @@ void TRace::BuildControls()
     imageUpload->setFocusPolicy(Qt::NoFocus);
     imageUpload->setFlat(true);
     imageUpload->setStyleSheet(QStringLiteral("border: none;"));
-    imageUpload->setIcon(QIcon(QPixmap::fromImage(UploadIcon(36))));
+    imageUpload->setIcon(
+        QIcon(QPixmap::fromImage(ToolIcons::UploadCloud(36, Qt::white, QColor(0x15, 0x63, 0x9C)))));
     imageUpload->setIconSize(QSize(36, 36));
     imageUpload->setFixedSize(44, 44);
     imageUpload->setToolTip(QStringLiteral("Upload"));

@@ -9,6 +9,7 @@
 #include "results/Animate.h"
 #include "results/FixedShapeEdit.h"
 #include "results/ListBoxManual.h"
+#include "results/ToolIcons.h"
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
 #include "storage/FileForm.h"
@@ -100,7 +101,8 @@ void TRaceManual::Build()
     buttonUpload->setObjectName(QStringLiteral("ButtonUpload"));
     buttonUpload->setFocusPolicy(Qt::NoFocus);
     buttonUpload->setStyleSheet(QStringLiteral("border: none;"));
-    buttonUpload->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    buttonUpload->setIcon(
+        QIcon(QPixmap::fromImage(ToolIcons::UploadCloud(32, Qt::white, QColor(0x15, 0x63, 0x9C)))));
     buttonUpload->setIconSize(QSize(32, 32));
     buttonUpload->setFixedSize(60, 40);
     buttonUpload->setToolTip(QStringLiteral("Upload"));

@@ -75,4 +75,24 @@ QImage Search(int size, QColor colour)
         p.drawLine(QPointF(9.5 * u, 9.5 * u), QPointF(13.5 * u, 13.5 * u));
     });
 }
+QImage UploadCloud(int size, QColor cloud, QColor arrow)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal u = size / 16.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cloud);
+    painter.drawEllipse(QRectF(1 * u, 6 * u, 6 * u, 6 * u));
+    painter.drawEllipse(QRectF(4 * u, 3 * u, 8 * u, 8 * u));
+    painter.drawEllipse(QRectF(9 * u, 6 * u, 6 * u, 6 * u));
+    painter.drawRect(QRectF(4 * u, 9 * u, 8 * u, 3 * u));
+    painter.setPen(QPen(arrow, 1.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(8 * u, 11 * u), QPointF(8 * u, 6 * u));
+    painter.drawLine(QPointF(6 * u, 8 * u), QPointF(8 * u, 6 * u));
+    painter.drawLine(QPointF(10 * u, 8 * u), QPointF(8 * u, 6 * u));
+    return image;
+}
+
 } // namespace ToolIcons

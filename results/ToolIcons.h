@@ -15,4 +15,6 @@ QImage Sort(int size, QColor colour);
 QImage Arrow(int size, QColor colour);
 // A magnifying glass.
 QImage Search(int size, QColor colour);
+// The upload image: a cloud with an arrow pointing up.
+QImage UploadCloud(int size, QColor cloud, QColor arrow);
 } // namespace ToolIcons

@@ -74,6 +74,13 @@ void UtilitiesUi::FitTextToWidth(QWidget* control)
     FitText(control, true, false);
 }
 
+void UtilitiesUi::SetFontSize(QWidget* control, qreal size)
+{
+    QFont font = control->font();
+    font.setPointSizeF(size);
+    control->setFont(font);
+}
+
 void UtilitiesUi::FitListItemText(QLabel* item)
 {
     if (!item)

@@ -17,6 +17,8 @@ namespace UtilitiesUi {
 // width, never below about 1.2. A text that fits keeps its size.
 void FitText(QWidget* control, bool fitToWidth, bool fitToHeight);
 void FitTextToWidth(QWidget* control);
+// Sets the control's font to this point size.
+void SetFontSize(QWidget* control, qreal size);
 // A list row's text: font size 12, then lowered in steps of 0.5 until it fits the label's width, never
 // below about 1.5.
 void FitListItemText(QLabel* item);
