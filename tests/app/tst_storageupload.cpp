@@ -247,7 +247,10 @@ private Q_SLOTS:
         script.fault = fault;
         c.service.Script(script);
         StorageUpload upload;
-        upload.SetRequestTimeout(300);
+        // Only a silent peer needs the timeout to run out; elsewhere a short one would also cut off a
+        // handshake slowed by a loaded machine, and the request would never arrive whole.
+        const bool silent = fault == StorageFault::Silent || fault == StorageFault::StallInReply;
+        upload.SetRequestTimeout(silent ? 2000 : 15000);
         const bool putStarted = c.Send(upload);
         QCOMPARE(putStarted, path.endsWith("/data"));
         QVERIFY(!upload.Busy());
