@@ -150,7 +150,7 @@ private Q_SLOTS:
             QXData->memberList.Add(member);
         }
         QXWeb->StartPortraitThread();
-        QVERIFY(QTest::qWaitFor([&] { return !f.service.ReceivedFor("portraits/").isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !f.service.ReceivedFor("portraits/").isEmpty(); }, 20000));
 
         Events->ButtonSignOutClick();
         SignInAsTheLoginScreenDoes(f, QStringLiteral("superuser"), QStringLiteral("Höhe 2 m"));

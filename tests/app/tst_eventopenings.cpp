@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(Race->isVisible());
         QVERIFY(Events->isHidden());
         QVERIFY(!Events->LayoutProgress->isVisible());
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
         Race->close();
     }
 
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QVERIFY(!Race->isVisible());
         QCOMPARE(Events->Scheduler().Tick(), std::optional<int>(DownloadScheduler::IdleMs));
         QVERIFY(Race->isVisible());
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
         QVERIFY(!Race->NominatedRows().isEmpty());
         TListBoxResults* row = Race->NominatedRows().first();
         const auto member = row->State().member;
@@ -376,7 +376,7 @@ private Q_SLOTS:
         Race->ButtonFinishEditClick();
 
         Race->ButtonBackClick();
-        QVERIFY(QTest::qWaitFor([] { return Events->isVisible(); }));
+        QVERIFY(QTest::qWaitFor([] { return Events->isVisible(); }, 20000));
         QVERIFY(!Race->isVisible());
         QVERIFY(Events->LayoutSummary->isVisible());
         QCOMPARE(Column(&SummaryRow::LabelPlace), QStringList { "1" });

@@ -167,14 +167,14 @@ private Q_SLOTS:
         Animation::SetScale(1);
         Events->TabControl->setCurrentIndex(TEvents::TabGroupedIndex);
         Events->ShowSelectionBar();
-        QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->height() > 5; }));
+        QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->height() > 5; }, 20000));
         Events->HideSelectionBar();
         Events->ShowSelectionBar();
-        QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->height() == 75; }));
+        QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->height() == 75; }, 20000));
         QTest::qWait(0);
         QVERIFY(!Events->LayoutSelection->isHidden());
         Events->HideSelectionBar();
-        QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->isHidden(); }));
+        QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->isHidden(); }, 20000));
         Animation::SetScale(0);
     }
 

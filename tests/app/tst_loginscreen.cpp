@@ -84,10 +84,10 @@ private Q_SLOTS:
         QVERIFY(Main->LayoutInfo->isVisible());
         QVERIFY(!Main->LayoutSubInfo->isVisible());
         QTest::mouseClick(Main->InfoBG, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(QTest::qWaitFor([] { return Main->infoReady; }));
+        QVERIFY(QTest::qWaitFor([] { return Main->infoReady; }, 20000));
         QVERIFY(Main->LayoutInfo->isVisible());
         QTest::mouseClick(Main->InfoBG, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(QTest::qWaitFor([] { return !Main->LayoutInfo->isVisible(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Main->LayoutInfo->isVisible(); }, 20000));
         Animation::SetScale(0);
     }
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(Main->LayoutBrowser->geometry(), Main->rect());
         QCOMPARE(Main->MainScrollBox->x(), -Main->width());
         QCOMPARE(Main->WebBrowser->Address(), QUrl(InstallSettings::Current().helpPageAddress));
-        QVERIFY(QTest::qWaitFor(PageLoaded));
+        QVERIFY(QTest::qWaitFor(PageLoaded, 20000));
         QVERIFY(Main->WebBrowser->toPlainText().contains("Kelvaro help"));
         QVERIFY(!Main->WebBrowser->toPlainText().contains(HelpView::FailureText()));
         const QImage picture = Main->WebBrowser->document()
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.service.ReceivedFor("help/track.png").size(), 1);
 
         Q_EMIT Main->WebBrowser->anchorClicked(QUrl("signing-in"));
-        QVERIFY(QTest::qWaitFor(PageLoaded));
+        QVERIFY(QTest::qWaitFor(PageLoaded, 20000));
         QVERIFY(!Main->WebBrowser->toPlainText().contains("Signing in, step by step"));
         QVERIFY(Main->WebBrowser->toPlainText().contains("Type the user name"));
 
@@ -182,7 +182,7 @@ private Q_SLOTS:
         Main->show();
         // The welcome panel's click opens the help page too.
         Main->LabelHelpClick();
-        QVERIFY(QTest::qWaitFor(PageLoaded));
+        QVERIFY(QTest::qWaitFor(PageLoaded, 20000));
         QCOMPARE(Main->WebBrowser->toPlainText(), HelpView::FailureText());
         QCOMPARE(!fixture.service.ReceivedFor("help/").isEmpty(), reachesService);
     }

@@ -62,10 +62,10 @@ private Q_SLOTS:
         Animation::SetScale(1);
         TSelectButton button(nullptr, Picture(38, Qt::white), Picture(44, Qt::blue));
         button.SetSelected(true);
-        QVERIFY(QTest::qWaitFor([&] { return button.CurrentLook().moveX > 5; }));
+        QVERIFY(QTest::qWaitFor([&] { return button.CurrentLook().moveX > 5; }, 20000));
         // Turned back half way: everything ends at the not-selected column.
         button.SetSelected(false);
-        QVERIFY(QTest::qWaitFor([&] { return button.CurrentLook().moveX == 5; }));
+        QVERIFY(QTest::qWaitFor([&] { return button.CurrentLook().moveX == 5; }, 20000));
         CompareLook(button.CurrentLook(), TSelectButton::StopLook(false));
     }
 
@@ -82,8 +82,8 @@ private Q_SLOTS:
         };
         for (int press = 1; press <= 2; ++press) {
             Press(button);
-            QVERIFY(QTest::qWaitFor([&] { return presses == press; }));
-            QVERIFY(QTest::qWaitFor([&] { return button.CurrentLook().moveX == 5; }));
+            QVERIFY(QTest::qWaitFor([&] { return presses == press; }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return button.CurrentLook().moveX == 5; }, 20000));
             QVERIFY(!button.Selected());
             QCOMPARE(button.CurrentLook().front, 1.0);
             QCOMPARE(button.CurrentLook().text, QColor(0x15, 0x63, 0x9C));

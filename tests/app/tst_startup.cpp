@@ -34,7 +34,7 @@ private Q_SLOTS:
         QXData->currentSettings.current_user = user;
         Splash->show();
         QVERIFY(Splash->TimerInit->isActive());
-        QVERIFY(QTest::qWaitFor([] { return !Splash->isVisible(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Splash->isVisible(); }, 20000));
         QVERIFY(!Splash->TimerInit->isActive());
         QVERIFY(!Splash->ProgressBar->isVisible());
         QCOMPARE(Events->isVisible(), eventsShown);

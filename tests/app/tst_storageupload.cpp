@@ -259,6 +259,7 @@ private Q_SLOTS:
         QVERIFY2(c.forms.prompts.messages[0].contains(reason), qPrintable(c.forms.prompts.messages[0]));
         // Nothing after the failed request, and no request sent more often than our own attempts.
         const QByteArray failed = (putStarted ? "PUT " : "POST ") + path;
+        QVERIFY(!c.Paths().isEmpty());
         QCOMPARE(c.Paths().last(), failed);
         QCOMPARE(c.Paths().count(failed), requests);
     }

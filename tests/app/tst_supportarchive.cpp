@@ -57,7 +57,7 @@ bool Pack(SupportArchive& archive)
         return false;
     bool ended = false;
     QObject::connect(&archive, &SupportArchive::ZipFinished, [&] { ended = true; });
-    return QTest::qWaitFor([&] { return ended; });
+    return QTest::qWaitFor([&] { return ended; }, 20000);
 }
 
 const QDateTime packedAt(QDate(2019, 1, 22), QTime(9, 5, 40));

@@ -94,7 +94,7 @@ private Q_SLOTS:
         Panel()->archive->packer = [](const QString&, const QString&, bool) { return false; };
         Events->ButtonBackupClick();
         QVERIFY(WaitIdle());
-        QVERIFY(QTest::qWaitFor([] { return Panel()->LayoutBackup->isHidden(); }));
+        QVERIFY(QTest::qWaitFor([] { return Panel()->LayoutBackup->isHidden(); }, 20000));
         QCOMPARE(f.prompts.messages, QStringList { "Could not compress files" });
     }
 

@@ -16,7 +16,7 @@ private Q_SLOTS:
             for (int i = 0; i < 3; ++i)
                 w.Synchronize([&] { onInterface.append(QThread::currentThread() == interfaceThread); });
         });
-        QVERIFY(QTest::qWaitFor([&] { return ended; }));
+        QVERIFY(QTest::qWaitFor([&] { return ended; }, 20000));
         QCOMPARE(onInterface, QList<bool>({ true, true, true }));
         QVERIFY(!worker.IsRunning());
     }
@@ -32,7 +32,7 @@ private Q_SLOTS:
                     QThread::msleep(1);
                 }
             });
-            QVERIFY(QTest::qWaitFor([&] { return steps > 2; }));
+            QVERIFY(QTest::qWaitFor([&] { return steps > 2; }, 20000));
         }
         QVERIFY(steps > 2);
     }

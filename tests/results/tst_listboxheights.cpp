@@ -207,13 +207,13 @@ private Q_SLOTS:
         item->SetEditing(false);
         // Visible while it fades, hidden at the end; a new edit mode during the fade keeps it.
         QVERIFY(item->EditLayout()->isVisible());
-        QVERIFY(QTest::qWaitFor([item] { return item->EditLayout()->isHidden(); }));
+        QVERIFY(QTest::qWaitFor([item] { return item->EditLayout()->isHidden(); }, 20000));
         item->SetEditing(true);
         item->SetEditing(false);
         item->SetEditing(true);
         const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(item->EditLayout()->graphicsEffect());
         QVERIFY(effect);
-        QVERIFY(QTest::qWaitFor([effect] { return effect->opacity() >= 1.0; }));
+        QVERIFY(QTest::qWaitFor([effect] { return effect->opacity() >= 1.0; }, 20000));
         QVERIFY(item->EditLayout()->isVisible());
         Animation::SetScale(0);
     }

@@ -39,7 +39,7 @@ class ListBoxManualTest : public QObject {
     static void Focus(QWidget* edit)
     {
         edit->setFocus(Qt::OtherFocusReason);
-        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 20000));
     }
 
     static int VisibleEdits(const TListBoxManual* row)

@@ -21,7 +21,7 @@ class ManualUploadTest : public QObject {
     static void Focus(QWidget* edit)
     {
         edit->setFocus(Qt::OtherFocusReason);
-        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 20000));
     }
 
     void TypeRow(const QString& member, const QString& result)

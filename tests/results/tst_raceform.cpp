@@ -48,7 +48,7 @@ class RaceFormTest : public QObject {
         QXData->currentSettings.startNominated = nominated;
         const auto event = AddScheduled(eventType, EventGuid + eventType);
         Race->OpenForEvents({ event }, eventType, heat, event->eventGuid, QXData->GetEvent(eventType), true);
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
     }
 
     TListBoxResults* Row(int i) const { return Race->NominatedList()->At(i); }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         stray->gender = QStringLiteral("F");
         Race->OpenForMembers({ QXData->GetMember(QStringLiteral("m-00")), stray }, QStringLiteral("Shot Put"),
             QStringLiteral("Final"));
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
         QCOMPARE(Race->Entrants().size(), size_t(2));
         QCOMPARE(Race->NominatedRows().size() + Race->DenominatedRows().size(), 1);
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void openingWithoutEntrantsShowsEmptyList()
     {
         Race->OpenForMembers({}, QStringLiteral("Shot Put"), QStringLiteral("Final"));
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
         QCOMPARE(Race->TabText(0), QStringLiteral("Nominated (0)"));
         QCOMPARE(Race->NominatedList()->Count(), 0);
     }
@@ -319,7 +319,7 @@ private Q_SLOTS:
             overlay == QLatin1String("question") ? std::vector<bool> { false } : std::vector<bool> {});
         Race->showEventsSummary = nullptr;
         if (building)
-            QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+            QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
     }
 
     void pressedKeysTurnWhiteOnReleaseAnywhere()

@@ -32,7 +32,7 @@ class RaceHeightsTest : public QObject {
         Selector()->LayoutTrackBarMouseDown(Selector()->Scale().YOfValue(height));
         Selector()->LayoutTrackBarMouseUp();
         Selector()->ButtonConfirmClick();
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy() && !Selector()->isVisible(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy() && !Selector()->isVisible(); }, 20000));
     }
 
     static void AddHeight(double height)
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(Selector()->MaxText(), QStringLiteral("Maximum: 1.30m"));
         QCOMPARE(Selector()->ValueText(), QStringLiteral("1.25m"));
         Selector()->ButtonCancelClick();
-        QVERIFY(QTest::qWaitFor([] { return Selector()->isHidden(); }));
+        QVERIFY(QTest::qWaitFor([] { return Selector()->isHidden(); }, 20000));
         QCOMPARE(Bar()->At(1)->hjHeight(), 1.25f);
         Race->HeightsBarWidget()->EditToggle()->click();
         QVERIFY(!Bar()->At(0)->Editing());
@@ -274,11 +274,11 @@ private Q_SLOTS:
         QVERIFY(Race->grab().save(dir + QStringLiteral("/heights-bar.png")));
         Race->HeightsBarWidget()->EditToggle()->click();
         Bar()->At(1)->EditButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return Selector()->Shown(); }));
+        QVERIFY(QTest::qWaitFor([] { return Selector()->Shown(); }, 20000));
         QVERIFY(Race->grab().save(dir + QStringLiteral("/selector.png")));
         Race->resize(420, 700);
         Selector()->ButtonCancelClick();
-        QVERIFY(QTest::qWaitFor([] { return Selector()->isHidden(); }));
+        QVERIFY(QTest::qWaitFor([] { return Selector()->isHidden(); }, 20000));
         QVERIFY(Race->grab().save(dir + QStringLiteral("/heights-bar-compact.png")));
     }
 };

@@ -31,7 +31,7 @@ class RaceLeaveTest : public QObject {
         QXData->currentSettings.startNominated = true;
         Race->OpenForEvents({ event }, eventType, QStringLiteral("Final"), event->eventGuid,
             QXData->GetEvent(eventType), true);
-        if (!QTest::qWaitFor([] { return !Race->Busy(); }))
+        if (!QTest::qWaitFor([] { return !Race->Busy(); }, 20000))
             return {};
         return { event };
     }

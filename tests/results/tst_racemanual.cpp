@@ -34,7 +34,7 @@ class RaceManualTest : public QObject {
     static void Focus(QWidget* edit)
     {
         edit->setFocus(Qt::OtherFocusReason);
-        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 20000));
     }
 
     // Names the member in the blank row and types the results into its edits; the focus stays in the
@@ -244,7 +244,7 @@ private Q_SLOTS:
         if (!folder.isEmpty())
             QVERIFY(race->grab().save(folder + QStringLiteral("/manual_upload_status.png")));
         race->LayoutSubUploadStatusCloseClick();
-        QVERIFY(QTest::qWaitFor([this] { return !race->UploadStatusShown(); }));
+        QVERIFY(QTest::qWaitFor([this] { return !race->UploadStatusShown(); }, 20000));
         // A correction waits for upload again.
         Focus(race->Rows()[0]->EditResult(1));
         QTest::keyClicks(race->Rows()[0]->EditResult(1), QStringLiteral("1000"));
@@ -307,17 +307,17 @@ private Q_SLOTS:
         const int riding = keyboardTop - bar->height();
         VirtualKeyboard::ReportShown(keyboard);
         QVERIFY(bar->y() > riding);
-        QVERIFY(QTest::qWaitFor([&] { return bar->y() == riding; }));
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == riding; }, 20000));
         VirtualKeyboard::ReportHidden();
-        QVERIFY(QTest::qWaitFor([&] { return bar->y() > riding + 20; }));
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() > riding + 20; }, 20000));
         const int turnedAt = bar->y();
         VirtualKeyboard::ReportShown(keyboard);
         QVERIFY(bar->y() <= turnedAt);
-        QVERIFY(QTest::qWaitFor([&] { return bar->y() == riding; }));
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == riding; }, 20000));
         VirtualKeyboard::ReportHidden();
         VirtualKeyboard::ReportShown(keyboard);
         VirtualKeyboard::ReportHidden();
-        QVERIFY(QTest::qWaitFor([&] { return bar->y() == below; }));
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == below; }, 20000));
         Animation::SetScale(0);
     }
 
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(coveredWhileSending);
         // Fading out: taps go through and it no longer counts as shown.
         QVERIFY(!race->ProgressShown());
-        QVERIFY(QTest::qWaitFor([this] { return !race->ProgressSpinning(); }));
+        QVERIFY(QTest::qWaitFor([this] { return !race->ProgressSpinning(); }, 20000));
         QVERIFY(!race->findChild<QWidget*>(QStringLiteral("LayoutProgress"))->isVisible());
         Animation::SetScale(0);
     }

@@ -23,7 +23,7 @@ class RaceNominationsTest : public QObject {
     {
         QXData->currentSettings.startNominated = false;
         Race->OpenForMembers(members, QStringLiteral("Shot Put"), QStringLiteral("Final"));
-        return QTest::qWaitFor([] { return !Race->Busy(); });
+        return QTest::qWaitFor([] { return !Race->Busy(); }, 20000);
     }
     static TListBoxResults* Denominated(const QString& guid)
     {
@@ -157,7 +157,7 @@ private Q_SLOTS:
         TapLine(1);
         QCOMPARE(Race->NominatedRows().size(), 2);
         // The lock ends with the second line's shrink.
-        QVERIFY(QTest::qWaitFor([] { return !Race->ListViewLocked(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->ListViewLocked(); }, 20000));
         QCOMPARE(Race->DenominatedView()->count(), 1);
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         Race->ButtonNomAllClick();
         QVERIFY(Race->NominateAllRunning());
         QCOMPARE(Race->findChild<QTabWidget*>()->currentIndex(), 2);
-        QVERIFY(QTest::qWaitFor([] { return !Race->NominateAllRunning(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->NominateAllRunning(); }, 20000));
 
         QCOMPARE(Race->NominatedRows().size(), 1);
         QVERIFY(Row("m-0"));

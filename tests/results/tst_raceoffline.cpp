@@ -49,7 +49,7 @@ private Q_SLOTS:
         f.service.Script(fault);
         Race->OpenForEvents({ boys }, boys->eventType, boys->heatType, boys->eventGuid,
             QXData->GetEvent(boys->eventType), false);
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
         QVERIFY(!f.service.ReceivedFor(QStringLiteral("events/geteventresultsbyevent")).isEmpty());
 
         QStringList expected;

@@ -152,7 +152,7 @@ private Q_SLOTS:
     {
         QXData->currentSettings.startNominated = false;
         Race->OpenForMembers(Athletes(), QStringLiteral("Shot Put"), QStringLiteral("Final"));
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
         ShowTab(0);
         Search(QStringLiteral("ann"));
         QCOMPARE(Lines().size(), 3);

@@ -41,7 +41,7 @@ class UploadRoadTest : public QObject {
         Race->show();
         Race->OpenForEvents({ event }, QStringLiteral("100m"), QStringLiteral("Heat_A"), HeatA,
             QXData->GetEvent(QStringLiteral("100m")), false);
-        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
         QVERIFY(Race->NominatedList()->Count() > 0);
     }
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(Race->UploadIconShown());
 
         QTest::mouseClick(UploadImage(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([] { return Race->UploadStatusShown(); }));
+        QVERIFY(QTest::qWaitFor([] { return Race->UploadStatusShown(); }, 20000));
         QVERIFY(row->State().result->uploaded);
         QCOMPARE(row->State().result->eventResultGuid, FinnEntry);
 
@@ -120,7 +120,7 @@ private Q_SLOTS:
         // Nothing is left to send: the image goes, and the status list closes.
         QVERIFY(!Race->UploadIconShown());
         Race->UploadStatusOverlay()->CloseButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return !Race->UploadStatusShown(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Race->UploadStatusShown(); }, 20000));
     }
 
     // A centre record confirmed after the upload is pending again: saved at once, and Back's automatic

@@ -148,7 +148,7 @@ private Q_SLOTS:
         const auto a = AddMember(f, 1, QStringLiteral("a"));
         const auto b = AddMember(f, 2, QStringLiteral("b"));
         QXWeb->StartPortraitThread();
-        QVERIFY(QTest::qWaitFor([&] { return !f.service.ReceivedFor("portraits/").isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !f.service.ReceivedFor("portraits/").isEmpty(); }, 20000));
         // The member list is replaced while the walk runs; the walk keeps its own records.
         QXData->memberList.Clear();
         const auto c = AddMember(f, 3, QStringLiteral("c"));

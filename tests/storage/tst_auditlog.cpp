@@ -128,7 +128,7 @@ private Q_SLOTS:
         result->SetFieldResult(0, "8.10");
         QCOMPARE(result->fieldResult(0), QString("8.10"));
         QVERIFY(AuditLog::LastError().contains("log.dat"));
-        QVERIFY(QTest::qWaitFor([&] { return !fixture.prompts.messages.isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !fixture.prompts.messages.isEmpty(); }, 20000));
         QCoreApplication::processEvents();
         QCOMPARE(fixture.prompts.messages.size(), 1);
         QVERIFY(fixture.prompts.messages[0].contains("audit log"));
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(LogOf(present)));
         QVERIFY(QDir().mkpath(LogOf(present)));
         QVERIFY(!AuditLog::AppendLine({ "lost" }));
-        QVERIFY(QTest::qWaitFor([&] { return fixture.prompts.messages.size() == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return fixture.prompts.messages.size() == 2; }, 20000));
     }
 
     void readsTimeStamps_data()

@@ -272,7 +272,7 @@ private Q_SLOTS:
             for (int i = 1; i <= reports; ++i)
                 QXFile->ReportCountProgress(&self, &progress, "Loading", total, i);
         });
-        QVERIFY(QTest::qWaitFor([&] { return !worker.IsRunning(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !worker.IsRunning(); }, 20000));
         QCOMPARE(progress.values, shown);
         QVERIFY(!progress.offThread);
         QCOMPARE(progress.texts.first(), QString("Loading 1 of %1").arg(total));

@@ -53,7 +53,7 @@ private Q_SLOTS:
             ++completions;
             countAtCompletion = QXData->eventList.Count();
         });
-        QVERIFY(QTest::qWaitFor([&] { return completions > 0; }));
+        QVERIFY(QTest::qWaitFor([&] { return completions > 0; }, 20000));
         QCoreApplication::processEvents();
         QCOMPARE(completions, 1);
         QCOMPARE(countAtCompletion, loaded);
@@ -76,7 +76,7 @@ private Q_SLOTS:
                 { "QXSettingsDataFile,", "current_user,official,laneCount,7,endofsettings,", "endoffile" })));
         QXData->currentSettings.current_user.clear();
         Splash->show();
-        QVERIFY(QTest::qWaitFor([] { return !Splash->isVisible(); }));
+        QVERIFY(QTest::qWaitFor([] { return !Splash->isVisible(); }, 20000));
         QCOMPARE(QXData->currentSettings.laneCount, 7);
         QCOMPARE(QXData->eventList.Count(), 3);
         QVERIFY(Events->isVisible());

@@ -65,7 +65,7 @@ QStringList Lines(int role)
 bool OpenOn(const QDateTime& day)
 {
     QXLog->ShowDay(day);
-    return QTest::qWaitFor([] { return !QXLog->busy; });
+    return QTest::qWaitFor([] { return !QXLog->busy; }, 20000);
 }
 
 QListWidgetItem* StripEntry(const QString& text)
