@@ -676,9 +676,12 @@ bool TRace::KeypadTap(QObject* watched, QEvent* event)
         }
     }
     // Only a tap on the dimmed area above the keypad finishes the edit: a near-miss between keys, on the
-    // keypad's margins or on a header label reaches the keypad and ends there.
+    // keypad's margins or on a header label reaches the keypad and ends there. A key tapped before the
+    // keypad has slid up to it lands where the keypad will rest, and is no tap on the dimmed area either.
     if (watched == layoutKeypadParent && event->type() == QEvent::MouseButtonPress) {
-        if (!keypad->geometry().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QRect resting(0, height() - keypad->height(), keypad->width(), keypad->height());
+        if (!keypad->geometry().contains(at) && !resting.contains(at))
             ButtonFinishEditClick();
         return true;
     }

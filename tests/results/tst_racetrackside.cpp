@@ -71,6 +71,7 @@ private Q_SLOTS:
         QTest::newRow("keypad side margin") << "margin" << true << 0 << false;
         QTest::newRow("gap between keys") << "gap" << true << 0 << false;
         QTest::newRow("dimmed area") << "dimmed" << false << 0 << true;
+        QTest::newRow("a key before the keypad has slid up") << "sliding" << true << 0 << false;
     }
     void keypadTapsByPlace()
     {
@@ -78,6 +79,8 @@ private Q_SLOTS:
         QFETCH(bool, open);
         QFETCH(int, column);
         QFETCH(bool, committed);
+        if (where == QLatin1String("sliding"))
+            Animation::SetScale(1);
         Race->OpenKeypad(At(0), 0);
         QTest::keyClicks(Race, QStringLiteral("8"));
         QWidget* keypad = Child("Keypad");
@@ -93,6 +96,9 @@ private Q_SLOTS:
             const QPoint right = two->mapTo(keypad, QPoint(0, two->height() / 2));
             QVERIFY(right.x() - left.x() >= 2);
             Tap(keypad, (left + right) / 2);
+        } else if (where == QLatin1String("sliding")) {
+            QVERIFY(keypad->y() > Race->height() - keypad->height() / 4);
+            Tap(Child("LayoutKeypadParent"), QPoint(Race->width() / 2, Race->height() - keypad->height() / 2));
         } else {
             Tap(Child("LayoutKeypadParent"), QPoint(Race->width() / 2, 60));
         }
