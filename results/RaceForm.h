@@ -296,6 +296,7 @@ private:
     QPointer<QVariantAnimation> pageSlide;
     QPointer<QVariantAnimation> glowPulse;
     QPointer<QVariantAnimation> indicatorSlide;
+    QPointer<QVariantAnimation> keypadSlide;
     QPointer<QVariantAnimation> expandBarAnimation;
     bool expandBarShown = true;
     QList<QPushButton*> litKeys;

@@ -309,7 +309,7 @@ void TRace::MoveKeypad(bool open)
     const int padHeight = height() / 2;
     if (open) {
         keypad->move(0, height());
-        Animate::Slide(keypad, QPoint(0, height() - padHeight), 400, QEasingCurve::InOutSine,
+        keypadSlide = Animate::Slide(keypad, QPoint(0, height() - padHeight), 400, QEasingCurve::InOutSine,
             [this] { ScrollRowAboveKeypad(); });
     } else {
         Animate::Slide(keypad, QPoint(0, height()), 300, QEasingCurve::InBack, [this] {
@@ -676,13 +676,23 @@ bool TRace::KeypadTap(QObject* watched, QEvent* event)
         }
     }
     // Only a tap on the dimmed area above the keypad finishes the edit: a near-miss between keys, on the
-    // keypad's margins or on a header label reaches the keypad and ends there. A key tapped before the
-    // keypad has slid up to it lands where the keypad will rest, and is no tap on the dimmed area either.
+    // keypad's margins or on a header label reaches the keypad and ends there.
     if (watched == layoutKeypadParent && event->type() == QEvent::MouseButtonPress) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QRect resting(0, height() - keypad->height(), keypad->width(), keypad->height());
-        if (!keypad->geometry().contains(at) && !resting.contains(at))
+        if (keypad->geometry().contains(at))
+            return true;
+        if (!resting.contains(at)) {
             ButtonFinishEditClick();
+            return true;
+        }
+        // A key tapped before the keypad has slid up to it: the slide ends at once and the key takes the tap.
+        if (keypadOpen && keypadSlide && keypadSlide->state() == QAbstractAnimation::Running) {
+            keypadSlide->setCurrentTime(keypadSlide->totalDuration());
+            if (auto* key
+                = qobject_cast<QPushButton*>(keypad->childAt(keypad->mapFrom(layoutKeypadParent, at))))
+                key->click();
+        }
         return true;
     }
     return false;

@@ -60,18 +60,20 @@ private Q_SLOTS:
     }
 
     // Only the dimmed area above the keypad means OK; a header label moves the edit to its column; the
-    // keypad's own background takes a near-miss without closing.
+    // keypad's own background takes a near-miss without closing; a key tapped before the keypad has slid up
+    // to it still takes the tap.
     void keypadTapsByPlace_data()
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<bool>("open");
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("committed");
-        QTest::newRow("header label") << "label" << true << 2 << true;
-        QTest::newRow("keypad side margin") << "margin" << true << 0 << false;
-        QTest::newRow("gap between keys") << "gap" << true << 0 << false;
-        QTest::newRow("dimmed area") << "dimmed" << false << 0 << true;
-        QTest::newRow("a key before the keypad has slid up") << "sliding" << true << 0 << false;
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("header label") << "label" << true << 2 << true << "";
+        QTest::newRow("keypad side margin") << "margin" << true << 0 << false << "8";
+        QTest::newRow("gap between keys") << "gap" << true << 0 << false << "8";
+        QTest::newRow("dimmed area") << "dimmed" << false << 0 << true << "";
+        QTest::newRow("a key before the keypad has slid up to it") << "sliding" << true << 0 << false << "81";
     }
     void keypadTapsByPlace()
     {
@@ -79,6 +81,7 @@ private Q_SLOTS:
         QFETCH(bool, open);
         QFETCH(int, column);
         QFETCH(bool, committed);
+        QFETCH(QString, typed);
         if (where == QLatin1String("sliding"))
             Animation::SetScale(1);
         Race->OpenKeypad(At(0), 0);
@@ -98,7 +101,9 @@ private Q_SLOTS:
             Tap(keypad, (left + right) / 2);
         } else if (where == QLatin1String("sliding")) {
             QVERIFY(keypad->y() > Race->height() - keypad->height() / 4);
-            Tap(Child("LayoutKeypadParent"), QPoint(Race->width() / 2, Race->height() - keypad->height() / 2));
+            QPushButton* one = Button(QStringLiteral("1"));
+            const QPoint resting(0, Race->height() - keypad->height());
+            Tap(Child("LayoutKeypadParent"), resting + one->mapTo(keypad, one->rect().center()));
         } else {
             Tap(Child("LayoutKeypadParent"), QPoint(Race->width() / 2, 60));
         }
@@ -107,7 +112,7 @@ private Q_SLOTS:
             QCOMPARE(Race->EditColumn(), column);
         QCOMPARE(At(0)->State().result->fieldResultFloat(0), committed ? 8.0f : 0.0f);
         if (open && !committed)
-            QCOMPARE(Race->EditText(), QStringLiteral("8"));
+            QCOMPARE(Race->EditText(), typed);
     }
 
     // A window-system show is no opening: the rows, the open keypad and a live comment all stay.
