@@ -46,7 +46,7 @@ struct StorageCase {
         QObject::connect(&upload, &StorageUpload::Finished, [&] { finished = true; });
         if (!upload.Send(archivePath, "Ardenta Linux - A&B - 2019-01-22 09-05.zip"))
             return false;
-        return QTest::qWaitFor([&] { return finished; }, 20000);
+        return QTest::qWaitFor([&] { return finished; }, 60000);
     }
     QList<QByteArray> Paths() const
     {

@@ -34,7 +34,9 @@ struct MailCase {
     {
         bool finished = false;
         QObject::connect(&mail, &SupportMail::Finished, [&] { finished = true; });
-        return mail.Send(typed, zipPath, "C") && QTest::qWaitFor([&] { return finished; }, 20000);
+        // Long enough for the 24 MB message, encoded and pushed until the peer's buffers are full, on a
+        // machine busy with other tests.
+        return mail.Send(typed, zipPath, "C") && QTest::qWaitFor([&] { return finished; }, 120000);
     }
 
     FormsFixture forms;
