@@ -10,6 +10,7 @@
 #include "results/RaceForm.h"
 #include "results/Sorting.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,13 @@ void FillAndOpen()
     }
 }
 
+// The layout requests a pass posts, handled as the event loop would before the next timer tick: part of
+// the pass's cost, and left queued they would make every later post search a growing queue.
+void SettleLayouts()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
 std::vector<TListBoxResults*> ListOrder()
 {
     std::vector<TListBoxResults*> cards;
@@ -85,6 +93,7 @@ void ResortNominated(benchmark::State& bench)
     for (auto _ : bench) {
         QXData->currentSettings.sortAscending = !QXData->currentSettings.sortAscending;
         Race->SortNominatedList();
+        SettleLayouts();
     }
     QXData->currentSettings.sortAscending = true;
     if (Race->NominatedList()->Count() != CardCount)
@@ -97,8 +106,10 @@ void FilterHalfThenClear(benchmark::State& bench)
     for (auto _ : bench) {
         Race->SearchEdit()->setText(QStringLiteral("odd"));
         Race->TimerSearchTimer();
+        SettleLayouts();
         Race->SearchEdit()->clear();
         Race->TimerSearchTimer();
+        SettleLayouts();
     }
     bench.counters["filter_passes"] = benchmark::Counter(2.0, benchmark::Counter::kIsIterationInvariantRate);
 }
