@@ -109,6 +109,7 @@ void TRace::BuildControls()
     LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
     LabelTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LabelTitle->setMinimumWidth(40);
+    LabelTitle->installEventFilter(this);
     labelCR = new QLabel(topBar);
     labelCR->setObjectName(QStringLiteral("LabelCR"));
     labelCR->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -136,12 +137,20 @@ void TRace::BuildControls()
     top->addWidget(buttonBack);
     top->addWidget(LabelTitle, 3);
     top->addWidget(labelCR, 2);
+    // Holds the images to the right while the title is on its own line.
+    top->addStretch(0);
     top->addWidget(imageUpload);
 
     layoutMain = new QWidget(layoutPageOffset);
     auto* main = new QVBoxLayout(layoutMain);
     main->setContentsMargins(10, 0, 10, 0);
     main->setSpacing(0);
+    titleLine = new QWidget(layoutMain);
+    titleLine->setStyleSheet(QStringLiteral("QLabel { color: #15639C; }"));
+    auto* line = new QHBoxLayout(titleLine);
+    line->setContentsMargins(5, 2, 5, 2);
+    titleLine->hide();
+
     expandBar = new QWidget(layoutMain);
     auto* bar = new QHBoxLayout(expandBar);
     bar->setContentsMargins(0, 0, 0, 0);
@@ -650,16 +659,22 @@ void TRace::FormResize()
 
     LayoutHeights();
     LayoutKeypad();
-    QFont title = font();
-    title.setPixelSize(20);
-    LabelTitle->setFont(title);
-    labelCR->setFont(font());
     // The images give way first; the texts are then fitted to what the bar leaves them, so that no letter
     // is cut.
     LayoutToolbar();
     topBar->layout()->activate();
-    UtilitiesUi::FitTextToWidth(LabelTitle);
-    UtilitiesUi::FitTextToWidth(labelCR);
+    layoutMain->layout()->activate();
+    FitTopLabel(LabelTitle);
+    FitTopLabel(labelCR);
+}
+
+void TRace::FitTopLabel(QLabel* label)
+{
+    QFont start = font();
+    if (label == LabelTitle)
+        start.setPixelSize(20);
+    label->setFont(start);
+    UtilitiesUi::FitTextToWidth(label);
 }
 
 void TRace::LayoutToolbar()
@@ -667,6 +682,15 @@ void TRace::LayoutToolbar()
     // The right-hand images give way, one pixel at a time, until the back button fits beside them.
     constexpr int ImageWidth = 70;
     QList<QWidget*> images { imageUpload, imageNominate, buttonNomAll, buttonSort };
+    const int spacing = topBar->layout()->spacing();
+    const QMargins margins = topBar->layout()->contentsMargins();
+    // What the title and the record would share beside every image at full width. Too little to read the
+    // title there, and both go to a line of their own above the list; every image counts, so that the upload
+    // image coming and going does not move the title.
+    constexpr int TitleRoom = 300;
+    const int room = topBar->width() - margins.left() - margins.right() - buttonBack->sizeHint().width()
+        - static_cast<int>(images.size()) * (ImageWidth + spacing) - 2 * spacing;
+    PlaceTitle(room < TitleRoom);
     int width = ImageWidth;
     const auto leftEdge = [&] {
         int edge = topBar->width() - topBar->layout()->contentsMargins().right();
@@ -676,13 +700,33 @@ void TRace::LayoutToolbar()
         return edge;
     };
     // The title keeps its least width beside the back button, and every item its spacing.
-    const int spacing = topBar->layout()->spacing();
-    const int backWidth = buttonBack->sizeHint().width() + topBar->layout()->contentsMargins().left()
-        + LabelTitle->minimumWidth() + spacing * static_cast<int>(images.size() + 2);
+    const int titleWidth = LabelTitle->parentWidget() == topBar ? LabelTitle->minimumWidth() : 0;
+    const int backWidth = buttonBack->sizeHint().width() + margins.left() + titleWidth
+        + spacing * static_cast<int>(images.size() + 2);
     while (backWidth > leftEdge() && width > 1)
         --width;
     for (QWidget* image : images)
         image->setFixedWidth(width);
+}
+
+void TRace::PlaceTitle(bool ownLine)
+{
+    if (ownLine == (LabelTitle->parentWidget() == titleLine))
+        return;
+    auto* bar = static_cast<QBoxLayout*>(topBar->layout());
+    auto* line = static_cast<QBoxLayout*>(titleLine->layout());
+    // Above the search row, which is built after the page.
+    auto* page = static_cast<QBoxLayout*>(layoutMain->layout());
+    if (page->indexOf(titleLine) < 0)
+        page->insertWidget(0, titleLine);
+    QBoxLayout* from = ownLine ? bar : line;
+    QBoxLayout* to = ownLine ? line : bar;
+    from->removeWidget(LabelTitle);
+    from->removeWidget(labelCR);
+    const int at = ownLine ? 0 : bar->indexOf(buttonBack) + 1;
+    to->insertWidget(at, LabelTitle, 3);
+    to->insertWidget(at + 1, labelCR, 2);
+    titleLine->setVisible(ownLine);
 }
 
 void TRace::resizeEvent(QResizeEvent* event)
@@ -797,6 +841,10 @@ QWidget* TRace::OverlayParent() const
 
 bool TRace::eventFilter(QObject* watched, QEvent* event)
 {
+    // The title and the record share their line: either one shown, hidden or moved resizes the other, often
+    // while the page is hidden for a build, after the form's own fitting.
+    if ((watched == LabelTitle || watched == labelCR) && event->type() == QEvent::Resize)
+        FitTopLabel(static_cast<QLabel*>(watched));
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == labelCR) {
             LabelCRClick();

@@ -249,6 +249,8 @@ private:
     void UnlightKeys();
     void ShowExpandBar(bool show, bool quick = false);
     void LayoutToolbar();
+    void PlaceTitle(bool ownLine);
+    void FitTopLabel(QLabel* label);
     void ShowStatusItems();
     // The Building tab instead of the rows.
     void ShowBuildingTab();
@@ -292,6 +294,7 @@ private:
     QPointer<CardList> nominatedList;
     QWidget* layoutPageOffset = nullptr;
     QWidget* topBar = nullptr;
+    QWidget* titleLine = nullptr;
     int pageLift = 0;
     QPointer<QVariantAnimation> pageSlide;
     QPointer<QVariantAnimation> glowPulse;

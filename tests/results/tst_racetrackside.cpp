@@ -234,6 +234,48 @@ private Q_SLOTS:
         QCOMPARE(Race->EditRow(), At(0));
     }
 
+    // The title stays readable at a phone's width as at a desktop's: beside the back button when the bar has
+    // room for it, else on a line of its own; the upload image arriving with the first result moves nothing.
+    void titleStaysReadable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("inBar");
+        QTest::newRow("phone") << 420 << false;
+        QTest::newRow("desktop") << 1000 << true;
+    }
+    void titleStaysReadable()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, inBar);
+        CardTestData::AddCR(QStringLiteral("Shot Put"), QStringLiteral("9.80m"));
+        Race->currentCRs = { QXData->crList.At(0) };
+        Race->LabelTitle->setText(QStringLiteral("Shot Put - Final - Under 12 Girls"));
+        Race->resize(width, 800);
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        QWidget* bar = Child("TopBar");
+        QWidget* back = Child("ButtonBack");
+        QWidget* upload = Child("ImageUpload");
+        for (const bool withUpload : { false, true }) {
+            if (withUpload)
+                Enter("m-0", 0, "8.5");
+            QCOMPARE(upload->isVisible(), withUpload);
+            QCOMPARE(Race->LabelTitle->parentWidget() == bar, inBar);
+            QVERIFY(Race->LabelTitle->isVisible());
+            const QFontMetrics title(Race->LabelTitle->font());
+            QVERIFY2(title.height() >= 16, qPrintable(QString::number(title.height())));
+            QVERIFY(title.horizontalAdvance(Race->LabelTitle->text()) <= Race->LabelTitle->width());
+            QVERIFY(Child("LabelCR")->isVisible());
+            QVERIFY(back->width() >= back->sizeHint().width());
+            for (QWidget* image : bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+                if (image != back && image->isVisible()) {
+                    QVERIFY(!image->geometry().intersects(back->geometry()));
+                    QVERIFY(bar->rect().contains(image->geometry()));
+                }
+            if (inBar)
+                QVERIFY(!Race->LabelTitle->geometry().intersects(back->geometry()));
+        }
+    }
+
     // Not a check: pictures to look at, written when ARDENTA_SCREENSHOTS names a folder.
     void screenshots()
     {
