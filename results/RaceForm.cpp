@@ -693,7 +693,7 @@ void TRace::LayoutToolbar()
     PlaceTitle(room < TitleRoom);
     int width = ImageWidth;
     const auto leftEdge = [&] {
-        int edge = topBar->width() - topBar->layout()->contentsMargins().right();
+        int edge = topBar->width() - margins.right();
         for (QWidget* image : images)
             if (!image->isHidden())
                 edge -= width;
