@@ -1,6 +1,8 @@
 #pragma once
+#include "app/EventForm.h"
 #include "model/DataForm.h"
 
+#include <QtTest>
 #include <memory>
 
 namespace EventTestData {
@@ -19,5 +21,16 @@ inline std::shared_ptr<t_event_guids> AddEvent(const QString& guid, const QStrin
     event->downloaded = downloaded;
     QXData->eventGuidList.Add(guid, event);
     return event;
+}
+
+// The events screen shown without its start-up step or its progress layer, so that the test drives what
+// follows.
+inline bool ShowQuiet(int width = 480)
+{
+    Events->resize(width, 800);
+    Events->show();
+    Events->TimerInit->stop();
+    Events->LayoutProgress->hide();
+    return QTest::qWaitForWindowExposed(Events);
 }
 } // namespace EventTestData

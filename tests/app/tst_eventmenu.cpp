@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "platform/Clock.h"
+#include "tests/app/EventTestData.h"
 #include "tests/support/EventsTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
@@ -23,11 +24,7 @@ void ShowBuilt(int width = 480)
 {
     QXData->currentSettings.current_centre = QStringLiteral("Centre");
     QXData->currentSettings.current_user = QStringLiteral("official");
-    Events->resize(width, 800);
-    Events->show();
-    Events->TimerInit->stop();
-    Events->LayoutProgress->hide();
-    QVERIFY(QTest::qWaitForWindowExposed(Events));
+    QVERIFY(EventTestData::ShowQuiet(width));
 }
 
 QCheckBox* Box(const QString& name)
@@ -90,8 +87,6 @@ private Q_SLOTS:
         QVERIFY(Events->LayoutMenuPage->isHidden());
         QVERIFY(!Events->LayoutChangeDate->isHidden());
         QCOMPARE(Events->LabelChangeDate->text(), Events->DateEdit->text());
-        if (daysBack == 6)
-            Events->grab().save("/tmp/change-date.png");
 
         Events->DateEdit->setDate(Clock::Now().date().addDays(-daysBack));
         Events->ButtonConfirmClick();
@@ -189,7 +184,6 @@ private Q_SLOTS:
         ShowBuilt();
         Events->ShowMenu();
         QVERIFY(!Events->LayoutMenuPage->isHidden());
-        Events->grab().save("/tmp/menu-drawer.png");
         QTest::mouseClick(Events->ButtonRefreshPBs, Qt::LeftButton);
         QVERIFY(Events->Startup().pendingRequests.refreshPBsRequested);
         QVERIFY(!Events->LayoutProgressBarPBs->isHidden());

@@ -83,14 +83,10 @@ void SaveResults(const t_event_guids& event, const QList<std::shared_ptr<t_resul
 // The events screen shown on a tab, built from the store, with its timers left to the test.
 void ShowBuilt(int tab)
 {
-    Events->resize(480, 800);
-    Events->show();
-    Events->TimerInit->stop();
+    QVERIFY(EventTestData::ShowQuiet());
     Events->TimerDownload->stop();
-    Events->LayoutProgress->hide();
     Events->RebuildViews();
     Events->TabControl->setCurrentIndex(tab);
-    QVERIFY(QTest::qWaitForWindowExposed(Events));
 }
 
 QStringList UsageLines()

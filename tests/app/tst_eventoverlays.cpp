@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "platform/Clock.h"
+#include "tests/app/EventTestData.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/FormsFixture.h"
 
@@ -16,11 +17,7 @@ void ShowBuilt()
     QXData->currentSettings.current_centre = QStringLiteral("Centre");
     QXData->currentSettings.current_user = QStringLiteral("official");
     QXData->currentSettings.current_date = Clock::Now();
-    Events->resize(480, 800);
-    Events->show();
-    Events->TimerInit->stop();
-    Events->LayoutProgress->hide();
-    QVERIFY(QTest::qWaitForWindowExposed(Events));
+    QVERIFY(EventTestData::ShowQuiet());
 }
 
 QString NominationFile(const QString& name)
@@ -66,7 +63,6 @@ private Q_SLOTS:
         QVERIFY(!Events->LayoutManualNominations->isHidden());
         QCOMPARE(Rows(), QStringList({ "U10M", "U11F" }));
         QCOMPARE(Events->LayoutSubManualNominations->size(), QSize(350, 500));
-        Events->grab().save("/tmp/nominations-overlay.png");
 
         TapTrash(0);
         QVERIFY(!QFile::exists(NominationFile("U10M")));

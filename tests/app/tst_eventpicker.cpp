@@ -2,6 +2,7 @@
 #include "app/SelectButton.h"
 #include "app/SupportPanel.h"
 #include "platform/VirtualKeyboard.h"
+#include "tests/app/EventTestData.h"
 #include "tests/support/EventsTestSupport.h"
 #include "tests/support/FormsFixture.h"
 
@@ -42,13 +43,9 @@ void ShowBuilt()
     AddType("High Jump Fosbury", "jumping", "Vertical", "2");
     AddType("Long Jump", "jumping", "Horizontal");
     AddType("Shot", "throwing", "Put");
-    Events->resize(480, 800);
-    Events->show();
-    Events->TimerInit->stop();
-    Events->LayoutProgress->hide();
+    QVERIFY(EventTestData::ShowQuiet());
     Events->BuildPickerLists();
     Events->BuildMemberLists();
-    QVERIFY(QTest::qWaitForWindowExposed(Events));
 }
 
 QStringList Texts(QListWidget* list)
@@ -152,7 +149,6 @@ private Q_SLOTS:
         QCOMPARE(Texts(Events->ListBox2), QStringList({ "Vertical", "High Jump Fosbury" }));
         QVERIFY(Texts(Events->ListBox1).isEmpty());
         QCoreApplication::processEvents();
-        Events->grab().save("/tmp/picker-search.png");
 
         QTest::mouseClick(Events->LabelClearEventSelectFilter, Qt::LeftButton);
         QVERIFY(Events->EditFilterEvents->text().isEmpty());

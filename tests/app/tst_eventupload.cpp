@@ -7,6 +7,7 @@
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
 #include "storage/FileForm.h"
+#include "tests/app/EventTestData.h"
 #include "tests/support/UploadTestSupport.h"
 
 #include <QLabel>
@@ -90,14 +91,10 @@ struct Screen : ServiceFixture {
 
     void Show()
     {
-        Events->resize(480, 800);
-        Events->show();
-        Events->TimerInit->stop();
+        QVERIFY(EventTestData::ShowQuiet());
         // The offline download would otherwise fetch the entry lists these tests script or leave out.
         Events->TimerDownload->stop();
-        Events->LayoutProgress->hide();
         Events->RebuildViews();
-        QVERIFY(QTest::qWaitForWindowExposed(Events));
     }
     static TListBoxEvents* Item(int k)
     {

@@ -6,6 +6,7 @@
 #include "model/DataForm.h"
 #include "platform/Animation.h"
 #include "storage/FileForm.h"
+#include "tests/app/EventTestData.h"
 #include "tests/support/FormsFixture.h"
 
 #include <QLabel>
@@ -35,12 +36,8 @@ std::shared_ptr<t_event_guids> Event(const QString& type, const QString& heat, c
 // The screen on the grouped tab, shown without its start-up step.
 void ShowBuilt()
 {
-    Events->resize(480, 800);
-    Events->show();
-    Events->TimerInit->stop();
-    Events->LayoutProgress->hide();
+    QVERIFY(EventTestData::ShowQuiet());
     Events->RebuildViews();
-    QVERIFY(QTest::qWaitForWindowExposed(Events));
     QCoreApplication::processEvents();
 }
 

@@ -8,8 +8,8 @@ private Q_SLOTS:
     void formsAreCreatedOnceWithTheirGlobals()
     {
         FormsFixture fixture;
-        QVERIFY(Splash && Main && QXData && QXFile && Utilities && Events && Race && RaceManual && QXLog && QXWeb
-            && Feedback && Statistics);
+        QVERIFY(Splash && Main && QXData && QXFile && Utilities && Events && Race && RaceManual && QXLog
+            && QXWeb && Feedback && Statistics);
         QCOMPARE(QXData->objectName(), QString("Data"));
         QVERIFY(Splash->windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(Splash->size(), QSize(532, 227));

@@ -75,7 +75,6 @@ private Q_SLOTS:
         QVERIFY(panel->LabelEmail->styleSheet().contains("#9e9e9e"));
         panel->EditEmail->setText("a@x.test");
         QVERIFY(panel->LabelEmail->styleSheet().contains("#15639c"));
-        Events->grab().save("/tmp/supportpanel-ready.png");
 
         // An empty box sends nothing.
         panel->EditEmail->clear();
@@ -157,7 +156,6 @@ private Q_SLOTS:
         QVERIFY(!panel->LayoutBackupProgress->isHidden());
         QVERIFY(!panel->archive->Busy());
         QCOMPARE(panel->archive->zipPath, path);
-        Events->grab().save("/tmp/supportpanel-cover.png");
 
         server.Release();
         QVERIFY(QTest::qWaitFor([&] { return !panel->mail->Busy(); }, 20000));

@@ -12,6 +12,18 @@
 
 // The results screen over a temporary data folder, opened for hand-picked members of the store.
 namespace RaceScreenTestData {
+// The forms over a fresh data folder, an official signed in on the test day, the test events, and the
+// results screen at a phone's size. Held by the test until its cleanup.
+inline std::unique_ptr<FormsFixture> SignedInScreen()
+{
+    auto forms = std::make_unique<FormsFixture>();
+    QXData->currentSettings.current_user = QStringLiteral("official");
+    QXData->currentSettings.current_date = FormsFixture::DefaultNow();
+    CardTestData::AddEvents();
+    Race->resize(420, 800);
+    return forms;
+}
+
 // Members "m-0".. with membership numbers 1000.., in the groups given ("12F", "13M", ...).
 inline QList<std::shared_ptr<t_member_data>> AddMembers(const QStringList& groups)
 {

@@ -177,10 +177,12 @@ private Q_SLOTS:
         QVERIFY(card->IconPopping(0));
         for (int i = 0; i < 3; ++i)
             card->State().AttemptClick(0);
-        QVERIFY(QTest::qWaitFor([&] {
-            return !card->IconPopping(0) && !card->IconPopping(1)
-                && !card->IconPopping(CardState::OverallIcon);
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !card->IconPopping(0) && !card->IconPopping(1)
+                    && !card->IconPopping(CardState::OverallIcon);
+            },
+            20000));
         QCOMPARE(card->ShownIconCode(0), 0);
         QCOMPARE(card->IconSize(0), 30.0);
         QCOMPARE(card->ShownIconCode(1), -1);

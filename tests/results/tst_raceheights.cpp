@@ -81,12 +81,8 @@ class RaceHeightsTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        forms = std::make_unique<FormsFixture>();
-        QXData->currentSettings.current_user = QStringLiteral("official");
-        QXData->currentSettings.current_date = FormsFixture::DefaultNow();
-        CardTestData::AddEvents();
+        forms = SignedInScreen();
         members = AddMembers({ "12F", "12F", "12F" });
-        Race->resize(420, 800);
     }
     void cleanup()
     {

@@ -39,10 +39,7 @@ class RaceLeaveTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        forms = std::make_unique<FormsFixture>();
-        QXData->currentSettings.current_user = QStringLiteral("official");
-        QXData->currentSettings.current_date = FormsFixture::DefaultNow();
-        CardTestData::AddEvents();
+        forms = SignedInScreen();
         uploads = 0;
         recordsSent = 0;
         summaryEvents.clear();
@@ -70,7 +67,6 @@ private Q_SLOTS:
             for (const auto& entry : results)
                 summaryResults << entry.second;
         };
-        Race->resize(420, 800);
     }
     void cleanup()
     {

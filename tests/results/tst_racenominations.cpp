@@ -68,14 +68,7 @@ class RaceNominationsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        forms = std::make_unique<FormsFixture>();
-        QXData->currentSettings.current_user = QStringLiteral("official");
-        QXData->currentSettings.current_date = FormsFixture::DefaultNow();
-        CardTestData::AddEvents();
-        Race->resize(420, 800);
-    }
+    void init() { forms = SignedInScreen(); }
     void cleanup()
     {
         Animation::SetScale(0);

@@ -19,14 +19,7 @@ class RacePlacingTest : public QObject {
     static int PlaceOf(const QString& guid) { return Row(guid)->State().Place(); }
 
 private Q_SLOTS:
-    void init()
-    {
-        forms = std::make_unique<FormsFixture>();
-        QXData->currentSettings.current_user = QStringLiteral("official");
-        QXData->currentSettings.current_date = FormsFixture::DefaultNow();
-        CardTestData::AddEvents();
-        Race->resize(420, 800);
-    }
+    void init() { forms = SignedInScreen(); }
     void cleanup()
     {
         Race->close();

@@ -41,11 +41,7 @@ class RaceTracksideTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        forms = std::make_unique<FormsFixture>();
-        QXData->currentSettings.current_user = QStringLiteral("official");
-        QXData->currentSettings.current_date = FormsFixture::DefaultNow();
-        CardTestData::AddEvents();
-        Race->resize(420, 800);
+        forms = SignedInScreen();
         QStringList groups;
         for (int i = 0; i < 12; ++i)
             groups << QStringLiteral("12F");
