@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Forms.h"
+#include "model/DataForm.h"
 #include "platform/Animation.h"
 #include "platform/Documents.h"
 
@@ -7,6 +8,19 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
+
+// The throwing event every results-screen benchmark measures, added to the store.
+inline std::shared_ptr<t_event_data> AddShotPut()
+{
+    auto event = std::make_shared<t_event_data>();
+    event->shortName = QStringLiteral("Shot Put");
+    event->unitOfMeasure = QStringLiteral("m");
+    event->eventTypeCategory = QStringLiteral("throwing");
+    event->improvement = QStringLiteral("Up");
+    QXData->eventList.Add(event);
+    return event;
+}
 
 // Runs the registered benchmarks with the program's forms built offscreen on a temporary documents root
 // and no animation time: setUp fills what they measure, tearDown releases what they kept.

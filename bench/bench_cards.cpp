@@ -13,12 +13,7 @@ constexpr int CardCount = 300;
 
 void FillStore()
 {
-    auto event = std::make_shared<t_event_data>();
-    event->shortName = QStringLiteral("Shot Put");
-    event->unitOfMeasure = QStringLiteral("m");
-    event->eventTypeCategory = QStringLiteral("throwing");
-    event->improvement = QStringLiteral("Up");
-    QXData->eventList.Add(event);
+    const auto event = AddShotPut();
     for (int i = 0; i < CardCount; ++i) {
         auto member = std::make_shared<t_member_data>();
         member->memberGuid = QStringLiteral("m-%1").arg(i);

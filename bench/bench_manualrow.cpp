@@ -21,12 +21,7 @@ void FillStore()
 {
     QXData->currentSettings.current_centre = QStringLiteral("North Centre");
     QXData->currentSettings.current_user = QStringLiteral("official");
-    event = std::make_shared<t_event_data>();
-    event->shortName = QStringLiteral("Shot Put");
-    event->unitOfMeasure = QStringLiteral("m");
-    event->eventTypeCategory = QStringLiteral("throwing");
-    event->improvement = QStringLiteral("Up");
-    QXData->eventList.Add(event);
+    event = AddShotPut();
     TQXFile::ResultList group;
     for (int i = 0; i < MemberCount; ++i) {
         auto member = std::make_shared<t_member_data>();

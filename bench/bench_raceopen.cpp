@@ -21,12 +21,7 @@ void FillStoreAndFiles()
 {
     QXData->currentSettings.current_user = QStringLiteral("official");
     QXData->currentSettings.current_date = QDateTime(QDate(2026, 12, 16), QTime(0, 0));
-    auto event = std::make_shared<t_event_data>();
-    event->shortName = QStringLiteral("Shot Put");
-    event->unitOfMeasure = QStringLiteral("m");
-    event->eventTypeCategory = QStringLiteral("throwing");
-    event->improvement = QStringLiteral("Up");
-    QXData->eventList.Add(event);
+    const auto event = AddShotPut();
     auto scheduled = std::make_shared<t_event_guids>();
     scheduled->eventGuid = EventGuid;
     scheduled->eventType = event->shortName;

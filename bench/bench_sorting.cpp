@@ -22,12 +22,7 @@ void FillAndOpen()
     QXData->currentSettings.current_user = QStringLiteral("official");
     QXData->currentSettings.current_date = QDateTime(QDate(2026, 12, 16), QTime(0, 0));
     QXData->currentSettings.startNominated = true;
-    auto event = std::make_shared<t_event_data>();
-    event->shortName = QStringLiteral("Shot Put");
-    event->unitOfMeasure = QStringLiteral("m");
-    event->eventTypeCategory = QStringLiteral("throwing");
-    event->improvement = QStringLiteral("Up");
-    QXData->eventList.Add(event);
+    const auto event = AddShotPut();
     QList<std::shared_ptr<t_member_data>> members;
     for (int i = 0; i < CardCount; ++i) {
         auto member = std::make_shared<t_member_data>();
