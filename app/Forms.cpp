@@ -1,5 +1,7 @@
 #include "app/Forms.h"
 
+#include "widgets/ScreenNavigation.h"
+
 void CreateForms()
 {
     Splash = new TSplash;
@@ -14,11 +16,12 @@ void CreateForms()
     QXWeb = new TQXWeb;
     Feedback = new TFeedback;
     Statistics = new TStatistics;
+    ScreenNavigation::Connect(
+        { [] { Main->show(); }, [] { Events->show(); }, [] { return static_cast<QWidget*>(Splash); } });
 }
 
 namespace {
-template <class T>
-void Destroy(T*& form)
+template <class T> void Destroy(T*& form)
 {
     delete form;
     form = nullptr;
@@ -27,6 +30,7 @@ void Destroy(T*& form)
 
 void DestroyForms()
 {
+    ScreenNavigation::Disconnect();
     Destroy(Statistics);
     Destroy(Feedback);
     Destroy(QXWeb);

@@ -1,13 +1,13 @@
 #pragma once
 // Every form of the program, each reached through its global instance pointer.
-#include "app/EventForm.h"
-#include "app/FeedbackForm.h"
-#include "app/MainForm.h"
 #include "app/SplashForm.h"
+#include "events/EventForm.h"
+#include "feedback/FeedbackForm.h"
+#include "login/MainForm.h"
+#include "manual/RaceManualForm.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
 #include "results/RaceForm.h"
-#include "results/RaceManualForm.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"

@@ -1,13 +1,13 @@
 #include "app/SplashForm.h"
 
-#include "app/EventForm.h"
-#include "app/MainForm.h"
-#include "app/ScreenFrame.h"
+#include "events/EventForm.h"
+#include "login/MainForm.h"
 #include "model/DataForm.h"
 #include "platform/ui/WidgetProgress.h"
 #include "results/RaceForm.h"
 #include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"
+#include "widgets/ScreenFrame.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -67,13 +67,17 @@ void TSplash::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
-void TSplash::FormShow() { TimerInit->start(); }
+void TSplash::FormShow()
+{
+    TimerInit->start();
+}
 
 void TSplash::TimerInitTimer()
 {
     TimerInit->stop();
-    AppEvents::Register(
-        [this](ApplicationEvent event, const QString& context) { return ApplicationEventLogged(event, context); });
+    AppEvents::Register([this](ApplicationEvent event, const QString& context) {
+        return ApplicationEventLogged(event, context);
+    });
     ProgressBar->setVisible(true);
     QXFile->LoadSettings(progress.get());
     QXFile->StartEventLoad(progress.get(), [this] { LoadingFinished(); });

@@ -2,11 +2,11 @@
 // event types, behind the progress overlay) against creating the same cells and rows bare, and the
 // selection bar's update after a tap (10 selected events of 40 results each) against reading those
 // result files alone, which the bar's counts cannot avoid.
-#include "app/EventForm.h"
-#include "app/FlowLayout.h"
-#include "app/GroupedView.h"
-#include "app/ListBoxEvents.h"
 #include "bench/BenchForms.h"
+#include "events/EventForm.h"
+#include "events/FlowLayout.h"
+#include "events/GroupedView.h"
+#include "events/ListBoxEvents.h"
 #include "model/DataForm.h"
 #include "storage/FileForm.h"
 

@@ -2,9 +2,9 @@
 // member's stored result; it must stay well within a frame. Measured at a centre's size (20,000 members,
 // a heat's result file of 300) against the look-up alone, the floor of the work, in the same run.
 #include "bench/BenchForms.h"
+#include "manual/ListBoxManual.h"
+#include "manual/ManualRowState.h"
 #include "model/DataForm.h"
-#include "results/ListBoxManual.h"
-#include "results/ManualRowState.h"
 #include "storage/FileForm.h"
 
 #include <QKeyEvent>

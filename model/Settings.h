@@ -39,4 +39,16 @@ struct s_settings {
     QString last_used_rfid_prefix;
     int serial_port = 0;
     QDateTime last_feedback_date = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+
+    // Forgets the stored login values that belong to one user, in memory only.
+    void ClearLoginState()
+    {
+        current_centre.clear();
+        current_guid.clear();
+        current_school_guid.clear();
+        current_user.clear();
+        current_password.clear();
+        current_pin.clear();
+        current_access_level.clear();
+    }
 };

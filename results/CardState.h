@@ -194,8 +194,6 @@ private:
     void UpdateSimpleOverall(bool& valid, bool& foul);
     void DeriveStatus(bool valid, bool foul);
     void DeriveHJOverall(bool raisePlaces, bool store);
-    void ShowBadge(CardBadge badge);
-    void HideBadge(CardBadge badge);
     void Changed() const;
     void Pop(int icon, int fromCode) const;
 

@@ -1,6 +1,6 @@
 #include "results/HeightSelector.h"
 
-#include "results/Animate.h"
+#include "widgets/Animate.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "results/HeightsBar.h"
 
-#include "results/Animate.h"
 #include "results/ListBoxHeights.h"
+#include "widgets/Animate.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

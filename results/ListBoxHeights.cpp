@@ -1,7 +1,7 @@
 #include "results/ListBoxHeights.h"
 
-#include "results/Animate.h"
 #include "results/Heights.h"
+#include "widgets/Animate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,9 +4,9 @@
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
-#include "results/Animate.h"
 #include "results/CardHost.h"
 #include "results/CardList.h"
+#include "widgets/Animate.h"
 
 #include <QEvent>
 #include <QHash>

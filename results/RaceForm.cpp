@@ -4,7 +4,6 @@
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/VirtualKeyboard.h"
-#include "results/Animate.h"
 #include "results/BuildingPass.h"
 #include "results/CardList.h"
 #include "results/HeightSelector.h"
@@ -16,6 +15,7 @@
 #include "results/ToolIcons.h"
 #include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"
+#include "widgets/Animate.h"
 
 #include <QApplication>
 #include <QCloseEvent>

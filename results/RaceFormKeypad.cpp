@@ -3,11 +3,11 @@
 // hardware keys.
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "results/Animate.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
 #include "results/ToolIcons.h"
+#include "widgets/Animate.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,6 @@
 // choice into the day's nomination files.
 #include "model/DataForm.h"
 #include "platform/Prompts.h"
-#include "results/Animate.h"
 #include "results/BuildingPass.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
@@ -11,6 +10,7 @@
 #include "results/RaceForm.h"
 #include "results/ToolIcons.h"
 #include "storage/FileForm.h"
+#include "widgets/Animate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

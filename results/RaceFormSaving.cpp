@@ -4,7 +4,6 @@
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Prompts.h"
-#include "results/Animate.h"
 #include "results/CardList.h"
 #include "results/HeightsBar.h"
 #include "results/Placing.h"
@@ -12,6 +11,7 @@
 #include "results/TieDialog.h"
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
+#include "widgets/Animate.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -3,13 +3,13 @@
 // the nominated rows that do not match out of view.
 #include "model/DataForm.h"
 #include "platform/Prompts.h"
-#include "results/Animate.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
 #include "results/Sorting.h"
 #include "results/ToolIcons.h"
 #include "storage/FileForm.h"
+#include "widgets/Animate.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

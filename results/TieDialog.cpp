@@ -2,8 +2,8 @@
 
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "results/Animate.h"
 #include "results/CardState.h"
+#include "widgets/Animate.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

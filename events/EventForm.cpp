@@ -1,0 +1,454 @@
+#include "events/EventForm.h"
+
+#include "events/DownloadScheduler.h"
+#include "events/ListBoxEvents.h"
+#include "login/MainForm.h"
+#include "model/DataForm.h"
+#include "model/UtilitiesForm.h"
+#include "model/ui/ActivityIndicator.h"
+#include "model/ui/UtilitiesUi.h"
+#include "platform/Animation.h"
+#include "platform/InstallSettings.h"
+#include "storage/FileForm.h"
+#include "support/SupportPanel.h"
+#include "widgets/ScreenFrame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVariantAnimation>
+
+TEvents* Events = nullptr;
+
+namespace {
+const QColor DarkBlue(0x15, 0x63, 0x9C);
+const QColor Placeholder(0x6D, 0xAE, 0xE8);
+constexpr int ProgressFadeMs = 300;
+
+void SetTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+int TextWidth(const QLabel* label)
+{
+    return label->fontMetrics().horizontalAdvance(label->text());
+}
+
+QTimer* NewTimer(QObject* owner, const char* name, int interval)
+{
+    auto* timer = new QTimer(owner);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(interval);
+    return timer;
+}
+} // namespace
+
+TEvents::TEvents(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Events"));
+    setWindowTitle(QStringLiteral("Events"));
+    resize(ScreenWidth, ScreenHeight);
+    BuildPage();
+    BuildSelectionBar();
+    BuildLayers();
+    BuildEventUpload();
+    BuildSummaryAndScheduler();
+    progressLabel = std::make_unique<FittedProgress>(LabelProgress, nullptr);
+
+    TimerInit = NewTimer(this, "TimerInit", 50);
+    connect(TimerInit, &QTimer::timeout, this, &TEvents::TimerInitTimer);
+    TimerDownload = NewTimer(this, "TimerDownload", 250);
+    connect(TimerDownload, &QTimer::timeout, this, &TEvents::TimerDownloadTimer);
+    TimerDownload->start();
+    TimerMakeSureSummaryIsVisible = NewTimer(this, "TimerMakeSureSummaryIsVisible", 100);
+    connect(
+        TimerMakeSureSummaryIsVisible, &QTimer::timeout, this, &TEvents::TimerMakeSureSummaryIsVisibleTimer);
+    TimerMakeSureSummaryIsVisible->start();
+
+    keyboardBounds = QRect();
+    uploadSize = 0;
+    startup.initialLoadRunning = false;
+    InitLayout();
+}
+
+TEvents::~TEvents()
+{
+    FormDestroy();
+}
+
+void TEvents::ButtonBackupClick()
+{
+    LayoutMenuPage->hide();
+    SupportPanel->ButtonBackupClick();
+}
+
+void TEvents::FormDestroy()
+{
+    SupportPanel->FormDestroy();
+}
+
+void TEvents::InitLayout()
+{
+    startup.Reset();
+    groupedButtons.clear();
+    genderButtons.clear();
+    ageButtons.clear();
+
+    setAutoFillBackground(true);
+    QPalette fill = palette();
+    fill.setColor(QPalette::Window, QColor(0xBE, 0xE0, 0xEA));
+    setPalette(fill);
+    ImageBG->lower();
+    for (QWidget* layer : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutProgress,
+             LayoutDisableSelectEvents, LayoutUploadStatus, LayoutBackup, LayoutManualNominations })
+        layer->raise();
+
+    LayoutPage->show();
+    progressOpacity->setOpacity(1);
+    LayoutProgress->show();
+    LayoutDownloadProgress->show();
+    for (QWidget* hidden :
+        { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutSelectEvent,
+            LayoutUploadStatus, LayoutBackup, LayoutManualNominations, LayoutProgressBarMembers,
+            LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection,
+            LayoutDisableSelectEvents, LayoutUpload, static_cast<QWidget*>(DownloadProgress) })
+        hidden->hide();
+
+    for (QLabel* label : { LabelDate, LabelEventSelected, LabelProgress, LabelDownloadProgress })
+        label->clear();
+    selectedGroupEvent.reset();
+
+    UtilitiesUi::ApplyLabelTheme(this);
+    for (QLabel* label :
+        { LabelVersion, ButtonUpload, LabelProgress, LabelEventHeat, LabelAgeGender, LabelSelectionCounts })
+        SetTextColour(label, Qt::white);
+    SetTextColour(LabelStaging, Qt::red);
+
+    UtilitiesUi::FillHeatTypeCombo(ComboBoxHeat);
+    UtilitiesUi::FillDivisionCombo(ComboBoxHeatDivision);
+    selectionBarShown = false;
+    selectionBarRecheck = false;
+
+    LabelSelectedEvent->setText(QStringLiteral("Event"));
+    SetTextColour(LabelSelectedEvent, Placeholder);
+    UtilitiesUi::SetFontSize(LabelSelectedEvent, 15);
+    UtilitiesUi::FitText(LabelSelectedEvent, true, true);
+    LayoutFavouriteEvent->hide();
+    EventSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedEvent) + 20);
+    LabelSelectedHeat->setText(ComboBoxHeat->currentText());
+    UtilitiesUi::SetFontSize(LabelSelectedHeat, 20);
+    UtilitiesUi::FitText(LabelSelectedHeat, true, true);
+    HeatSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedHeat) + 20);
+    LayoutEventSelectHeat->setFixedWidth(HeatSelectTitleBG->width() + 5);
+    LabelSelectedDivision->setText(QStringLiteral("Division"));
+    SetTextColour(LabelSelectedDivision, Placeholder);
+    UtilitiesUi::SetFontSize(LabelSelectedDivision, 15);
+    UtilitiesUi::FitText(LabelSelectedDivision, true, true);
+    DivisionSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedDivision) + 20);
+    TabControlEventSelect->setCurrentIndex(0);
+}
+
+void TEvents::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TEvents::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceLayers();
+    FormResize();
+}
+
+void TEvents::PlaceLayers()
+{
+    for (QWidget* layer : { static_cast<QWidget*>(ImageBG), LayoutPage, LayoutSummary, LayoutSelectEvent,
+             LayoutMenuPage, LayoutChangeDate, LayoutProgress, LayoutDisableSelectEvents, LayoutUploadStatus,
+             LayoutBackup, LayoutManualNominations })
+        layer->setGeometry(rect());
+    if (!LayoutNoEvents->isHidden())
+        PlaceNoEventsPanel();
+}
+
+void TEvents::FormShow()
+{
+    uploadAllRunning = false;
+    if (!startup.Show())
+        return;
+
+    ProgressBarEmail->hide();
+    LayoutDownloadProgress->show();
+    DownloadProgress->hide();
+
+    const s_settings& s = QXData->currentSettings;
+    CheckBoxAutoUpload->setChecked(s.autoUpload);
+    CheckBoxStartNominated->setChecked(s.startNominated);
+    CheckBoxFieldCountBack->setChecked(s.fieldCountBack);
+    CheckBoxShowManualHeatSelection->setChecked(s.showManualHeatSelection);
+    CheckBoxShowManualDivisionSelection->setChecked(s.showManualDivisionSelection);
+    CheckBoxShowManualDivisionSelection->setEnabled(CheckBoxShowManualHeatSelection->isChecked());
+    CheckBoxSimpleHJ->setChecked(s.simpleHJ);
+    FollowAllowManual();
+
+    LayoutPage->show();
+    progressOpacity->setOpacity(1);
+    if (progressFade)
+        progressFade->stop();
+    LayoutProgress->show();
+    AniIndicator->SetSpinning(true);
+    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
+             LayoutSelectEvent, LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs,
+             LayoutProgressBarEvents, LayoutSelection })
+        hidden->hide();
+
+    // Taking the stored tab is no change of the official's: nothing is saved.
+    {
+        const QSignalBlocker quiet(TabControl);
+        TabControl->setCurrentIndex(qBound(0, s.eventListTab, TabControl->count() - 1));
+        FollowAllowManual();
+    }
+
+    LabelVersion->setText(TUtilities::GetAppVersion());
+    LabelUser->setText(s.current_user);
+    const InstallSettings& install = InstallSettings::Current();
+    LabelStaging->setVisible(!install.stagingServiceAddress.isEmpty()
+        && install.serviceBaseAddress == install.stagingServiceAddress);
+
+    FollowManualHeadingSettings();
+
+    LayoutSummaryHeaders();
+    ShowProgress();
+    TimerInit->start();
+}
+
+// Hidden headings fall back to their first item, so a hidden choice never narrows the heat name.
+void TEvents::FollowManualHeadingSettings()
+{
+    const s_settings& s = QXData->currentSettings;
+    LayoutHeatSelect->setVisible(s.showManualHeatSelection);
+    if (!s.showManualHeatSelection) {
+        ComboBoxHeat->setCurrentIndex(0);
+        ComboBoxHeatDivision->setCurrentIndex(0);
+        ComboBoxHeatClosePopup();
+        ComboBoxHeatDivisionClosePopup();
+    }
+    LayoutEventSelectDivision->setVisible(s.showManualDivisionSelection);
+    if (!s.showManualDivisionSelection) {
+        ComboBoxHeatDivision->setCurrentIndex(0);
+        ComboBoxHeatDivisionClosePopup();
+    }
+    UtilitiesUi::FitText(LabelFavouriteEvent, true, true);
+}
+
+// The Manual tab exists only for centres that allow manual entry.
+void TEvents::FollowAllowManual()
+{
+    const bool allowManual = QXData->currentSettings.allowManual;
+    LayoutAllowManual->setVisible(allowManual);
+    if (!allowManual && TabControl->currentIndex() == TabCustomIndex)
+        TabControl->setCurrentIndex(TabGroupedIndex);
+    TabControl->setTabVisible(TabCustomIndex, allowManual);
+}
+
+bool TEvents::ManualTabCurrent() const
+{
+    return TabControl->currentIndex() == TabCustomIndex;
+}
+
+void TEvents::ShowProgress()
+{
+    if (!LayoutProgress->isHidden())
+        return;
+    AniIndicator->SetSpinning(true);
+    LabelProgress->clear();
+    progressOpacity->setOpacity(0);
+    LayoutProgress->show();
+    LayoutProgress->raise();
+    FadeProgress(1, ProgressFadeMs);
+    // The overlay is painted before the caller's work blocks the thread.
+    LayoutProgress->repaint();
+}
+
+void TEvents::HideProgress()
+{
+    if (startup.initialLoadRunning)
+        return;
+    AniIndicator->SetSpinning(false);
+    FadeProgress(0, ProgressFadeMs);
+}
+
+void TEvents::FloatAnimationHideProgressFinish()
+{
+    LayoutProgress->hide();
+}
+
+void TEvents::FadeProgress(qreal to, int milliseconds)
+{
+    if (progressFade)
+        progressFade->stop();
+    const auto finish = [this, to] {
+        if (to <= 0)
+            FloatAnimationHideProgressFinish();
+    };
+    const int duration = Animation::Duration(milliseconds);
+    if (duration <= 0) {
+        progressOpacity->setOpacity(to);
+        finish();
+        return;
+    }
+    progressFade = new QVariantAnimation(this);
+    progressFade->setStartValue(to > 0 ? 0.0 : 1.0);
+    progressFade->setEndValue(to);
+    progressFade->setDuration(duration);
+    connect(progressFade, &QVariantAnimation::valueChanged, progressOpacity,
+        [this](const QVariant& value) { progressOpacity->setOpacity(value.toReal()); });
+    connect(progressFade, &QVariantAnimation::finished, this, finish);
+    progressFade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TEvents::TimerInitTimer()
+{
+    TimerInit->stop();
+    startup.TimerInitTimer();
+}
+
+void TEvents::LocalFilesLoaded()
+{
+    startup.LocalFilesLoaded();
+}
+
+void TEvents::BuildEventLists(bool afterRefresh)
+{
+    startup.BuildEventLists(afterRefresh);
+}
+
+ProgressTarget* TEvents::ProgressLabel()
+{
+    return progressLabel.get();
+}
+
+bool TEvents::HasEventItems() const
+{
+    return ListBox->count() > 0;
+}
+
+void TEvents::ShowWorkingDay()
+{
+    LabelDate->setText(
+        QLocale::system().toString(QXData->currentSettings.current_date.date(), QLocale::ShortFormat));
+    LayoutUpload->hide();
+}
+
+void TEvents::BuildPickerLists()
+{
+    BuildEventTypeLists();
+    BuildFavouritesList();
+}
+
+void TEvents::BuildMemberLists()
+{
+    BuildMemberData();
+    BuildSelectors();
+}
+
+void TEvents::RebuildViews()
+{
+    FollowAllowManual();
+    HideNoEventsMessage();
+    ClearViews();
+    for (const auto& entry : QXData->eventGuidList) {
+        ShowProgress();
+        AddEvent(entry.second);
+    }
+    ShowNoEventsMessage();
+    LabelMembersLoaded->setText(QString::number(QXData->memberList.Count()));
+    LabelCRsLoaded->setText(QString::number(QXData->crList.Count()));
+    LabelPBsLoaded->setText(QString::number(QXData->pbList.Count()));
+    LabelEventsLoaded->setText(QString::number(QXData->eventGuidList.Count()));
+    UpdateSelectionBar();
+    if (QWidget* content = LayoutGrouped->widget())
+        for (QWidget* section : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            MeasureGroupSection(section, true);
+    TabCustom->update();
+    HideProgress();
+}
+
+void TEvents::ClearViews()
+{
+    if (QWidget* content = LayoutGrouped->widget())
+        for (QWidget* child : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            delete child;
+    groupedButtons.clear();
+    ListBox->clear();
+}
+
+void TEvents::RefreshEventItems()
+{
+    for (int i = 0; i < ListBox->count(); ++i) {
+        auto* item = qobject_cast<TListBoxEvents*>(ListBox->itemWidget(ListBox->item(i)));
+        if (!item)
+            continue;
+        item->UpdateCounts();
+        if (!item->ButtonUpload->isHidden())
+            LayoutUpload->show();
+    }
+    UpdateSelectionBar();
+    HideProgress();
+    ShowNoEventsMessage();
+    ImageIsFavourite->setGraphicsEffect(nullptr);
+    ImageIsNotFavourite->setGraphicsEffect(nullptr);
+    if (const auto type = QXData->GetEvent(LabelSelectedEvent->text())) {
+        const bool favourite = QXData->favouriteEventList.Find(type->ToString()) != nullptr;
+        ImageIsFavourite->setVisible(favourite);
+        ImageIsNotFavourite->setVisible(!favourite);
+    }
+}
+
+void TEvents::ShowNoEventsMessage()
+{
+    const QString text = EventsStartup::NoEventsText(ManualTabCurrent(), HasEventItems());
+    if (text.isEmpty()) {
+        HideNoEventsMessage();
+        return;
+    }
+    LabelNoEvents->setText(text);
+    LayoutNoEvents->show();
+    PlaceNoEventsPanel();
+}
+
+// Covers exactly the list area of the tabs, leaving the tab headers free.
+void TEvents::PlaceNoEventsPanel()
+{
+    QWidget* area = TabControl->currentWidget() ? TabControl->currentWidget() : LayoutGrouped;
+    LayoutNoEvents->setGeometry(QRect(area->mapTo(this, QPoint(0, 0)), area->size()));
+}
+
+void TEvents::HideNoEventsMessage()
+{
+    LayoutNoEvents->hide();
+}
+
+void TEvents::ShowManualNominationsButton(bool visible)
+{
+    ButtonManualNominations->setVisible(visible);
+}
+
+void TEvents::SignOut()
+{
+    ButtonSignOutClick();
+}

@@ -1,0 +1,321 @@
+#include "events/EventForm.h"
+#include "model/ui/ActivityIndicator.h"
+#include "model/ui/UtilitiesUi.h"
+#include "support/SupportPanel.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+QWidget* NewLayer(QWidget* parent, const char* name)
+{
+    auto* layer = new QWidget(parent);
+    layer->setObjectName(QLatin1String(name));
+    layer->hide();
+    return layer;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString())
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// A panel painted in the colour at the given opacity, under the layer's other content.
+QWidget* NewShade(QWidget* layer, const char* name, const QColor& colour, qreal opacity)
+{
+    auto* shade = new QWidget(layer);
+    shade->setObjectName(QLatin1String(name));
+    shade->setAttribute(Qt::WA_StyledBackground);
+    QColor c = colour;
+    c.setAlphaF(opacity);
+    shade->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(QLatin1String(name), c.name(QColor::HexArgb)));
+    return shade;
+}
+
+// Keeps a layer's shade the size of the layer.
+class ShadeFollower : public QObject {
+public:
+    ShadeFollower(QWidget* layer, QWidget* shade)
+        : QObject(layer)
+        , shade(shade)
+    {
+        layer->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            shade->setGeometry(static_cast<QWidget*>(watched)->rect());
+        return false;
+    }
+
+private:
+    QWidget* shade;
+};
+} // namespace
+
+void TEvents::BuildPage()
+{
+    ImageBG = new QLabel(this);
+    ImageBG->setObjectName(QStringLiteral("ImageBG"));
+    ImageBG->setAutoFillBackground(true);
+    QPalette background = ImageBG->palette();
+    background.setBrush(QPalette::Window, QBrush(UtilitiesUi::BackgroundTile()));
+    ImageBG->setPalette(background);
+
+    LayoutPage = new QWidget(this);
+    LayoutPage->setObjectName(QStringLiteral("LayoutPage"));
+    auto* page = new QVBoxLayout(LayoutPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    LayoutTopMenu = new QWidget(LayoutPage);
+    LayoutTopMenu->setObjectName(QStringLiteral("LayoutTopMenu"));
+    LayoutTopMenu->setAttribute(Qt::WA_StyledBackground);
+    LayoutTopMenu->setFixedHeight(50);
+    LayoutTopMenu->setStyleSheet(
+        QStringLiteral("#LayoutTopMenu { background: #15639C; } QLabel { color: white; }"
+                       "QPushButton { color: white; background: transparent; border: none; "
+                       "font-size: 26px; }"));
+    auto* top = new QHBoxLayout(LayoutTopMenu);
+    top->setContentsMargins(8, 0, 8, 0);
+    ButtonMenu = NewButton(LayoutTopMenu, "ButtonMenu", QStringLiteral("\u2261"));
+    ButtonMenu->setFixedSize(44, 44);
+    LayoutUpload = new QWidget(LayoutTopMenu);
+    LayoutUpload->setObjectName(QStringLiteral("LayoutUpload"));
+    auto* upload = new QHBoxLayout(LayoutUpload);
+    upload->setContentsMargins(0, 0, 0, 0);
+    ButtonUpload = NewLabel(LayoutUpload, "ButtonUpload", QStringLiteral("Upload All"));
+    upload->addWidget(ButtonUpload);
+    top->addWidget(ButtonMenu);
+    top->addStretch(1);
+    top->addWidget(LayoutUpload);
+    page->addWidget(LayoutTopMenu);
+
+    LayoutMain = new QWidget(LayoutPage);
+    LayoutMain->setObjectName(QStringLiteral("LayoutMain"));
+    auto* main = new QVBoxLayout(LayoutMain);
+    main->setContentsMargins(10, 0, 10, 0);
+    main->setSpacing(0);
+
+    LayoutEventTitle = new QWidget(LayoutMain);
+    LayoutEventTitle->setObjectName(QStringLiteral("LayoutEventTitle"));
+    LayoutEventTitle->setAttribute(Qt::WA_StyledBackground);
+    LayoutEventTitle->setFixedHeight(56);
+    LayoutEventTitle->setStyleSheet(QStringLiteral("#LayoutEventTitle { background: #BEE0EA; }"));
+    auto* title = new QHBoxLayout(LayoutEventTitle);
+    title->setContentsMargins(5, 0, 5, 0);
+    LabelDate = NewLabel(LayoutEventTitle, "LabelDate");
+    ButtonChangeDateMain = NewButton(LayoutEventTitle, "ButtonChangeDateMain", QStringLiteral("\u25BE"));
+    ButtonChangeDateMain->setFlat(true);
+    ButtonChangeDateMain->setFixedSize(28, 28);
+    LabelTitle = NewLabel(LayoutEventTitle, "LabelTitle", QStringLiteral("Event Selection"));
+    QFont titleFont = LabelTitle->font();
+    titleFont.setPointSizeF(15);
+    titleFont.setBold(true);
+    LabelTitle->setFont(titleFont);
+    title->addWidget(LabelDate);
+    title->addWidget(ButtonChangeDateMain);
+    title->addStretch(1);
+    title->addWidget(LabelTitle);
+    main->addWidget(LayoutEventTitle);
+
+    LayoutEvents = new QWidget(LayoutMain);
+    LayoutEvents->setObjectName(QStringLiteral("LayoutEvents"));
+    auto* events = new QVBoxLayout(LayoutEvents);
+    events->setContentsMargins(0, 0, 0, 0);
+    TabControl = new QTabWidget(LayoutEvents);
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    TabControl->setDocumentMode(true);
+    TabGrouped = new QWidget;
+    TabGrouped->setObjectName(QStringLiteral("TabGrouped"));
+    auto* grouped = new QVBoxLayout(TabGrouped);
+    grouped->setContentsMargins(0, 0, 0, 0);
+    LayoutGrouped = new QScrollArea(TabGrouped);
+    LayoutGrouped->setObjectName(QStringLiteral("LayoutGrouped"));
+    LayoutGrouped->setWidgetResizable(true);
+    LayoutGrouped->setFrameShape(QFrame::NoFrame);
+    auto* groupedContent = new QWidget;
+    groupedContent->setObjectName(QStringLiteral("LayoutGroupedContent"));
+    new QVBoxLayout(groupedContent);
+    LayoutGrouped->setWidget(groupedContent);
+    grouped->addWidget(LayoutGrouped);
+    TabEventOrder = new QWidget;
+    TabEventOrder->setObjectName(QStringLiteral("TabEventOrder"));
+    auto* order = new QVBoxLayout(TabEventOrder);
+    order->setContentsMargins(0, 0, 0, 0);
+    ListBox = new QListWidget(TabEventOrder);
+    ListBox->setObjectName(QStringLiteral("ListBox"));
+    ListBox->setFrameShape(QFrame::NoFrame);
+    order->addWidget(ListBox);
+    TabCustom = new QWidget;
+    TabCustom->setObjectName(QStringLiteral("TabCustom"));
+    BuildManualHeadings(TabCustom);
+    TabControl->addTab(TabGrouped, QStringLiteral("Grouped"));
+    TabControl->addTab(TabEventOrder, QStringLiteral("Event Order"));
+    TabControl->addTab(TabCustom, QStringLiteral("Manual"));
+    events->addWidget(TabControl);
+    main->addWidget(LayoutEvents, 1);
+
+    LayoutDownloadProgress = new QWidget(LayoutMain);
+    LayoutDownloadProgress->setObjectName(QStringLiteral("LayoutDownloadProgress"));
+    LayoutDownloadProgress->setFixedHeight(24);
+    auto* download = new QHBoxLayout(LayoutDownloadProgress);
+    download->setContentsMargins(5, 2, 5, 2);
+    DownloadProgress = new QProgressBar(LayoutDownloadProgress);
+    DownloadProgress->setObjectName(QStringLiteral("DownloadProgress"));
+    DownloadProgress->setTextVisible(false);
+    DownloadProgress->setFixedSize(120, 6);
+    LabelDownloadProgress = NewLabel(LayoutDownloadProgress, "LabelDownloadProgress");
+    download->addWidget(DownloadProgress);
+    download->addWidget(LabelDownloadProgress, 1);
+    main->addWidget(LayoutDownloadProgress);
+    page->addWidget(LayoutMain, 1);
+
+    LayoutSelection = new QWidget(LayoutPage);
+    LayoutSelection->setObjectName(QStringLiteral("LayoutSelection"));
+    LayoutSelection->setFixedHeight(70);
+    page->addWidget(LayoutSelection);
+}
+
+void TEvents::BuildManualHeadings(QWidget* tab)
+{
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(5, 5, 5, 5);
+    auto* headings = new QHBoxLayout;
+    const auto titleBackground = [](QWidget* parent, const char* name) {
+        auto* bg = new QWidget(parent);
+        bg->setObjectName(QLatin1String(name));
+        bg->setAttribute(Qt::WA_StyledBackground);
+        bg->setStyleSheet(
+            QStringLiteral("#%1 { background: white; border-radius: 5px; }").arg(QLatin1String(name)));
+        bg->setFixedHeight(40);
+        new QHBoxLayout(bg);
+        return bg;
+    };
+    EventSelectTitleBG = titleBackground(tab, "EventSelectTitleBG");
+    LabelSelectedEvent = NewLabel(EventSelectTitleBG, "LabelSelectedEvent");
+    EventSelectTitleBG->layout()->addWidget(LabelSelectedEvent);
+    LayoutFavouriteEvent = new QWidget(tab);
+    LayoutFavouriteEvent->setObjectName(QStringLiteral("LayoutFavouriteEvent"));
+    auto* favourite = new QHBoxLayout(LayoutFavouriteEvent);
+    favourite->setContentsMargins(0, 0, 0, 0);
+    LabelFavouriteEvent = NewLabel(LayoutFavouriteEvent, "LabelFavouriteEvent", QStringLiteral("Favourite"));
+    ImageIsFavourite = NewLabel(LayoutFavouriteEvent, "ImageIsFavourite", QStringLiteral("\u2605"));
+    ImageIsNotFavourite = NewLabel(LayoutFavouriteEvent, "ImageIsNotFavourite", QStringLiteral("\u2606"));
+    favourite->addWidget(LabelFavouriteEvent);
+    favourite->addWidget(ImageIsFavourite);
+    favourite->addWidget(ImageIsNotFavourite);
+
+    LayoutHeatSelect = new QWidget(tab);
+    LayoutHeatSelect->setObjectName(QStringLiteral("LayoutHeatSelect"));
+    auto* heatSelect = new QHBoxLayout(LayoutHeatSelect);
+    heatSelect->setContentsMargins(0, 0, 0, 0);
+    LayoutEventSelectHeat = new QWidget(LayoutHeatSelect);
+    LayoutEventSelectHeat->setObjectName(QStringLiteral("LayoutEventSelectHeat"));
+    auto* heat = new QHBoxLayout(LayoutEventSelectHeat);
+    heat->setContentsMargins(0, 0, 0, 0);
+    HeatSelectTitleBG = titleBackground(LayoutEventSelectHeat, "HeatSelectTitleBG");
+    LabelSelectedHeat = NewLabel(HeatSelectTitleBG, "LabelSelectedHeat");
+    HeatSelectTitleBG->layout()->addWidget(LabelSelectedHeat);
+    heat->addWidget(HeatSelectTitleBG);
+    LayoutEventSelectDivision = new QWidget(LayoutHeatSelect);
+    LayoutEventSelectDivision->setObjectName(QStringLiteral("LayoutEventSelectDivision"));
+    auto* division = new QHBoxLayout(LayoutEventSelectDivision);
+    division->setContentsMargins(0, 0, 0, 0);
+    DivisionSelectTitleBG = titleBackground(LayoutEventSelectDivision, "DivisionSelectTitleBG");
+    LabelSelectedDivision = NewLabel(DivisionSelectTitleBG, "LabelSelectedDivision");
+    DivisionSelectTitleBG->layout()->addWidget(LabelSelectedDivision);
+    division->addWidget(DivisionSelectTitleBG);
+    heatSelect->addWidget(LayoutEventSelectHeat);
+    heatSelect->addWidget(LayoutEventSelectDivision);
+
+    headings->addWidget(EventSelectTitleBG);
+    headings->addWidget(LayoutFavouriteEvent);
+    headings->addWidget(LayoutHeatSelect);
+    headings->addStretch(1);
+    column->addLayout(headings);
+    column->addStretch(1);
+}
+
+void TEvents::BuildLayers()
+{
+    LayoutSummary = NewLayer(this, "LayoutSummary");
+    LayoutSelectEvent = NewLayer(this, "LayoutSelectEvent");
+    ComboBoxHeat = new QComboBox(LayoutSelectEvent);
+    ComboBoxHeat->setObjectName(QStringLiteral("ComboBoxHeat"));
+    ComboBoxHeatDivision = new QComboBox(LayoutSelectEvent);
+    ComboBoxHeatDivision->setObjectName(QStringLiteral("ComboBoxHeatDivision"));
+    TabControlEventSelect = new QTabWidget(LayoutSelectEvent);
+    TabControlEventSelect->setObjectName(QStringLiteral("TabControlEventSelect"));
+    LabelEventSelected = NewLabel(LayoutSelectEvent, "LabelEventSelected");
+
+    LayoutNoEvents = NewLayer(this, "LayoutNoEvents");
+    PanelNoEvents = NewShade(LayoutNoEvents, "PanelNoEvents", Qt::white, 0.5);
+    new ShadeFollower(LayoutNoEvents, PanelNoEvents);
+    auto* noEvents = new QVBoxLayout(LayoutNoEvents);
+    noEvents->setContentsMargins(30, 30, 30, 30);
+    LabelNoEvents = NewLabel(LayoutNoEvents, "LabelNoEvents");
+    LabelNoEvents->setAlignment(Qt::AlignCenter);
+    LabelNoEvents->setWordWrap(true);
+    QFont noEventsFont = LabelNoEvents->font();
+    noEventsFont.setPointSizeF(20);
+    LabelNoEvents->setFont(noEventsFont);
+    ButtonRefresh = NewButton(LayoutNoEvents, "ButtonRefresh", QStringLiteral("Refresh"));
+    ButtonRefresh->setFixedSize(150, 42);
+    ButtonRefresh->setStyleSheet(QStringLiteral("color: white; background: #15639C; border-radius: 5px;"));
+    noEvents->addStretch(1);
+    noEvents->addWidget(LabelNoEvents);
+    noEvents->addSpacing(20);
+    noEvents->addWidget(ButtonRefresh, 0, Qt::AlignHCenter);
+    noEvents->addStretch(1);
+
+    BuildMenu();
+    LayoutChangeDate = NewLayer(this, "LayoutChangeDate");
+
+    LayoutProgress = NewLayer(this, "LayoutProgress");
+    PanelProgress = NewShade(LayoutProgress, "PanelProgress", Qt::black, 0.5);
+    new ShadeFollower(LayoutProgress, PanelProgress);
+    auto* progress = new QVBoxLayout(LayoutProgress);
+    progress->setContentsMargins(20, 20, 20, 40);
+    AniIndicator = new ActivityIndicator(LayoutProgress);
+    AniIndicator->setObjectName(QStringLiteral("AniIndicator"));
+    LabelProgress = NewLabel(LayoutProgress, "LabelProgress");
+    LabelProgress->setAlignment(Qt::AlignCenter);
+    progress->addStretch(1);
+    progress->addWidget(AniIndicator, 0, Qt::AlignCenter);
+    progress->addStretch(1);
+    progress->addWidget(LabelProgress);
+    progressOpacity = new QGraphicsOpacityEffect(LayoutProgress);
+    LayoutProgress->setGraphicsEffect(progressOpacity);
+
+    LayoutDisableSelectEvents = NewLayer(this, "LayoutDisableSelectEvents");
+    LayoutUploadStatus = NewLayer(this, "LayoutUploadStatus");
+    LayoutBackup = NewLayer(this, "LayoutBackup");
+    ProgressBarEmail = new QProgressBar(LayoutBackup);
+    ProgressBarEmail->setObjectName(QStringLiteral("ProgressBarEmail"));
+    SupportPanel = new TSupportPanel(LayoutBackup, ProgressBarEmail);
+    LayoutManualNominations = NewLayer(this, "LayoutManualNominations");
+    BuildManualNominations();
+    BuildChangeDate();
+    BuildPicker();
+}

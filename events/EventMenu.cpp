@@ -1,0 +1,480 @@
+#include "events/EventForm.h"
+#include "events/EventScreenWidgets.h"
+#include "model/DataForm.h"
+#include "model/ui/UtilitiesUi.h"
+#include "platform/Prompts.h"
+#include "service/WebForm.h"
+#include "storage/FileForm.h"
+#include "widgets/FloatAnimation.h"
+#include "widgets/ScreenNavigation.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace EventScreenWidgets;
+
+namespace {
+constexpr int DrawerWidth = 250;
+constexpr int DrawerMs = 400;
+constexpr int DimMs = 200;
+constexpr qreal DimOpacity = 0.5;
+
+// The menu's pictures: 0 sign out and nominations, 1 change date, 2 resync, 3 backup, 4 logs.
+QIcon ButtonImage(int index)
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(DarkBlue, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (index) {
+    case 0:
+        p.drawRect(5, 5, 14, 22);
+        p.drawLine(13, 16, 28, 16);
+        p.drawPolyline(QPolygon({ QPoint(23, 11), QPoint(28, 16), QPoint(23, 21) }));
+        break;
+    case 1:
+        p.drawRoundedRect(4, 7, 24, 21, 2, 2);
+        p.drawLine(4, 13, 28, 13);
+        p.drawLine(10, 4, 10, 9);
+        p.drawLine(22, 4, 22, 9);
+        break;
+    case 2:
+        p.drawArc(QRect(6, 6, 20, 20), 30 * 16, 300 * 16);
+        p.drawPolyline(QPolygon({ QPoint(22, 4), QPoint(25, 10), QPoint(19, 11) }));
+        break;
+    case 3:
+        p.drawRect(5, 12, 22, 15);
+        p.drawLine(16, 3, 16, 19);
+        p.drawPolyline(QPolygon({ QPoint(11, 14), QPoint(16, 19), QPoint(21, 14) }));
+        break;
+    default:
+        for (int y : { 9, 16, 23 })
+            p.drawLine(6, y, 26, y);
+        break;
+    }
+    return QIcon(picture);
+}
+
+QPushButton* MenuButton(QWidget* parent, QLayout* layout, const char* name, const QString& text, int image)
+{
+    QPushButton* button = Button(parent, name, text);
+    button->setIcon(ButtonImage(image));
+    button->setIconSize(QSize(28, 28));
+    button->setMinimumHeight(44);
+    button->setProperty("styleName", QStringLiteral("menubutton"));
+    layout->addWidget(button);
+    return button;
+}
+
+QCheckBox* MenuCheckBox(QWidget* parent, QLayout* layout, const char* name, const QString& text)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setMinimumHeight(36);
+    // Long captions are clipped rather than widening the drawer past its 250.
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    SetFontSize(box, 9);
+    layout->addWidget(box);
+    return box;
+}
+
+// A dotted leader between a row's title and its count.
+class DottedLine : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1, Qt::DotLine));
+        p.drawLine(0, height() - 8, width(), height() - 8);
+    }
+};
+} // namespace
+
+void TEvents::BuildMenu()
+{
+    LayoutMenuPage = new QWidget(this);
+    LayoutMenuPage->setObjectName(QStringLiteral("LayoutMenuPage"));
+    LayoutMenuPage->hide();
+    PanelMenu = new QWidget(LayoutMenuPage);
+    PanelMenu->setObjectName(QStringLiteral("PanelMenu"));
+    PanelMenu->setAttribute(Qt::WA_StyledBackground);
+    PanelMenu->setStyleSheet(QStringLiteral("#PanelMenu { background: black; }"));
+    auto* dim = new QGraphicsOpacityEffect(PanelMenu);
+    dim->setOpacity(DimOpacity);
+    PanelMenu->setGraphicsEffect(dim);
+    new EventHook(PanelMenu, QEvent::MouseButtonPress, [this] { PanelMenuClick(); });
+
+    LayoutMenu = new QWidget(LayoutMenuPage);
+    LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
+    LayoutMenu->setAttribute(Qt::WA_StyledBackground);
+    LayoutMenu->setStyleSheet(QStringLiteral(
+        "#LayoutMenu { background: white; } QPushButton { text-align: left; border: none; padding: 4px; "
+        "color: #15639C; font-weight: bold; } QPushButton:disabled { color: #C0C0C0; }"));
+    new EventHook(LayoutMenuPage, QEvent::Resize, [this] {
+        PanelMenu->setGeometry(LayoutMenuPage->rect());
+        LayoutMenu->setGeometry(LayoutMenu->x(), 0, DrawerWidth, LayoutMenuPage->height());
+    });
+    auto* drawer = new QVBoxLayout(LayoutMenu);
+    drawer->setContentsMargins(0, 0, 0, 0);
+    drawer->setSpacing(0);
+    auto* titleBlock = new QWidget(LayoutMenu);
+    titleBlock->setObjectName(QStringLiteral("LayoutMenuTitle"));
+    titleBlock->setAttribute(Qt::WA_StyledBackground);
+    titleBlock->setStyleSheet(QStringLiteral("#LayoutMenuTitle { background: #15639C; }"));
+    auto* title = new QVBoxLayout(titleBlock);
+    QLabel* logo = Label(titleBlock, "Logo", QStringLiteral("Ardenta"));
+    logo->setStyleSheet(QStringLiteral("color: white; font-size: 22pt; font-weight: bold;"));
+    LabelVersion = Label(titleBlock, "LabelVersion");
+    title->addWidget(logo);
+    title->addWidget(LabelVersion);
+    drawer->addWidget(titleBlock);
+    LabelStaging = Label(LayoutMenu, "LabelStaging", QStringLiteral("Using staging web API"));
+    LabelStaging->setStyleSheet(QStringLiteral("color: red;"));
+    drawer->addWidget(LabelStaging);
+
+    auto* scroll = new QScrollArea(LayoutMenu);
+    scroll->setObjectName(QStringLiteral("MenuVertScrollBox"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("MenuContent"));
+    auto* items = new QVBoxLayout(list);
+    items->setContentsMargins(10, 10, 10, 10);
+    scroll->setWidget(list);
+    drawer->addWidget(scroll, 1);
+
+    items->addWidget(Label(list, "LabelUserTitle", QStringLiteral("Logged in as:")));
+    LabelUser = Label(list, "LabelUser");
+    QFont userFont = LabelUser->font();
+    userFont.setBold(true);
+    LabelUser->setFont(userFont);
+    items->addWidget(LabelUser);
+    ButtonSignOut = MenuButton(list, items, "ButtonSignOut", QStringLiteral("Sign Out"), 0);
+    connect(ButtonSignOut, &QPushButton::clicked, this, &TEvents::ButtonSignOutClick);
+
+    auto* webData = new QWidget(list);
+    webData->setObjectName(QStringLiteral("LayoutWebData"));
+    auto* rows = new QVBoxLayout(webData);
+    rows->setContentsMargins(0, 5, 0, 5);
+    const auto dataRow = [&](const QString& caption, const char* countName, const char* buttonName,
+                             const char* layoutName, const char* barName, QLabel*& count,
+                             QPushButton*& refresh, QWidget*& progressLayout, QProgressBar*& bar) {
+        auto* row = new QWidget(webData);
+        row->setFixedHeight(36);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(Label(row, "LabelDataTitle", caption));
+        line->addWidget(new DottedLine(row), 1);
+        count = Label(row, countName);
+        line->addWidget(count);
+        refresh = Button(row, buttonName, QString());
+        refresh->setIcon(ButtonImage(2));
+        refresh->setIconSize(QSize(22, 22));
+        refresh->setFixedSize(32, 32);
+        line->addWidget(refresh);
+        progressLayout = new QWidget(row);
+        progressLayout->setObjectName(QLatin1String(layoutName));
+        progressLayout->setAttribute(Qt::WA_StyledBackground);
+        progressLayout->setStyleSheet(
+            QStringLiteral("#%1 { background: rgba(255, 255, 255, 200); }").arg(QLatin1String(layoutName)));
+        auto* cover = new QHBoxLayout(progressLayout);
+        bar = new QProgressBar(progressLayout);
+        bar->setObjectName(QLatin1String(barName));
+        bar->setTextVisible(false);
+        bar->setFixedHeight(8);
+        cover->addWidget(bar);
+        progressLayout->hide();
+        new EventHook(
+            row, QEvent::Resize, [row, progressLayout] { progressLayout->setGeometry(row->rect()); });
+        rows->addWidget(row);
+    };
+    dataRow(QStringLiteral("Members"), "LabelMembersLoaded", "ButtonRefreshMembers",
+        "LayoutProgressBarMembers", "ProgressBarMembers", LabelMembersLoaded, ButtonRefreshMembers,
+        LayoutProgressBarMembers, ProgressBarMembers);
+    dataRow(QStringLiteral("CR"), "LabelCRsLoaded", "ButtonRefreshCRs", "LayoutProgressBarCRs",
+        "ProgressBarCRs", LabelCRsLoaded, ButtonRefreshCRs, LayoutProgressBarCRs, ProgressBarCRs);
+    dataRow(QStringLiteral("PB"), "LabelPBsLoaded", "ButtonRefreshPBs", "LayoutProgressBarPBs",
+        "ProgressBarPBs", LabelPBsLoaded, ButtonRefreshPBs, LayoutProgressBarPBs, ProgressBarPBs);
+    dataRow(QStringLiteral("Events"), "LabelEventsLoaded", "ButtonRefreshEvents", "LayoutProgressBarEvents",
+        "ProgressBarEvents", LabelEventsLoaded, ButtonRefreshEvents, LayoutProgressBarEvents,
+        ProgressBarEvents);
+    items->addWidget(webData);
+    connect(ButtonRefreshMembers, &QPushButton::clicked, this, &TEvents::ButtonRefreshMembersClick);
+    connect(ButtonRefreshCRs, &QPushButton::clicked, this, &TEvents::ButtonRefreshCRsClick);
+    connect(ButtonRefreshPBs, &QPushButton::clicked, this, &TEvents::ButtonRefreshPBsClick);
+    connect(ButtonRefreshEvents, &QPushButton::clicked, this, &TEvents::ButtonRefreshEventsClick);
+
+    ButtonResyncAll = MenuButton(list, items, "ButtonResyncAll", QStringLiteral("Resync All"), 2);
+    connect(ButtonResyncAll, &QPushButton::clicked, this, &TEvents::ButtonResyncAllClick);
+    ButtonChangeDate = MenuButton(list, items, "ButtonChangeDate", QStringLiteral("Change Date"), 1);
+    connect(ButtonChangeDate, &QPushButton::clicked, this, &TEvents::ShowChangeDate);
+
+    CheckBoxAutoUpload
+        = MenuCheckBox(list, items, "CheckBoxAutoUpload", QStringLiteral("Automatically upload results"));
+    CheckBoxFieldCountBack
+        = MenuCheckBox(list, items, "CheckBoxFieldCountBack", QStringLiteral("Countback non-HJ placings"));
+    CheckBoxStartNominated
+        = MenuCheckBox(list, items, "CheckBoxStartNominated", QStringLiteral("Nominate members by default"));
+    CheckBoxStartNominated->hide();
+    LayoutAllowManual = new QWidget(list);
+    LayoutAllowManual->setObjectName(QStringLiteral("LayoutAllowManual"));
+    auto* manual = new QVBoxLayout(LayoutAllowManual);
+    manual->setContentsMargins(0, 0, 0, 0);
+    CheckBoxShowManualHeatSelection = MenuCheckBox(LayoutAllowManual, manual,
+        "CheckBoxShowManualHeatSelection", QStringLiteral("Show manual heat selection"));
+    CheckBoxShowManualDivisionSelection = MenuCheckBox(LayoutAllowManual, manual,
+        "CheckBoxShowManualDivisionSelection", QStringLiteral("Show manual division selection"));
+    CheckBoxShowManualDivisionSelection->setContentsMargins(20, 0, 0, 0);
+    items->addWidget(LayoutAllowManual);
+    CheckBoxSimpleHJ
+        = MenuCheckBox(list, items, "CheckBoxSimpleHJ", QStringLiteral("Use Simple HJ Result Entry"));
+    connect(CheckBoxAutoUpload, &QCheckBox::toggled, this, &TEvents::CheckBoxAutoUploadChange);
+    connect(CheckBoxFieldCountBack, &QCheckBox::toggled, this, &TEvents::CheckBoxFieldCountBackChange);
+    connect(CheckBoxStartNominated, &QCheckBox::toggled, this, &TEvents::CheckBoxStartNominatedChange);
+    connect(CheckBoxShowManualHeatSelection, &QCheckBox::toggled, this,
+        &TEvents::CheckBoxShowManualHeatSelectionChange);
+    connect(CheckBoxShowManualDivisionSelection, &QCheckBox::toggled, this,
+        &TEvents::CheckBoxShowManualDivisionSelectionChange);
+    connect(CheckBoxSimpleHJ, &QCheckBox::toggled, this, &TEvents::CheckBoxSimpleHJChange);
+
+    ButtonManualNominations
+        = MenuButton(list, items, "ButtonManualNominations", QStringLiteral("Manual Nominations"), 0);
+    connect(ButtonManualNominations, &QPushButton::clicked, this, &TEvents::ButtonManualNominationsClick);
+    ButtonLogs = MenuButton(list, items, "ButtonLogs", QStringLiteral("View Logs"), 4);
+    connect(ButtonLogs, &QPushButton::clicked, this, &TEvents::ButtonLogsClick);
+    ButtonBackup = MenuButton(list, items, "ButtonBackup", QStringLiteral("Backup Files"), 3);
+    connect(ButtonBackup, &QPushButton::clicked, this, &TEvents::ButtonBackupClick);
+    items->addStretch(1);
+
+    FloatAnimationShowHideMenu1 = new FloatAnimation(this, DimMs);
+    FloatAnimationShowHideMenu1->process = [dim](qreal value) { dim->setOpacity(value); };
+    FloatAnimationShowHideMenu2 = new FloatAnimation(this, DrawerMs, QEasingCurve::OutBack);
+    FloatAnimationShowHideMenu2->process = [this](qreal x) { LayoutMenu->move(qRound(x), 0); };
+
+    connect(ButtonMenu, &QPushButton::clicked, this, &TEvents::ButtonMenuClick);
+    connect(ButtonRefresh, &QPushButton::clicked, this, &TEvents::ButtonRefreshClick);
+    new EventHook(LabelDate, QEvent::MouseButtonRelease, [this] { ShowChangeDate(); });
+    connect(ButtonChangeDateMain, &QPushButton::clicked, this, &TEvents::ShowChangeDate);
+    new EventHook(this, QEvent::Show, [this] { FollowWebBusy(QXWeb && QXWeb->IsBusy()); });
+}
+
+void TEvents::ButtonMenuClick()
+{
+    ShowMenu();
+}
+
+void TEvents::ShowMenu()
+{
+    FollowWebBusy(QXWeb && QXWeb->IsBusy());
+    FloatAnimationShowHideMenu1->Stop();
+    FloatAnimationShowHideMenu2->Stop();
+    LayoutMenuPage->show();
+    LayoutMenuPage->raise();
+    LayoutMenu->move(-width(), 0);
+    FloatAnimationShowHideMenu1->finish = nullptr;
+    FloatAnimationShowHideMenu1->Start(0, DimOpacity);
+    FloatAnimationShowHideMenu2->finish = nullptr;
+    FloatAnimationShowHideMenu2->Start(-width(), 0);
+}
+
+void TEvents::HideMenu()
+{
+    if (FloatAnimationShowHideMenu2->IsRunning())
+        return;
+    FloatAnimationShowHideMenu1->Stop();
+    FloatAnimationShowHideMenu2->Stop();
+    FloatAnimationShowHideMenu1->Start(DimOpacity, 0);
+    FloatAnimationShowHideMenu2->finish = [this] { LayoutMenuPage->hide(); };
+    FloatAnimationShowHideMenu2->Start(0, -width());
+}
+
+bool TEvents::RefreshPending() const
+{
+    for (QWidget* layout :
+        { LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents })
+        if (!layout->isHidden())
+            return true;
+    return false;
+}
+
+void TEvents::PanelMenuClick()
+{
+    // A pending refresh keeps the drawer open until the scheduler has served it.
+    if (!RefreshPending())
+        HideMenu();
+}
+
+// A sign-out or an upload while a request waits would let the old login's reply land in the next user's
+// lists, or give the web client a second operation.
+void TEvents::FollowWebBusy(bool busy)
+{
+    if (!webBusyFollowed && QXWeb) {
+        webBusyFollowed = true;
+        connect(QXWeb, &TQXWeb::BusyChanged, this, &TEvents::FollowWebBusy);
+    }
+    for (QWidget* control : { static_cast<QWidget*>(ButtonSignOut), static_cast<QWidget*>(ButtonResyncAll),
+             static_cast<QWidget*>(LayoutDateConfirm), static_cast<QWidget*>(ButtonBackup),
+             static_cast<QWidget*>(LayoutUpload) })
+        control->setEnabled(!busy);
+}
+
+void TEvents::ButtonSignOutClick()
+{
+    EventsStartup::EndSession();
+    ClearViews();
+    DeleteSelectors();
+    InitLayout();
+    ScreenNavigation::ShowLogin();
+    hide();
+}
+
+void TEvents::RequestRefresh(bool& flag, QWidget* layout, QProgressBar* bar)
+{
+    flag = true;
+    bar->setValue(0);
+    layout->show();
+    layout->raise();
+}
+
+void TEvents::ButtonResyncAllClick()
+{
+    startup.pendingRequests.resyncAllRequested = true;
+    HideMenu();
+    ShowProgress();
+}
+
+void TEvents::ButtonRefreshMembersClick()
+{
+    RequestRefresh(
+        startup.pendingRequests.refreshMembersRequested, LayoutProgressBarMembers, ProgressBarMembers);
+}
+
+void TEvents::ButtonRefreshCRsClick()
+{
+    RequestRefresh(startup.pendingRequests.refreshCRsRequested, LayoutProgressBarCRs, ProgressBarCRs);
+}
+
+void TEvents::ButtonRefreshPBsClick()
+{
+    RequestRefresh(startup.pendingRequests.refreshPBsRequested, LayoutProgressBarPBs, ProgressBarPBs);
+}
+
+void TEvents::ButtonRefreshEventsClick()
+{
+    RequestRefresh(
+        startup.pendingRequests.refreshEventsRequested, LayoutProgressBarEvents, ProgressBarEvents);
+}
+
+void TEvents::ButtonRefreshClick()
+{
+    ShowProgress();
+    LabelProgress->setText(QStringLiteral("Refreshing events..."));
+    ButtonRefreshEventsClick();
+    HideProgress();
+}
+
+void TEvents::SaveSettingsShowingFailure()
+{
+    if (!QXFile->SaveSettings())
+        Prompts::ShowMessage(QStringLiteral("The settings could not be saved.\n") + QXFile->LastError());
+}
+
+void TEvents::CheckBoxAutoUploadChange()
+{
+    QXData->currentSettings.autoUpload = CheckBoxAutoUpload->isChecked();
+    SaveSettingsShowingFailure();
+}
+
+void TEvents::CheckBoxFieldCountBackChange()
+{
+    QXData->currentSettings.fieldCountBack = CheckBoxFieldCountBack->isChecked();
+    SaveSettingsShowingFailure();
+}
+
+void TEvents::CheckBoxStartNominatedChange()
+{
+    QXData->currentSettings.startNominated = CheckBoxStartNominated->isChecked();
+    SaveSettingsShowingFailure();
+}
+
+void TEvents::CheckBoxShowManualHeatSelectionChange()
+{
+    QXData->currentSettings.showManualHeatSelection = CheckBoxShowManualHeatSelection->isChecked();
+    CheckBoxShowManualDivisionSelection->setEnabled(CheckBoxShowManualHeatSelection->isChecked());
+    SaveSettingsShowingFailure();
+    FollowManualHeadingSettings();
+}
+
+void TEvents::CheckBoxShowManualDivisionSelectionChange()
+{
+    QXData->currentSettings.showManualDivisionSelection = CheckBoxShowManualDivisionSelection->isChecked();
+    SaveSettingsShowingFailure();
+    FollowManualHeadingSettings();
+}
+
+void TEvents::CheckBoxSimpleHJChange()
+{
+    QXData->currentSettings.simpleHJ = CheckBoxSimpleHJ->isChecked();
+    SaveSettingsShowingFailure();
+    // High-jump result files go by another name while simple entry is on.
+    RefreshEventItems();
+}
+
+void TEvents::FormKeyDown(int& key)
+{
+    if (key != HardwareBackKey)
+        return;
+    key = 0;
+    if (!LayoutMenuPage->isHidden() && !RefreshPending())
+        HideMenu();
+    if (!LayoutChangeDate->isHidden())
+        ButtonCancelClick();
+    if (!LayoutSelectEvent->isHidden())
+        ButtonCancelEventSelectClick();
+    if (!LayoutSummary->isHidden())
+        ButtonBackClick();
+}
+
+void TEvents::keyPressEvent(QKeyEvent* event)
+{
+    int key = event->key() == Qt::Key_Back ? HardwareBackKey : 0;
+    FormKeyDown(key);
+    if (event->key() == Qt::Key_Back)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TEvents::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (QWidget* splash = ScreenNavigation::Splash())
+        splash->close();
+}
+
+void TEvents::FormResize()
+{
+    const int margin = width() < 500 ? 0 : width() < 700 ? 5 : 10;
+    QMargins margins = LayoutMain->layout()->contentsMargins();
+    margins.setLeft(margin);
+    margins.setRight(margin);
+    LayoutMain->layout()->setContentsMargins(margins);
+    if (!LayoutManualNominations->isHidden())
+        LayoutSubManualNominations->setFixedSize(qMin(350, LayoutManualNominations->width() - 50),
+            qMin(500, LayoutManualNominations->height() - 100));
+}

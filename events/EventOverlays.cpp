@@ -1,0 +1,354 @@
+#include "events/EventForm.h"
+#include "events/EventScreenWidgets.h"
+#include "model/DataForm.h"
+#include "model/UtilitiesForm.h"
+#include "model/ui/UtilitiesUi.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "service/WebForm.h"
+#include "storage/FileForm.h"
+#include "storage/ui/LogForm.h"
+#include "widgets/FloatAnimation.h"
+#include "widgets/ScreenNavigation.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace EventScreenWidgets;
+
+namespace {
+constexpr int NominationRowHeight = 45;
+constexpr int NominationFadeMs = 200;
+constexpr int NominationDropMs = 500;
+constexpr int RowShrinkMs = 200;
+constexpr int ChangeDateShowMs = 500;
+constexpr int ChangeDateHideMs = 300;
+constexpr int CentreWidth = 415;
+constexpr int CentreHeight = 157;
+
+QWidget* Shade(QWidget* layer, const char* name, const QString& colour)
+{
+    auto* shade = new QWidget(layer);
+    shade->setObjectName(QLatin1String(name));
+    shade->setAttribute(Qt::WA_StyledBackground);
+    shade->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(QLatin1String(name), colour));
+    new EventHook(layer, QEvent::Resize, [layer, shade] { shade->setGeometry(layer->rect()); });
+    return shade;
+}
+
+QGraphicsOpacityEffect* Opacity(QWidget* layer)
+{
+    auto* effect = new QGraphicsOpacityEffect(layer);
+    layer->setGraphicsEffect(effect);
+    return effect;
+}
+
+// Keeps a panel centred in its layer, dropped by an offset from its place.
+void PlaceCentred(QWidget* panel, int drop)
+{
+    const QWidget* layer = panel->parentWidget();
+    panel->move((layer->width() - panel->width()) / 2, (layer->height() - panel->height()) / 2 + drop);
+}
+} // namespace
+
+void TEvents::BuildManualNominations()
+{
+    Shade(LayoutManualNominations, "PanelManualNominations", QStringLiteral("rgba(0, 0, 0, 128)"));
+    LayoutSubManualNominations = new QWidget(LayoutManualNominations);
+    LayoutSubManualNominations->setObjectName(QStringLiteral("LayoutSubManualNominations"));
+    LayoutSubManualNominations->setAttribute(Qt::WA_StyledBackground);
+    LayoutSubManualNominations->setStyleSheet(
+        QStringLiteral("#LayoutSubManualNominations { background: white; border-radius: 8px; }"));
+    LayoutSubManualNominations->setFixedSize(350, 500);
+    auto* column = new QVBoxLayout(LayoutSubManualNominations);
+    auto* top = new QHBoxLayout;
+    QLabel* title
+        = Label(LayoutSubManualNominations, "LabelManualNominations", QStringLiteral("Manual Nominations"));
+    SetFontSize(title, 16);
+    SetTextColour(title, DarkBlue);
+    LayoutManualNominationsClose
+        = Button(LayoutSubManualNominations, "LayoutManualNominationsClose", QStringLiteral("\u2715"));
+    LayoutManualNominationsClose->setFixedSize(32, 32);
+    LayoutManualNominationsClose->setStyleSheet(
+        QStringLiteral("background: #15639C; color: white; border-radius: 16px; font-weight: bold;"));
+    top->addWidget(title, 1);
+    top->addWidget(LayoutManualNominationsClose);
+    column->addLayout(top);
+    ListViewNominations = new QListWidget(LayoutSubManualNominations);
+    ListViewNominations->setObjectName(QStringLiteral("ListViewNominations"));
+    ListViewNominations->setSelectionMode(QAbstractItemView::NoSelection);
+    ListViewNominations->setFocusPolicy(Qt::NoFocus);
+    ListViewNominations->setAlternatingRowColors(true);
+    column->addWidget(ListViewNominations, 1);
+    connect(LayoutManualNominationsClose, &QPushButton::clicked, this,
+        &TEvents::LayoutManualNominationsCloseClick);
+
+    QGraphicsOpacityEffect* opacity = Opacity(LayoutManualNominations);
+    FloatAnimationShowHideManualNominations1 = new FloatAnimation(this, NominationFadeMs);
+    FloatAnimationShowHideManualNominations1->process
+        = [opacity](qreal value) { opacity->setOpacity(value); };
+    auto* drop = new FloatAnimation(this, NominationDropMs, QEasingCurve::OutBack);
+    drop->setObjectName(QStringLiteral("FloatAnimationDropManualNominations"));
+    drop->process = [this](qreal offset) { PlaceCentred(LayoutSubManualNominations, qRound(offset)); };
+    new EventHook(
+        LayoutManualNominations, QEvent::Resize, [this] { PlaceCentred(LayoutSubManualNominations, 0); });
+}
+
+void TEvents::ButtonManualNominationsClick()
+{
+    ShowManualNominations();
+}
+
+void TEvents::ShowManualNominations()
+{
+    const RecordList<TQXFile::NominationList> files = QXFile->LoadAllNominations();
+    if (files.IsEmpty())
+        return;
+    ListViewNominations->clear();
+    for (const auto& entry : files) {
+        auto* item = new QListWidgetItem(ListViewNominations);
+        item->setSizeHint(QSize(0, NominationRowHeight));
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setData(Qt::UserRole, entry.first);
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 0, 10, 0);
+        QLabel* name = Label(row, "AG", entry.first);
+        name->setFixedWidth(210);
+        auto* trash = Button(row, "Delete", QString());
+        trash->setFlat(true);
+        trash->setIcon(QIcon(QPixmap::fromImage(Utilities->Trash)));
+        trash->setIconSize(QSize(25, 25));
+        trash->setFixedSize(50, 25);
+        line->addWidget(name);
+        line->addStretch(1);
+        line->addWidget(trash, 0, Qt::AlignVCenter);
+        connect(trash, &QPushButton::clicked, this,
+            [this, item] { NominationDeleteClick(ListViewNominations->row(item)); });
+        ListViewNominations->setItemWidget(item, row);
+    }
+    LayoutManualNominations->show();
+    LayoutManualNominations->raise();
+    LayoutManualNominations->setGeometry(rect());
+    FormResize();
+    FloatAnimationShowHideManualNominations1->finish = nullptr;
+    FloatAnimationShowHideManualNominations1->Start(0, 1);
+    auto* drop = findChild<FloatAnimation*>(QStringLiteral("FloatAnimationDropManualNominations"));
+    drop->Start(LayoutSubManualNominations->height() / 2.0, 0);
+}
+
+void TEvents::NominationDeleteClick(int row)
+{
+    QListWidgetItem* item = ListViewNominations->item(row);
+    if (!item)
+        return;
+    const QString path = QXFile->GetNominationsFolder() + item->data(Qt::UserRole).toString() + ".dat";
+    // A file removed meanwhile leaves its row.
+    if (!QFile::exists(path))
+        return;
+    auto* shrink = new FloatAnimation(ListViewNominations, RowShrinkMs);
+    shrink->process = [this, item](qreal height) {
+        item->setSizeHint(QSize(0, int(height)));
+        ListViewNominations->doItemsLayout();
+        ListViewNominations->viewport()->update();
+    };
+    shrink->finish = [this, item, path, shrink] {
+        delete ListViewNominations->takeItem(ListViewNominations->row(item));
+        if (QFile::exists(path) && !QFile::remove(path))
+            Prompts::ShowMessage(QStringLiteral("Could not delete ") + path);
+        shrink->deleteLater();
+    };
+    shrink->Start(item->sizeHint().height(), 0);
+}
+
+void TEvents::LayoutManualNominationsCloseClick()
+{
+    ButtonManualNominations->setVisible(QXFile->HasNominations());
+    auto* opacity = static_cast<QGraphicsOpacityEffect*>(LayoutManualNominations->graphicsEffect());
+    FloatAnimationShowHideManualNominations1->finish = [this, opacity] {
+        if (opacity->opacity() < 0.5)
+            LayoutManualNominations->hide();
+    };
+    FloatAnimationShowHideManualNominations1->Start(1, 0);
+    auto* drop = findChild<FloatAnimation*>(QStringLiteral("FloatAnimationDropManualNominations"));
+    drop->Start(0, LayoutSubManualNominations->height() / 2.0);
+}
+
+void TEvents::ButtonLogsClick()
+{
+    QXLog->ShowDay(Clock::Now());
+}
+
+void TEvents::BuildChangeDate()
+{
+    Shade(LayoutChangeDate, "PanelChangeDate", QStringLiteral("rgba(190, 224, 234, 242)"));
+    LayoutChangeDateCenter = new QWidget(LayoutChangeDate);
+    LayoutChangeDateCenter->setObjectName(QStringLiteral("LayoutChangeDateCenter"));
+    LayoutChangeDateCenter->setAttribute(Qt::WA_StyledBackground);
+    LayoutChangeDateCenter->setStyleSheet(QStringLiteral(
+        "#LayoutChangeDateCenter { background: white; border-radius: 8px; } QPushButton { border: none; "
+        "color: #15639C; } QPushButton:disabled { color: #C0C0C0; }"));
+    LayoutChangeDateCenter->resize(CentreWidth, CentreHeight);
+    auto* column = new QVBoxLayout(LayoutChangeDateCenter);
+    auto* dateRow = new QHBoxLayout;
+    LabelChangeDate = Label(LayoutChangeDateCenter, "LabelChangeDate");
+    LabelChangeDate->setAlignment(Qt::AlignCenter);
+    LabelChangeDate->setMinimumWidth(1);
+    SetTextColour(LabelChangeDate, DarkBlue);
+    ButtonDateChange = Button(LayoutChangeDateCenter, "ButtonDateChange", QStringLiteral("\u25BE"));
+    ButtonDateChange->setFixedSize(36, 36);
+    dateRow->addWidget(LabelChangeDate, 1);
+    dateRow->addWidget(ButtonDateChange);
+    column->addLayout(dateRow, 1);
+    DateEdit = new QDateEdit(LayoutChangeDateCenter);
+    DateEdit->setObjectName(QStringLiteral("DateEdit"));
+    DateEdit->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    DateEdit->hide();
+    auto* buttons = new QHBoxLayout;
+    LayoutDateCancel = Button(LayoutChangeDateCenter, "LayoutDateCancel", QStringLiteral("\u2715 Cancel"));
+    LayoutDateConfirm = Button(LayoutChangeDateCenter, "LayoutDateConfirm", QStringLiteral("\u2713 Confirm"));
+    for (QPushButton* button : { LayoutDateCancel, LayoutDateConfirm }) {
+        button->setMinimumHeight(44);
+        buttons->addWidget(button);
+    }
+    column->addLayout(buttons);
+    connect(LayoutDateCancel, &QPushButton::clicked, this, &TEvents::ButtonCancelClick);
+    connect(LayoutDateConfirm, &QPushButton::clicked, this, &TEvents::ButtonConfirmClick);
+    connect(ButtonDateChange, &QPushButton::clicked, this, &TEvents::ButtonDateChangeClick);
+    new EventHook(LabelChangeDate, QEvent::MouseButtonRelease, [this] { ButtonDateChangeClick(); });
+    new EventHook(LayoutChangeDateCenter, QEvent::Resize, [this] { LayoutChangeDateCenterResize(); });
+
+    // Our own calendar popup in place of a platform date picker; its closing is the picker's closing.
+    auto* popup = new QWidget(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("DatePickerPopup"));
+    auto* popupColumn = new QVBoxLayout(popup);
+    popupColumn->setContentsMargins(0, 0, 0, 0);
+    DatePicker = new QCalendarWidget(popup);
+    DatePicker->setObjectName(QStringLiteral("DatePicker"));
+    DatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    popupColumn->addWidget(DatePicker);
+    connect(DatePicker, &QCalendarWidget::clicked, this, [this, popup](QDate date) {
+        DateEdit->setDate(date);
+        popup->close();
+    });
+    new EventHook(popup, QEvent::Hide, [this] { DateEditClosePicker(); });
+
+    QGraphicsOpacityEffect* opacity = Opacity(LayoutChangeDate);
+    FloatAnimationHideChangeDate = new FloatAnimation(this, ChangeDateHideMs);
+    FloatAnimationHideChangeDate->process = [opacity](qreal value) { opacity->setOpacity(value); };
+    FloatAnimationHideChangeDate->finish = [this] { LayoutChangeDate->hide(); };
+    auto* show = new FloatAnimation(this, ChangeDateShowMs);
+    show->setObjectName(QStringLiteral("FloatAnimationShowChangeDate"));
+    show->process = [opacity](qreal value) { opacity->setOpacity(value); };
+    auto* drop = new FloatAnimation(this, ChangeDateShowMs, QEasingCurve::OutBack);
+    drop->setObjectName(QStringLiteral("FloatAnimationDropChangeDate"));
+    drop->process = [this](qreal offset) { PlaceCentred(LayoutChangeDateCenter, qRound(offset)); };
+    new EventHook(LayoutChangeDate, QEvent::Resize, [this] {
+        LayoutChangeDateCenter->resize(qMin(CentreWidth, LayoutChangeDate->width()), CentreHeight);
+        PlaceCentred(LayoutChangeDateCenter, 0);
+    });
+}
+
+void TEvents::ShowChangeDate()
+{
+    HideMenu();
+    FollowWebBusy(QXWeb && QXWeb->IsBusy());
+    DateEdit->setDate(QXData->currentSettings.current_date.date());
+    LabelChangeDate->setText(DateEdit->text());
+    SetFontSize(LabelChangeDate, 24);
+    UtilitiesUi::FitText(LabelChangeDate, true, true);
+    FloatAnimationHideChangeDate->Stop();
+    LayoutChangeDate->setGeometry(rect());
+    LayoutChangeDate->show();
+    LayoutChangeDate->raise();
+    findChild<FloatAnimation*>(QStringLiteral("FloatAnimationShowChangeDate"))->Start(0, 1);
+    findChild<FloatAnimation*>(QStringLiteral("FloatAnimationDropChangeDate"))->Start(2 * height(), 0);
+}
+
+void TEvents::ButtonCancelClick()
+{
+    if (FloatAnimationHideChangeDate->IsRunning())
+        return;
+    findChild<FloatAnimation*>(QStringLiteral("FloatAnimationShowChangeDate"))->Stop();
+    FloatAnimationHideChangeDate->Start(1, 0);
+}
+
+void TEvents::ButtonConfirmClick()
+{
+    const QDateTime picked(DateEdit->date(), QTime(0, 0));
+    if (!QXData->IsSuperUser() && WorkingDay::IsTooOld(picked, Clock::Now())) {
+        Prompts::ShowMessage(QStringLiteral("You do not have permission to enter results for this date"));
+        return;
+    }
+    ButtonCancelClick();
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    if (picked.toString(day) == QXData->currentSettings.current_date.toString(day))
+        return;
+    ShowProgress();
+    startup.pendingRequests.dateChangeRequested = true;
+}
+
+void TEvents::ButtonDateChangeClick()
+{
+    ShowProgress();
+    auto* popup = DatePicker->window();
+    DatePicker->setSelectedDate(DateEdit->date());
+    popup->adjustSize();
+    const QPoint below = LabelChangeDate->mapToGlobal(QPoint(0, LabelChangeDate->height()));
+    popup->move(below);
+    popup->show();
+}
+
+void TEvents::DateEditClosePicker()
+{
+    HideProgress();
+    LabelChangeDate->setText(DateEdit->text());
+    SetFontSize(LabelChangeDate, 24);
+    UtilitiesUi::FitText(LabelChangeDate, true, true);
+    DateEdit->hide();
+}
+
+void TEvents::LayoutChangeDateCenterResize()
+{
+    const int half = LayoutChangeDateCenter->width() / 2 - 20;
+    for (QPushButton* button : { LayoutDateCancel, LayoutDateConfirm }) {
+        button->setFixedWidth(qMax(1, half));
+        SetFontSize(button, 16);
+        UtilitiesUi::FitText(button, true, true);
+    }
+    SetFontSize(LabelChangeDate, 24);
+    UtilitiesUi::FitText(LabelChangeDate, true, true);
+}
+
+void TEvents::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TEvents::FormActivate()
+{
+    for (QWidget* form : { ScreenNavigation::Splash(), static_cast<QWidget*>(this) })
+        if (form)
+            form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+// A bar left collapsed by an animation cut short comes back; one tick's grace lets a running show finish.
+void TEvents::TimerMakeSureSummaryIsVisibleTimer()
+{
+    if (!isVisible() || !selectionBarShown || (!LayoutSelection->isHidden() && LayoutSelection->height() > 1))
+        return;
+    if (!selectionBarRecheck) {
+        selectionBarRecheck = true;
+        return;
+    }
+    ShowSelectionBar();
+}

@@ -1,0 +1,146 @@
+#include "events/EventsStartup.h"
+
+#include "model/DataForm.h"
+#include "platform/Clock.h"
+#include "platform/ProgressTarget.h"
+#include "platform/Prompts.h"
+#include "service/WebForm.h"
+#include "storage/FileForm.h"
+
+bool WorkingDay::IsTooOld(const QDateTime& day, const QDateTime& now)
+{
+    return day.addDays(7) < now;
+}
+
+EventsStartup::EventsStartup(EventsScreenView& view)
+    : view(view)
+{
+}
+
+void EventsStartup::Reset()
+{
+    firstShow = true;
+    reloadDayFiles = false;
+    shownForSummary = false;
+}
+
+bool EventsStartup::Show()
+{
+    initialLoadRunning = false;
+    if (shownForSummary) {
+        view.RefreshEventItems();
+        shownForSummary = false;
+        return false;
+    }
+    pendingRequests.Clear();
+    return true;
+}
+
+void EventsStartup::TimerInitTimer()
+{
+    initialLoadRunning = true;
+    signedOut = false;
+    const QDateTime now = Clock::Now();
+    if (firstShow)
+        QXData->currentSettings.current_date = now;
+    // Applied at every step, so a day kept since the day before ages out too; saved with the next save.
+    if (!QXData->IsSuperUser() && WorkingDay::IsTooOld(QXData->currentSettings.current_date, now))
+        QXData->currentSettings.current_date = now;
+    view.ShowWorkingDay();
+
+    if (firstShow && !view.HasEventItems()) {
+        view.ShowProgress();
+        QXData->eventGuidList.Clear();
+        QXFile->LoadUserFiles(view.ProgressLabel(), [this] { LocalFilesLoaded(); });
+    } else if (reloadDayFiles) {
+        reloadDayFiles = false;
+        view.ShowProgress();
+        QXFile->LoadDayFiles(view.ProgressLabel(), [this] { LocalFilesLoaded(); });
+    } else {
+        view.RefreshEventItems();
+    }
+    if (signedOut) {
+        initialLoadRunning = false;
+        return;
+    }
+
+    QXWeb->UpdateDailyHardwareInfo(QXData->currentSettings.current_date);
+    view.ShowManualNominationsButton(QXFile->HasNominations());
+    initialLoadRunning = false;
+    // A change of day keeps the overlay up for the scheduler's download of the new day's events.
+    if (!pendingRequests.refreshEventsRequested)
+        view.HideProgress();
+    firstShow = false;
+}
+
+void EventsStartup::LocalFilesLoaded()
+{
+    BuildEventLists(false);
+}
+
+void EventsStartup::BuildEventLists(bool afterRefresh)
+{
+    if (!afterRefresh && !SignInAndDownload())
+        return;
+    view.RebuildViews();
+}
+
+bool EventsStartup::SignInAndDownload()
+{
+    offlineDownloadDone = false;
+    s_settings& s = QXData->currentSettings;
+    const TSignInResult signIn
+        = QXWeb->SignInWithProgress(s.current_user, s.current_password, false, nullptr);
+    // A refused or failed sign-in keeps the access level of the last one that succeeded.
+    if (!QXWeb->HasResultsEntryAccess()) {
+        Prompts::ShowMessage(QStringLiteral("User ") + s.current_user
+            + QStringLiteral(" does not have access to Kelvaro results entry."));
+        signedOut = true;
+        view.SignOut();
+        return false;
+    }
+
+    ProgressTarget* progress = view.ProgressLabel();
+    bool ok = false;
+    if (signIn == srSignedIn && QXData->eventList.IsEmpty())
+        ok = QXWeb->DownloadEventTypes(progress);
+    if (progress)
+        progress->SetText(QStringLiteral("Building event list..."));
+    view.BuildPickerLists();
+    if (ok && QXData->memberList.IsEmpty())
+        ok = QXWeb->DownloadMembers(progress);
+    view.BuildMemberLists();
+    if (ok && QXData->crList.IsEmpty())
+        ok = QXWeb->DownloadCentreRecords(progress);
+    if (ok && QXData->pbList.IsEmpty())
+        ok = QXWeb->DownloadPersonalBests(progress);
+    if (ok && QXData->eventGuidList.IsEmpty())
+        QXWeb->DownloadSeasonEventsWithProgress(progress, s.current_date);
+    if (progress)
+        progress->SetText(QStringLiteral("Loading local results..."));
+    QXFile->LoadEventResultGUIDs(s.current_date);
+    return true;
+}
+
+QString EventsStartup::NoEventsText(bool manualTabCurrent, bool hasEventItems)
+{
+    if (manualTabCurrent || hasEventItems)
+        return {};
+    if (QXData->memberList.IsEmpty())
+        return IsNoGuid(QXData->currentSettings.current_school_guid)
+            ? QStringLiteral("There are no members in this centre, contact your centre administration")
+            : QStringLiteral("There are no members in your club, contact your centre administration");
+    if (!QXData->userEventAccessList.IsEmpty() || QXData->IsSuperUser())
+        return QStringLiteral("No events loaded, check Brevanta and click the Refresh button to try again");
+    return QStringLiteral("You are not authorised to run any events, contact your centre administration");
+}
+
+void EventsStartup::EndSession()
+{
+    QXData->currentSettings.ClearLoginState();
+    QXData->currentSettings.current_date = Clock::Now();
+    QXFile->SaveSettings();
+    // Pictures fetched for this login must not land in the next user's folder.
+    QXWeb->StopPortraitThread();
+    QXData->ClearLists();
+}

@@ -1,0 +1,216 @@
+#include "support/StorageUpload.h"
+
+#include "platform/InstallSettings.h"
+#include "platform/Prompts.h"
+#include "support/SupportNetwork.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+const QString xmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>");
+const QByteArray userAgent = "Ostrega Sulvane";
+const QString connectFailed = QStringLiteral("Could not connect to upload server:\n\n");
+const QString writeFailed = QStringLiteral("Could not write to upload server:\n\n");
+
+// The declaration, then the element with each child behind one blank, all on one line.
+QByteArray XmlBody(const QString& element, const QList<QPair<QString, QString>>& children)
+{
+    QString body = xmlDeclaration + QLatin1Char('<') + element + QLatin1Char('>');
+    for (const auto& [name, value] : children)
+        body += QLatin1Char(' ') + SupportNetwork::XmlElement(name, value);
+    return (body + QStringLiteral("</") + element + QLatin1Char('>')).toUtf8();
+}
+
+QNetworkRequest XmlRequest(const QString& address, const QByteArray& contentType)
+{
+    QNetworkRequest request { QUrl(address) };
+    request.setRawHeader("Accept", "application/xml");
+    request.setRawHeader("Accept-Charset", "UTF-8");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return request;
+}
+
+// The storage is reached over verified TLS only: the account's keys and the archive go nowhere else.
+bool IsHttps(const QString& address)
+{
+    return QUrl(address).scheme() == QLatin1String("https");
+}
+
+void SetStorageHeaders(QNetworkRequest& request, const QString& accessToken)
+{
+    request.setRawHeader("Authorization", accessToken.toUtf8());
+    request.setRawHeader("User-Agent", userAgent);
+    const QString host = InstallSettings::Current().storageHost;
+    if (!host.isEmpty())
+        request.setRawHeader("Host", host.toUtf8());
+}
+
+SupportNetwork::Outcome Blocking(
+    QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
+{
+    if (!IsHttps(request.url().toString()))
+        return { false, QStringLiteral("The address is not https: ") + request.url().toString(), {} };
+    SupportNetwork::Transfer transfer;
+    transfer.flags = QEventLoop::ExcludeUserInputEvents;
+    transfer.inactivityMs = timeoutMs;
+    return SupportNetwork::Send(manager, request, "POST", body, transfer);
+}
+} // namespace
+
+StorageUpload::StorageUpload(QObject* parent)
+    : QObject(parent)
+    , PUTThread(new WorkerThread(this))
+{
+    PUTThread->OnTerminate([this] { PUTThreadTerminate(); });
+}
+
+StorageUpload::~StorageUpload()
+{
+    Stop();
+}
+
+void StorageUpload::Stop()
+{
+    PUTThread->RequestStop();
+    PUTThread->Wait();
+}
+
+bool StorageUpload::Send(const QString& path, const QString& displayName)
+{
+    Q_ASSERT(!Busy());
+    zipPath = path;
+    zipDisplayName = displayName;
+    AuthoriseUpload();
+    if (refreshTokenLocation.isEmpty() || accessTokenLocation.isEmpty())
+        return false;
+    CreateUploadFile();
+    if (uploadFileLocation.isEmpty())
+        return false;
+    PUTThread->Run([this](WorkerThread& thread) { PUTThreadRun(thread); });
+    return true;
+}
+
+void StorageUpload::AuthoriseUpload()
+{
+    refreshTokenLocation.clear();
+    accessTokenLocation.clear();
+    uploadFileLocation.clear();
+    const InstallSettings& settings = InstallSettings::Current();
+    QNetworkAccessManager manager;
+    SupportNetwork::Outcome answer = Blocking(manager,
+        XmlRequest(settings.storageBaseAddress + QStringLiteral("/app-authorization"), "text/xml"),
+        XmlBody(QStringLiteral("appAuthorization"),
+            { { QStringLiteral("username"), settings.storageUser },
+                { QStringLiteral("password"), settings.storagePassword },
+                { QStringLiteral("application"), QStringLiteral("/sc/") + settings.storageApplicationId },
+                { QStringLiteral("accessKeyId"), settings.storageAccessKeyId },
+                { QStringLiteral("privateAccessKey"), settings.storagePrivateAccessKey } }),
+        requestTimeoutMs);
+    if (!answer.ok) {
+        Prompts::ShowMessage(connectFailed + answer.error);
+        return;
+    }
+    ReadLocationHeader(answer.headers, 0);
+    if (!refreshTokenLocation.isEmpty()) {
+        answer = Blocking(manager,
+            XmlRequest(settings.storageBaseAddress + QStringLiteral("/authorization"), "text/xml"),
+            XmlBody(QStringLiteral("tokenAuthRequest"),
+                { { QStringLiteral("accessKeyId"), settings.storageAccessKeyId },
+                    { QStringLiteral("privateAccessKey"), settings.storagePrivateAccessKey },
+                    { QStringLiteral("refreshToken"), refreshTokenLocation } }),
+            requestTimeoutMs);
+        if (!answer.ok) {
+            Prompts::ShowMessage(connectFailed + answer.error);
+            return;
+        }
+        ReadLocationHeader(answer.headers, 1);
+    }
+    if (refreshTokenLocation.isEmpty() || accessTokenLocation.isEmpty())
+        Prompts::ShowMessage(QStringLiteral("Error connecting to upload server"));
+}
+
+void StorageUpload::CreateUploadFile()
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request = XmlRequest(InstallSettings::Current().storageSupportFolder, "application/xml");
+    SetStorageHeaders(request, accessTokenLocation);
+    const SupportNetwork::Outcome answer = Blocking(manager, request,
+        XmlBody(QStringLiteral("file"),
+            { { QStringLiteral("displayName"), zipDisplayName },
+                { QStringLiteral("mediaType"), QStringLiteral("zip") } }),
+        requestTimeoutMs);
+    if (!answer.ok) {
+        Prompts::ShowMessage(writeFailed + answer.error);
+        return;
+    }
+    ReadLocationHeader(answer.headers, 2);
+    if (!uploadFileLocation.isEmpty() && !IsHttps(uploadFileLocation)) {
+        Prompts::ShowMessage(
+            writeFailed + QStringLiteral("The file location is not https: ") + uploadFileLocation);
+        uploadFileLocation.clear();
+    }
+}
+
+void StorageUpload::ReadLocationHeader(const QList<QNetworkReply::RawHeaderPair>& headers, int slot)
+{
+    QString* const fields[] = { &refreshTokenLocation, &accessTokenLocation, &uploadFileLocation };
+    Q_ASSERT(slot >= 0 && slot < 3);
+    for (const auto& [name, value] : headers)
+        if (name.compare("Location", Qt::CaseInsensitive) == 0)
+            *fields[slot] = QString::fromUtf8(value);
+}
+
+void StorageUpload::PUTThreadRun(WorkerThread& thread)
+{
+    uploadResult.clear();
+    QByteArray archive;
+    {
+        QFile file(zipPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            uploadResult = QStringLiteral("Could not upload file to server:\n\n") + file.errorString();
+            return;
+        }
+        archive = file.readAll();
+    }
+    uploadSize = archive.size();
+    thread.Synchronize([this] { UpdateUploadProgress(); });
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request { QUrl(uploadFileLocation + QStringLiteral("/data")) };
+    SetStorageHeaders(request, accessTokenLocation);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    SupportNetwork::Transfer transfer;
+    transfer.inactivityMs = requestTimeoutMs;
+    transfer.cancelled = [&thread] { return thread.StopRequested(); };
+    transfer.progress = [this, &thread](qint64 done, qint64 total) {
+        if (total > 0)
+            thread.Synchronize([this, done, total] { emit UploadProgress(done, total); });
+    };
+    QString lastError;
+    for (int attempt = 0; attempt < 3 && !thread.StopRequested(); ++attempt) {
+        const SupportNetwork::Outcome outcome
+            = SupportNetwork::Send(manager, request, "PUT", archive, transfer);
+        if (outcome.ok) {
+            uploadResult = QStringLiteral("All files uploaded to Ostrega");
+            return;
+        }
+        lastError = outcome.error;
+    }
+    if (!thread.StopRequested())
+        uploadResult = QStringLiteral("Could not upload file to server:\n\n") + lastError;
+}
+
+void StorageUpload::UpdateUploadProgress()
+{
+    emit UploadProgress(0, uploadSize);
+}
+
+void StorageUpload::PUTThreadTerminate()
+{
+    if (!uploadResult.isEmpty())
+        Prompts::ShowMessage(uploadResult);
+    emit Finished();
+}

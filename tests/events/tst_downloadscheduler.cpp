@@ -1,0 +1,513 @@
+#include "events/DownloadScheduler.h"
+#include "events/EventsStartup.h"
+#include "model/DataForm.h"
+#include "service/WebForm.h"
+#include "storage/FileForm.h"
+#include "tests/events/EventTestData.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QtTest>
+
+using EventTestData::AddEvent;
+using FileTestSupport::ReadBytes;
+using FileTestSupport::WriteBytes;
+using Refresh = DownloadSchedulerView::Refresh;
+
+namespace {
+// The start-up step's screen, which the scheduler's tests never run.
+class IdleScreen : public EventsScreenView {
+public:
+    ProgressTarget* ProgressLabel() override { return nullptr; }
+    void ShowProgress() override { }
+    void HideProgress() override { }
+    bool HasEventItems() const override { return false; }
+    void ShowWorkingDay() override { }
+    void RefreshEventItems() override { }
+    void BuildPickerLists() override { }
+    void BuildMemberLists() override { }
+    void RebuildViews() override { }
+    void ShowManualNominationsButton(bool) override { }
+    void SignOut() override { }
+};
+
+// Records what a tick asks of the screen.
+class RecordingSchedulerView : public DownloadSchedulerView {
+public:
+    bool FormVisible() const override { return visible; }
+    bool ProgressOverlayShown() const override { return overlay; }
+    void HandOver(const PendingRace& race) override
+    {
+        calls << QStringLiteral("HandOver");
+        handedOver.append(race);
+    }
+    QDateTime ChosenDay() const override { return chosenDay; }
+    void ClearDayViews() override { calls << QStringLiteral("ClearDayViews"); }
+    void StartInitialLoad() override { calls << QStringLiteral("StartInitialLoad"); }
+    void LocalFilesLoaded() override { calls << QStringLiteral("LocalFilesLoaded"); }
+    void HideProgress() override { calls << QStringLiteral("HideProgress"); }
+    ProgressTarget* RefreshBar(Refresh) override { return nullptr; }
+    void ShowLoadedCount(Refresh list, int count) override { counts.append({ list, count }); }
+    void HideRefreshBar(Refresh) override { }
+    void RebuildMemberTable() override { calls << QStringLiteral("RebuildMemberTable"); }
+    void FollowAllowManual() override { }
+    void RebuildViews() override { calls << QStringLiteral("RebuildViews"); }
+    void ShowDownloadLine(const QString& text, bool barShown, int maximum, int value) override
+    {
+        lines << text;
+        bar = { barShown, maximum, value };
+    }
+
+    bool visible = true;
+    bool overlay = false;
+    QDateTime chosenDay;
+    QStringList calls;
+    QList<PendingRace> handedOver;
+    QList<QPair<Refresh, int>> counts;
+    QStringList lines;
+    struct {
+        bool shown = false;
+        int maximum = 0;
+        int value = 0;
+    } bar;
+};
+
+// The scheduler over the forms of a fixture, signed in to the sample service.
+struct Scheduler {
+    IdleScreen screen;
+    EventsStartup startup { screen };
+    RecordingSchedulerView view;
+    DownloadScheduler scheduler { view, startup };
+    PendingRequests& requests = startup.pendingRequests;
+};
+
+bool SignIn(ServiceFixture& f)
+{
+    if (!f.SignInAsOfficial())
+        return false;
+    QXData->currentSettings.current_password = ServiceFixture::OfficialPassword;
+    return true;
+}
+
+// The requests that reached the service, by their first path segment, without the portrait walk.
+QStringList Requests(const SampleService& service)
+{
+    QStringList paths;
+    for (const ReceivedRequest& r : service.Received())
+        if (!r.path.startsWith(QLatin1String("portraits/")))
+            paths << r.path.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/');
+    return paths;
+}
+
+QStringList EntryRequests(const SampleService& service)
+{
+    QStringList guids;
+    for (const ReceivedRequest& r : service.ReceivedFor(QStringLiteral("events/geteventresultsbyevent/")))
+        guids << r.path.section(QLatin1Char('/'), -1);
+    return guids;
+}
+
+QString SampleGuid(int n)
+{
+    return QStringLiteral("e7000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+// Ten events: the first, second and fourth fetched in an earlier run (no entry lists behind them), the
+// others the sample's seven events with entrants.
+void AddTenEvents()
+{
+    int sample = 1;
+    for (int i = 1; i <= 10; ++i) {
+        const bool earlier = i == 1 || i == 2 || i == 4;
+        const QString guid
+            = earlier ? QStringLiteral("f0000000-0000-4000-8000-00000000000%1").arg(i) : SampleGuid(sample++);
+        AddEvent(guid, QStringLiteral("100m"), QStringLiteral("Heat_A"), QStringLiteral("1%1").arg(i),
+            QStringLiteral("M"), earlier);
+    }
+}
+
+std::shared_ptr<t_event_data> AddEventType(
+    const QString& name, const QString& unit, const QString& improvement)
+{
+    auto type = std::make_shared<t_event_data>();
+    type->shortName = name;
+    type->unitOfMeasure = unit;
+    type->improvement = improvement;
+    QXData->eventList.Add(type);
+    return type;
+}
+
+std::shared_ptr<t_event_result_guids> Entry(
+    const QString& eventGuid, const QString& resultGuid, const QString& memberGuid)
+{
+    auto entry = std::make_shared<t_event_result_guids>();
+    entry->eventGuid = eventGuid;
+    entry->eventResultGuid = resultGuid;
+    entry->memberGuid = memberGuid;
+    entry->eventType = QStringLiteral("High Jump");
+    entry->heattype = QStringLiteral("Final");
+    return entry;
+}
+
+// Ticks until the offline pass has ended, answering each tick's interval; stops after a failure.
+QList<int> RunPass(Scheduler& s)
+{
+    QList<int> intervals;
+    while (!s.startup.offlineDownloadDone) {
+        const std::optional<int> next = s.scheduler.Tick();
+        if (!next)
+            break;
+        intervals << *next;
+        if (*next == DownloadScheduler::RetryMs)
+            break;
+    }
+    return intervals;
+}
+} // namespace
+
+class DownloadSchedulerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void handOverIsServedBeforeARefreshWhichWaitsForTheVisibleForm()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        Scheduler s;
+        PendingRace race;
+        race.name = QStringLiteral("100m");
+        race.events.Add(SampleGuid(1), AddEvent(SampleGuid(1), "100m", "Heat_A", "10", "M"));
+        s.scheduler.StoreHandOver(race);
+        s.requests.refreshPBsRequested = true;
+
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QCOMPARE(s.view.calls, QStringList { "HandOver" });
+        QCOMPARE(s.view.handedOver.value(0).name, QStringLiteral("100m"));
+        QCOMPARE(s.view.handedOver.value(0).events.Count(), 1);
+        QVERIFY(!s.requests.openRacePending);
+        QVERIFY(Requests(f.service).isEmpty());
+
+        // The hand-over hid the events screen: the refresh waits, and the timer keeps its interval.
+        s.view.visible = false;
+        QVERIFY(!s.scheduler.Tick());
+        QVERIFY(s.requests.refreshPBsRequested);
+        QVERIFY(Requests(f.service).isEmpty());
+
+        s.view.visible = true;
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QVERIFY(!s.requests.refreshPBsRequested);
+        QCOMPARE(Requests(f.service), QStringList({ "memberlist/", "pblist/" }));
+        QCOMPARE(s.view.counts.size(), 1);
+        QCOMPARE(s.view.counts.first().first, Refresh::PBs);
+        QCOMPARE(s.view.counts.first().second, QXData->pbList.Count());
+    }
+
+    void refreshesDownloadMembersFirstButCountOnlyTheirOwnList_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<bool>("memberTableRebuilt");
+        QTest::newRow("members") << 0 << QStringList { "memberlist/" } << int(Refresh::Members) << true;
+        QTest::newRow("centre records")
+            << 1 << QStringList { "memberlist/", "centrerecordlist/" } << int(Refresh::CRs) << false;
+        QTest::newRow("personal bests")
+            << 2 << QStringList { "memberlist/", "pblist/" } << int(Refresh::PBs) << false;
+    }
+    void refreshesDownloadMembersFirstButCountOnlyTheirOwnList()
+    {
+        QFETCH(int, request);
+        QFETCH(QStringList, paths);
+        QFETCH(int, counted);
+        QFETCH(bool, memberTableRebuilt);
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        Scheduler s;
+        bool* flags[] = { &s.requests.refreshMembersRequested, &s.requests.refreshCRsRequested,
+            &s.requests.refreshPBsRequested };
+        *flags[request] = true;
+
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QCOMPARE(Requests(f.service), paths);
+        QCOMPARE(s.view.counts.size(), 1);
+        QCOMPARE(int(s.view.counts.first().first), counted);
+        QCOMPARE(s.view.calls.contains("RebuildMemberTable"), memberTableRebuilt);
+        QVERIFY(!s.requests.Any());
+    }
+
+    void nothingIsServedWhileAStartUpStepRuns()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        Scheduler s;
+        s.requests.refreshMembersRequested = true;
+        s.startup.initialLoadRunning = true;
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QVERIFY(s.requests.refreshMembersRequested);
+        QVERIFY(Requests(f.service).isEmpty());
+    }
+
+    // A feedback post or an upload from the events screen waits in the event loop; the tick comes
+    // meanwhile and must neither hand the client a second operation nor count its refusal as a failure.
+    void aTickDuringAnotherOperationServesNothing_data()
+    {
+        QTest::addColumn<bool>("membersRequested");
+        QTest::newRow("a refresh waits") << true;
+        QTest::newRow("the offline step waits") << false;
+    }
+    void aTickDuringAnotherOperationServesNothing()
+    {
+        QFETCH(bool, membersRequested);
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        Scheduler s;
+        const auto event = AddEvent(SampleGuid(3), "100m", "Final", "12", "M");
+        s.requests.refreshMembersRequested = membersRequested;
+        SampleFault slow;
+        slow.path = QStringLiteral("centrerecordlist/");
+        slow.delayMs = 300;
+        f.service.Script(slow);
+
+        std::optional<int> during;
+        QTimer::singleShot(50, [&] { during = s.scheduler.Tick(); });
+        QVERIFY(QXWeb->DownloadCentreRecords(nullptr));
+
+        QCOMPARE(during, std::optional<int>(DownloadScheduler::IdleMs));
+        QCOMPARE(s.requests.refreshMembersRequested, membersRequested);
+        QVERIFY(!event->downloaded);
+        QCOMPARE(Requests(f.service), QStringList { "centrerecordlist/" });
+        QVERIFY(s.view.lines.isEmpty());
+    }
+
+    void noRequestAndTheOverlayUpIdles()
+    {
+        ServiceFixture f;
+        Scheduler s;
+        AddEvent(SampleGuid(3), "100m", "Final", "12", "M");
+        s.view.overlay = true;
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QVERIFY(Requests(f.service).isEmpty());
+        QVERIFY(s.view.lines.isEmpty());
+    }
+
+    void offlinePassCountsPositionsOverTheWholeDay()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        QXWeb->DownloadEventTypes(nullptr);
+        Scheduler s;
+        AddTenEvents();
+        SampleFault failure;
+        failure.path = QStringLiteral("events/geteventresultsbyevent/") + SampleGuid(2);
+        failure.status = 500;
+        f.service.Script(failure);
+
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
+        QCOMPARE(s.view.lines.last(), QStringLiteral("Downloading event 3 of 10 from Brevanta"));
+        QCOMPARE(s.view.bar.maximum, 10);
+        QCOMPARE(s.view.bar.value, 3);
+        // The fifth fails: 5 s later the same event is asked again, and the events behind it wait.
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::RetryMs));
+        QCOMPARE(s.view.lines.last(), QStringLiteral("Downloading event 5 of 10 from Brevanta"));
+        QVERIFY(!QXData->eventGuidList.At(4)->downloaded);
+        QCOMPARE(RunPass(s).size(), 7);
+        QCOMPARE(s.view.lines.mid(2, 6),
+            QStringList(
+                { "Downloading event 5 of 10 from Brevanta", "Downloading event 6 of 10 from Brevanta",
+                    "Downloading event 7 of 10 from Brevanta", "Downloading event 8 of 10 from Brevanta",
+                    "Downloading event 9 of 10 from Brevanta", "Downloading event 10 of 10 from Brevanta" }));
+        QCOMPARE(s.view.lines.last(), QStringLiteral("All results available for offline entry"));
+        QVERIFY(!s.view.bar.shown);
+        QCOMPARE(EntryRequests(f.service),
+            QStringList({ SampleGuid(1), SampleGuid(2), SampleGuid(2), SampleGuid(3), SampleGuid(4),
+                SampleGuid(5), SampleGuid(6), SampleGuid(7) }));
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+
+        // What a later start reads without a connection.
+        const QDateTime day = QXData->currentSettings.current_date;
+        QXData->eventGuidList.Clear();
+        QXFile->LoadEventGUIDs(nullptr, day);
+        QCOMPARE(QXData->eventGuidList.Count(), 10);
+        for (const auto& [guid, event] : QXData->eventGuidList)
+            QVERIFY2(event->downloaded, qPrintable(guid));
+        QXData->eventResultList.Clear();
+        QXFile->LoadEventResultGUIDs(day);
+        QCOMPARE(QXData->eventResultList.Count(), 35);
+        for (int n = 1; n <= 7; ++n)
+            QVERIFY(QXFile->HasEventResultsFor(SampleGuid(n)));
+    }
+
+    void emptyDayEndsThePassAtOnce()
+    {
+        ServiceFixture f;
+        Scheduler s;
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
+        QCOMPARE(s.view.lines, QStringList { "No results available to download for offline entry" });
+        QVERIFY(s.startup.offlineDownloadDone);
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QCOMPARE(s.view.lines.size(), 1);
+    }
+
+    void eventWithoutEntrantsYetIsAskedAgainOnTheNextPass()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        QXWeb->DownloadEventTypes(nullptr);
+        Scheduler s;
+        const QString unpublished = QStringLiteral("e7000000-0000-4000-8000-0000000000aa");
+        const auto empty = AddEvent(unpublished, "Shot Put", "Heat", "13", "M");
+        const auto next = AddEvent(SampleGuid(6), "Shot Put", "Heat", "12", "F");
+
+        QCOMPARE(RunPass(s), QList<int>({ 50, 50, 50 }));
+        QVERIFY(!empty->downloaded);
+        QVERIFY(next->downloaded);
+        QVERIFY(!QXFile->HasEventResultsFor(unpublished));
+        QVERIFY(QXFile->HasEventResultsFor(SampleGuid(6)));
+        QCOMPARE(EntryRequests(f.service), QStringList({ unpublished, SampleGuid(6) }));
+
+        // A rebuild of the event lists starts the next pass.
+        s.startup.offlineDownloadDone = false;
+        f.service.ClearReceived();
+        QCOMPARE(RunPass(s), QList<int>({ 50, 50 }));
+        QCOMPARE(EntryRequests(f.service), QStringList { unpublished });
+    }
+
+    void newResultFileHoldsOneNotRecordedResultPerEntrant_data()
+    {
+        QTest::addColumn<bool>("typeKnown");
+        QTest::addColumn<bool>("simpleHJ");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("improvement");
+        QTest::addColumn<bool>("markedSimple");
+        QTest::addColumn<QString>("memberID");
+        QTest::newRow("high jump, simple entry") << true << true << "m"
+                                                 << "Up" << true << "501";
+        QTest::newRow("high jump with attempts") << true << false << "m"
+                                                 << "Up" << false << "501";
+        QTest::newRow("unknown event type") << false << true << ""
+                                            << "" << false << "";
+    }
+    void newResultFileHoldsOneNotRecordedResultPerEntrant()
+    {
+        QFETCH(bool, typeKnown);
+        QFETCH(bool, simpleHJ);
+        QFETCH(QString, unit);
+        QFETCH(QString, improvement);
+        QFETCH(bool, markedSimple);
+        QFETCH(QString, memberID);
+        FormsFixture f;
+        QXData->currentSettings.simpleHJ = simpleHJ;
+        if (typeKnown)
+            AddEventType(QStringLiteral("High Jump"), QStringLiteral("m"), QStringLiteral("Up"));
+        auto member = std::make_shared<t_member_data>();
+        member->memberGuid = QStringLiteral("m-1");
+        member->memberID = QStringLiteral("501");
+        QXData->memberList.Add(member);
+        const auto event = AddEvent(QStringLiteral("ev-1"), "High Jump", "Final", "11", "M");
+        RecordList<t_event_result_guids> entries;
+        entries.Add(Entry(QStringLiteral("ev-1"), QStringLiteral("r-1"), QStringLiteral("m-1")));
+        entries.Add(Entry(QStringLiteral("EV-1"), QStringLiteral("r-other"), QStringLiteral("m-1")));
+        entries.Add(Entry(QStringLiteral("ev-1"), QStringLiteral("r-2"), QStringLiteral("m-unknown")));
+        const QString auditLog
+            = QXFile->GetDateFolder(QDateTime::currentDateTime()) + QStringLiteral("log.dat");
+
+        const auto results = DownloadScheduler::NewEventResults(*event, entries);
+        QCOMPARE(results->Count(), 2);
+        QCOMPARE(results->KeyAt(0), QStringLiteral("r-1"));
+        QCOMPARE(results->KeyAt(1), QStringLiteral("r-2"));
+        for (const auto& [key, result] : *results) {
+            QCOMPARE(result->Status(), QStringLiteral("DNS"));
+            QCOMPARE(result->Place, 0);
+            QVERIFY(result->nominated);
+            QVERIFY(!result->loading);
+            QCOMPARE(result->uom(), unit);
+            QCOMPARE(result->improvement, improvement);
+            QCOMPARE(result->isSimpleHJ, markedSimple);
+            QCOMPARE(result->eventGuid, QStringLiteral("ev-1"));
+            QCOMPARE(result->heattype, QStringLiteral("Final"));
+            QCOMPARE(result->BestResult(), QString());
+        }
+        QCOMPARE(results->At(0)->membershipNumber, memberID);
+        QCOMPARE(results->At(1)->membershipNumber, QString());
+        QVERIFY(!QFileInfo::exists(auditLog));
+    }
+
+    void existingResultFileIsLeftAsItWas()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        QXWeb->DownloadEventTypes(nullptr);
+        Scheduler s;
+        const auto event = AddEvent(SampleGuid(1), "100m", "Heat_A", "10", "M");
+        const QString path = QXFile->GetEventResultFileName("100m", "Heat_A", "10", "M");
+        const QByteArray recorded("results recorded before the download\r\n");
+        QVERIFY(WriteBytes(path, recorded));
+
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
+        QVERIFY(event->downloaded);
+        QCOMPARE(ReadBytes(path), recorded);
+    }
+
+    void changeOfDaySwitchesTheDayThenTheNextTickDownloadsItsEvents_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("signed in") << ServiceFixture::OfficialPassword
+                                   << QStringList({ "memberlist/", "user/", "events/" });
+        QTest::newRow("sign-in rejected")
+            << QStringLiteral("wrong") << QStringList({ "memberlist/", "user/" });
+    }
+    void changeOfDaySwitchesTheDayThenTheNextTickDownloadsItsEvents()
+    {
+        QFETCH(QString, password);
+        QFETCH(QStringList, paths);
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        Scheduler s;
+        AddEvent(SampleGuid(1), "100m", "Heat_A", "10", "M");
+        const QDateTime next(QDate(2026, 12, 19), QTime(0, 0));
+        s.view.chosenDay = next;
+        s.requests.dateChangeRequested = true;
+
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QCOMPARE(QXData->currentSettings.current_date, next);
+        QVERIFY(QXData->eventGuidList.IsEmpty());
+        QCOMPARE(s.view.calls, QStringList({ "ClearDayViews", "StartInitialLoad" }));
+        QVERIFY(s.startup.reloadDayFiles);
+        QVERIFY(s.requests.refreshEventsRequested);
+        QVERIFY(!s.requests.dateChangeRequested);
+        QVERIFY(ReadBytes(QXFile->GetSettingsFileName()).contains(QXFile->DateTimeText(next).toLocal8Bit()));
+        QVERIFY(Requests(f.service).isEmpty());
+
+        s.view.calls.clear();
+        QXData->currentSettings.current_password = password;
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QCOMPARE(Requests(f.service), paths);
+        QCOMPARE(s.view.calls, QStringList { "RebuildViews" });
+        QVERIFY(!s.requests.Any());
+        QVERIFY(!s.startup.offlineDownloadDone);
+    }
+
+    void resyncEmptiesTheListsButKeepsFavouritesAndTheDaysEntries()
+    {
+        FormsFixture f;
+        Scheduler s;
+        AddEventType(QStringLiteral("100m"), QStringLiteral("m.s"), QStringLiteral("Down"));
+        QXData->favouriteEventList.Add(QXData->eventList.At(0));
+        AddEvent(SampleGuid(1), "100m", "Heat_A", "10", "M");
+        QXData->eventResultList.Add(Entry(SampleGuid(1), QStringLiteral("r-1"), QStringLiteral("m-1")));
+        QXData->eventResultDownloadList.Add(
+            Entry(SampleGuid(1), QStringLiteral("r-1"), QStringLiteral("m-1")));
+        s.requests.resyncAllRequested = true;
+
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QCOMPARE(s.view.calls, QStringList({ "LocalFilesLoaded", "HideProgress" }));
+        QVERIFY(QXData->eventList.IsEmpty());
+        QVERIFY(QXData->eventGuidList.IsEmpty());
+        QVERIFY(QXData->eventResultDownloadList.IsEmpty());
+        QCOMPARE(QXData->favouriteEventList.Count(), 1);
+        QCOMPARE(QXData->eventResultList.Count(), 1);
+    }
+};
+
+QTEST_MAIN(DownloadSchedulerTest)
+#include "tst_downloadscheduler.moc"

@@ -1,0 +1,355 @@
+#include "app/Forms.h"
+#include "platform/Clock.h"
+#include "tests/events/EventTestData.h"
+#include "tests/support/EventsTestSupport.h"
+#include "tests/support/ServiceFixture.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using EventsTestSupport::SignInAsTheLoginScreenDoes;
+
+namespace {
+void ShowBuilt(int width = 480)
+{
+    QXData->currentSettings.current_centre = QStringLiteral("Centre");
+    QXData->currentSettings.current_user = QStringLiteral("official");
+    QVERIFY(EventTestData::ShowQuiet(width));
+}
+
+QCheckBox* Box(const QString& name)
+{
+    return Events->findChild<QCheckBox*>(name);
+}
+
+// The setting of a box as read back from the settings file.
+bool StoredSetting(const QString& box)
+{
+    QXFile->LoadSettings(nullptr);
+    const s_settings& s = QXData->currentSettings;
+    if (box == QLatin1String("CheckBoxAutoUpload"))
+        return s.autoUpload;
+    if (box == QLatin1String("CheckBoxFieldCountBack"))
+        return s.fieldCountBack;
+    if (box == QLatin1String("CheckBoxStartNominated"))
+        return s.startNominated;
+    if (box == QLatin1String("CheckBoxShowManualHeatSelection"))
+        return s.showManualHeatSelection;
+    if (box == QLatin1String("CheckBoxShowManualDivisionSelection"))
+        return s.showManualDivisionSelection;
+    return s.simpleHJ;
+}
+
+QList<QWidget*> BusyControls()
+{
+    return { Events->ButtonSignOut, Events->ButtonResyncAll, Events->LayoutDateConfirm,
+        Events->ButtonBackup };
+}
+} // namespace
+
+class EventMenuTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void changeOfDayKeepsTheSevenDayRule_data()
+    {
+        QTest::addColumn<bool>("superUser");
+        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("requested");
+        QTest::newRow("six days back") << false << 6 << false << true;
+        QTest::newRow("seven days back") << false << 7 << true << false;
+        QTest::newRow("tomorrow") << false << -1 << false << true;
+        QTest::newRow("super user, a month back") << true << 30 << false << true;
+        QTest::newRow("the day in use") << false << 0 << false << false;
+    }
+    void changeOfDayKeepsTheSevenDayRule()
+    {
+        QFETCH(bool, superUser);
+        QFETCH(int, daysBack);
+        QFETCH(bool, refused);
+        QFETCH(bool, requested);
+        FormsFixture f;
+        ShowBuilt();
+        QXData->currentSettings.current_date = Clock::Now();
+        QXData->currentSettings.current_access_level = superUser ? QStringLiteral("SuperUser") : QString();
+        Events->ShowMenu();
+        Events->ShowChangeDate();
+        QVERIFY(Events->LayoutMenuPage->isHidden());
+        QVERIFY(!Events->LayoutChangeDate->isHidden());
+        QCOMPARE(Events->LabelChangeDate->text(), Events->DateEdit->text());
+
+        Events->DateEdit->setDate(Clock::Now().date().addDays(-daysBack));
+        Events->ButtonConfirmClick();
+        QCOMPARE(f.prompts.messages,
+            refused ? QStringList { "You do not have permission to enter results for this date" }
+                    : QStringList());
+        QCOMPARE(Events->LayoutChangeDate->isHidden(), !refused);
+        QCOMPARE(Events->Startup().pendingRequests.dateChangeRequested, requested);
+        QCOMPARE(Events->LayoutProgress->isHidden(), !requested);
+        QCOMPARE(QXData->currentSettings.current_date.date(), Clock::Now().date());
+    }
+
+    void theDatePickerShowsThePickedDay()
+    {
+        FormsFixture f;
+        ShowBuilt();
+        Events->ShowChangeDate();
+        Events->ButtonDateChangeClick();
+        QWidget* popup = Events->DatePicker->window();
+        QVERIFY(popup->isVisible());
+        QVERIFY(!Events->LayoutProgress->isHidden());
+        const QDate day = Clock::Now().date().addDays(-2);
+        emit Events->DatePicker->clicked(day);
+        QVERIFY(!popup->isVisible());
+        QVERIFY(Events->LayoutProgress->isHidden());
+        QCOMPARE(Events->DateEdit->date(), day);
+        QCOMPARE(Events->LabelChangeDate->text(), Events->DateEdit->text());
+        QVERIFY(Events->DateEdit->isHidden());
+    }
+
+    void checkBoxesSaveTheirSettingAtOnce_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char* box : { "CheckBoxAutoUpload", "CheckBoxFieldCountBack", "CheckBoxStartNominated",
+                 "CheckBoxShowManualHeatSelection", "CheckBoxShowManualDivisionSelection",
+                 "CheckBoxSimpleHJ" })
+            QTest::newRow(box) << QString::fromLatin1(box);
+    }
+    void checkBoxesSaveTheirSettingAtOnce()
+    {
+        QFETCH(QString, box);
+        FormsFixture f;
+        ShowBuilt();
+        QCheckBox* check = Box(box);
+        QVERIFY(check);
+        const bool was = check->isChecked();
+        check->setChecked(!was);
+        QCOMPARE(StoredSetting(box), !was);
+        check->setChecked(was);
+        QCOMPARE(StoredSetting(box), was);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void aFailedSettingsSaveIsShown()
+    {
+        FormsFixture f;
+        ShowBuilt();
+        QFile::remove(QXFile->GetSettingsFileName());
+        QVERIFY(QDir().mkpath(QXFile->GetSettingsFileName()));
+        Events->CheckBoxAutoUpload->toggle();
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY(f.prompts.messages.first().startsWith("The settings could not be saved."));
+    }
+
+    void heatSelectionOffResetsBothHeadings()
+    {
+        FormsFixture f;
+        QXData->currentSettings.allowManual = true;
+        QXData->currentSettings.showManualHeatSelection = true;
+        QXData->currentSettings.showManualDivisionSelection = true;
+        ShowBuilt();
+        Events->CheckBoxShowManualHeatSelection->setChecked(true);
+        Events->CheckBoxShowManualDivisionSelection->setChecked(true);
+        Events->ComboBoxHeat->setCurrentIndex(2);
+        Events->ComboBoxHeatClosePopup();
+        Events->ComboBoxHeatDivision->setCurrentIndex(1);
+        Events->ComboBoxHeatDivisionClosePopup();
+        QCOMPARE(Events->LabelSelectedDivision->text(), Events->ComboBoxHeatDivision->itemText(1));
+
+        Events->CheckBoxShowManualHeatSelection->setChecked(false);
+        QVERIFY(!Events->CheckBoxShowManualDivisionSelection->isEnabled());
+        QVERIFY(Events->LayoutHeatSelect->isHidden());
+        QCOMPARE(Events->ComboBoxHeat->currentIndex(), 0);
+        QCOMPARE(Events->ComboBoxHeatDivision->currentIndex(), 0);
+        QCOMPARE(Events->LabelSelectedHeat->text(), Events->ComboBoxHeat->itemText(0));
+        QCOMPARE(Events->LabelSelectedDivision->text(), QString("Division"));
+        Events->CheckBoxShowManualHeatSelection->setChecked(true);
+        QVERIFY(Events->CheckBoxShowManualDivisionSelection->isEnabled());
+        QVERIFY(!Events->LayoutHeatSelect->isHidden());
+    }
+
+    void aPendingRefreshKeepsTheMenuOpen()
+    {
+        FormsFixture f;
+        ShowBuilt();
+        Events->ShowMenu();
+        QVERIFY(!Events->LayoutMenuPage->isHidden());
+        QTest::mouseClick(Events->ButtonRefreshPBs, Qt::LeftButton);
+        QVERIFY(Events->Startup().pendingRequests.refreshPBsRequested);
+        QVERIFY(!Events->LayoutProgressBarPBs->isHidden());
+        QCOMPARE(Events->ProgressBarPBs->value(), 0);
+        QTest::mouseClick(Events->PanelMenu, Qt::LeftButton, {}, QPoint(400, 400));
+        QVERIFY(!Events->LayoutMenuPage->isHidden());
+        QTest::keyClick(Events, Qt::Key_Back);
+        QVERIFY(!Events->LayoutMenuPage->isHidden());
+        // The scheduler hides the row's layout once it has served the request.
+        Events->LayoutProgressBarPBs->hide();
+        QTest::mouseClick(Events->PanelMenu, Qt::LeftButton, {}, QPoint(400, 400));
+        QVERIFY(Events->LayoutMenuPage->isHidden());
+    }
+
+    void resyncAllRaisesItsRequestUnderTheProgressOverlay()
+    {
+        FormsFixture f;
+        ShowBuilt();
+        Events->ShowMenu();
+        Events->ButtonResyncAllClick();
+        QVERIFY(Events->Startup().pendingRequests.resyncAllRequested);
+        QVERIFY(Events->LayoutMenuPage->isHidden());
+        QVERIFY(!Events->LayoutProgress->isHidden());
+        Events->LayoutProgress->hide();
+        Events->ButtonRefreshClick();
+        QVERIFY(Events->Startup().pendingRequests.refreshEventsRequested);
+        QVERIFY(!Events->LayoutProgressBarEvents->isHidden());
+        QVERIFY(Events->LayoutProgress->isHidden());
+    }
+
+    void hardwareBackClosesWhatIsOpen_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::newRow("menu") << "LayoutMenuPage";
+        QTest::newRow("change-date panel") << "LayoutChangeDate";
+        QTest::newRow("picker") << "LayoutSelectEvent";
+    }
+    void hardwareBackClosesWhatIsOpen()
+    {
+        QFETCH(QString, layer);
+        FormsFixture f;
+        ShowBuilt();
+        if (layer == QLatin1String("LayoutMenuPage"))
+            Events->ShowMenu();
+        else if (layer == QLatin1String("LayoutChangeDate"))
+            Events->ShowChangeDate();
+        else
+            Events->ButtonSelectEventClick();
+        QWidget* open = Events->findChild<QWidget*>(layer);
+        QVERIFY(!open->isHidden());
+        int key = TEvents::HardwareBackKey;
+        Events->FormKeyDown(key);
+        QCOMPARE(key, 0);
+        QVERIFY(open->isHidden());
+        QVERIFY(!Events->LayoutPage->isHidden());
+        int other = Qt::Key_A;
+        Events->FormKeyDown(other);
+        QCOMPARE(other, int(Qt::Key_A));
+    }
+
+    void pageMarginsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("margin");
+        QTest::newRow("499") << 499 << 0;
+        QTest::newRow("500") << 500 << 5;
+        QTest::newRow("600") << 600 << 5;
+        QTest::newRow("699") << 699 << 5;
+        QTest::newRow("700") << 700 << 10;
+    }
+    void pageMarginsFollowTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, margin);
+        FormsFixture f;
+        ShowBuilt(width);
+        const QMargins margins = Events->LayoutMain->layout()->contentsMargins();
+        QCOMPARE(margins.left(), margin);
+        QCOMPARE(margins.right(), margin);
+    }
+
+    void closingTheEventsWindowEndsTheApplication()
+    {
+        FormsFixture f;
+        const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        Splash->show();
+        ShowBuilt();
+        Events->close();
+        QVERIFY(!Splash->isVisible());
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+    }
+
+    void theControlsThatChangeTheLoginWaitWhileTheClientIsBusy()
+    {
+        ServiceFixture f;
+        SignInAsTheLoginScreenDoes(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
+        ShowBuilt();
+        Events->ShowMenu();
+        for (QWidget* control : BusyControls())
+            QVERIFY(control->isEnabled());
+        SampleFault slow;
+        slow.path = QStringLiteral("events/geteventresultsbyevent/");
+        slow.delayMs = 1500;
+        f.service.Script(slow);
+        QStringList disabledDuringWait;
+        QString userAfterTap;
+        QTimer::singleShot(300, Events, [&] {
+            for (QWidget* control : BusyControls())
+                if (!control->isEnabled())
+                    disabledDuringWait.append(control->objectName());
+            QTest::mouseClick(Events->ButtonSignOut, Qt::LeftButton);
+            userAfterTap = QXData->currentSettings.current_user;
+        });
+        QXWeb->DownloadEventResults(QStringLiteral("e7000000-0000-4000-8000-000000000001"));
+        QCOMPARE(disabledDuringWait,
+            QStringList({ "ButtonSignOut", "ButtonResyncAll", "LayoutDateConfirm", "ButtonBackup" }));
+        QCOMPARE(userAfterTap, QString("official"));
+        QVERIFY(Events->isVisible());
+        for (QWidget* control : BusyControls())
+            QVERIFY(control->isEnabled());
+        QTest::mouseClick(Events->ButtonSignOut, Qt::LeftButton);
+        QVERIFY(QXData->currentSettings.current_user.isEmpty());
+    }
+
+    void signOutAndAnotherSignInDownloadsEverythingAgain()
+    {
+        ServiceFixture f;
+        SignInAsTheLoginScreenDoes(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
+        Events->show();
+        Events->TimerInitTimer();
+        QVERIFY(!QXData->eventList.IsEmpty());
+        Events->AddFavourite(QXData->eventList.begin()->second);
+        const QString officialFavourites = QXFile->GetFavouriteEventFileName();
+        Events->ShowMenu();
+        QCOMPARE(Events->LabelUser->text(), QString("official"));
+        QCOMPARE(Events->LabelMembersLoaded->text(), QString::number(QXData->memberList.Count()));
+
+        Events->ButtonSignOutClick();
+        QVERIFY(Events->isHidden());
+        QVERIFY(Main->isVisible());
+        QVERIFY(
+            QXData->memberList.IsEmpty() && QXData->eventList.IsEmpty() && QXData->eventGuidList.IsEmpty());
+        QCOMPARE(QXData->favouriteEventList.Count(), 1);
+        QVERIFY(Events->SelectorButtons(true).isEmpty());
+        QXData->currentSettings.current_date = QDateTime();
+        QXFile->LoadSettings(nullptr);
+        const s_settings& s = QXData->currentSettings;
+        for (const QString& value : { s.current_centre, s.current_guid, s.current_school_guid, s.current_user,
+                 s.current_password, s.current_pin, s.current_access_level })
+            QVERIFY(value.isEmpty());
+        QCOMPARE(s.current_date.date(), Clock::Now().date());
+
+        SignInAsTheLoginScreenDoes(f, QStringLiteral("superuser"), QStringLiteral("Höhe 2 m"));
+        Main->hide();
+        Events->show();
+        Events->TimerInitTimer();
+        QVERIFY(!f.service.ReceivedFor("eventtype/").isEmpty());
+        QVERIFY(!f.service.ReceivedFor("memberlist/").isEmpty());
+        QVERIFY(!f.service.ReceivedFor("events/geteventsforcentre/").isEmpty());
+        QVERIFY(!QXData->memberList.IsEmpty());
+        QVERIFY(!Events->SelectorButtons(true).isEmpty());
+        // Favourites are the user's own: the first user's file still holds theirs.
+        QVERIFY(QFile::exists(officialFavourites));
+    }
+};
+
+QTEST_MAIN(EventMenuTest)
+#include "tst_eventmenu.moc"

@@ -1,0 +1,142 @@
+#include "app/Forms.h"
+#include "platform/Clock.h"
+#include "tests/events/EventTestData.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+void ShowBuilt()
+{
+    QXData->currentSettings.current_centre = QStringLiteral("Centre");
+    QXData->currentSettings.current_user = QStringLiteral("official");
+    QXData->currentSettings.current_date = Clock::Now();
+    QVERIFY(EventTestData::ShowQuiet());
+}
+
+QString NominationFile(const QString& name)
+{
+    return QXFile->GetNominationsFolder() + name + QStringLiteral(".dat");
+}
+
+void WriteNominations(const QStringList& names)
+{
+    for (const QString& name : names)
+        QVERIFY(FileTestSupport::WriteBytes(NominationFile(name), QByteArray("nomination\r\n")));
+}
+
+QStringList Rows()
+{
+    QStringList names;
+    for (int i = 0; i < Events->ListViewNominations->count(); ++i)
+        names.append(Events->ListViewNominations->itemWidget(Events->ListViewNominations->item(i))
+                         ->findChild<QLabel*>("AG")
+                         ->text());
+    return names;
+}
+
+void TapTrash(int row)
+{
+    QWidget* widget = Events->ListViewNominations->itemWidget(Events->ListViewNominations->item(row));
+    QTest::mouseClick(widget->findChild<QPushButton*>("Delete"), Qt::LeftButton);
+}
+} // namespace
+
+class EventOverlaysTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { fixture = std::make_unique<FormsFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void nominationsOverlayListsAndDeletesTheDaysFiles()
+    {
+        ShowBuilt();
+        WriteNominations({ "U10M", "U11F" });
+        Events->ShowManualNominationsButton(true);
+        Events->ButtonManualNominationsClick();
+        QVERIFY(!Events->LayoutManualNominations->isHidden());
+        QCOMPARE(Rows(), QStringList({ "U10M", "U11F" }));
+        QCOMPARE(Events->LayoutSubManualNominations->size(), QSize(350, 500));
+
+        TapTrash(0);
+        QVERIFY(!QFile::exists(NominationFile("U10M")));
+        QCOMPARE(Rows(), QStringList({ "U11F" }));
+        Events->LayoutManualNominationsCloseClick();
+        QVERIFY(Events->LayoutManualNominations->isHidden());
+        QVERIFY(!Events->ButtonManualNominations->isHidden());
+
+        Events->ButtonManualNominationsClick();
+        TapTrash(0);
+        QVERIFY(Rows().isEmpty());
+        Events->LayoutManualNominationsCloseClick();
+        QVERIFY(Events->ButtonManualNominations->isHidden());
+        // With no file left, the overlay does not open.
+        Events->ButtonManualNominationsClick();
+        QVERIFY(Events->LayoutManualNominations->isHidden());
+    }
+
+    void aFileRemovedBeforeTheTapLeavesItsRow()
+    {
+        ShowBuilt();
+        WriteNominations({ "U10M", "U11F" });
+        Events->ButtonManualNominationsClick();
+        QVERIFY(QFile::remove(NominationFile("U11F")));
+        TapTrash(1);
+        QCOMPARE(Rows(), QStringList({ "U10M", "U11F" }));
+        QVERIFY(QFile::exists(NominationFile("U10M")));
+        QVERIFY(fixture->prompts.messages.isEmpty());
+    }
+
+    void thePanelFitsASmallWindow()
+    {
+        ShowBuilt();
+        WriteNominations({ "U10M" });
+        Events->ButtonManualNominationsClick();
+        Events->resize(300, 450);
+        QCOMPARE(Events->LayoutSubManualNominations->size(), QSize(250, 350));
+        Events->resize(480, 800);
+        QCOMPARE(Events->LayoutSubManualNominations->size(), QSize(350, 500));
+    }
+
+    void aCollapsedBarComesBackOnTheSecondTick()
+    {
+        ShowBuilt();
+        Events->ShowSelectionBar();
+        QVERIFY(Events->SelectionBarShown());
+        QVERIFY(Events->LayoutSelection->height() > 1);
+        // An animation cut short leaves the bar collapsed although it should be shown.
+        Events->LayoutSelection->setFixedHeight(1);
+        Events->TimerMakeSureSummaryIsVisible->stop();
+        const auto tick
+            = [] { QVERIFY(QMetaObject::invokeMethod(Events->TimerMakeSureSummaryIsVisible, "timeout")); };
+        tick();
+        QCOMPARE(Events->LayoutSelection->height(), 1);
+        tick();
+        QVERIFY(Events->LayoutSelection->height() > 1);
+        // A bar that is meant to be hidden stays collapsed.
+        Events->HideSelectionBar();
+        tick();
+        tick();
+        QVERIFY(Events->LayoutSelection->isHidden());
+    }
+
+    void theLogsButtonShowsTodaysLog()
+    {
+        ShowBuilt();
+        Events->ButtonLogsClick();
+        QVERIFY(QXLog->isVisible());
+        QXLog->hide();
+    }
+
+private:
+    std::unique_ptr<FormsFixture> fixture;
+};
+
+QTEST_MAIN(EventOverlaysTest)
+#include "tst_eventoverlays.moc"

@@ -1,0 +1,261 @@
+#include "app/Forms.h"
+#include "events/SelectButton.h"
+#include "platform/VirtualKeyboard.h"
+#include "support/SupportPanel.h"
+#include "tests/events/EventTestData.h"
+#include "tests/support/EventsTestSupport.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+void AddType(const QString& name, const QString& category, const QString& sub, const QString& order = "1")
+{
+    QXData->eventList.Add(EventsTestSupport::EventType(name, category, sub, order));
+}
+
+void AddMember(const QString& age, const QString& gender)
+{
+    auto member = std::make_shared<t_member_data>();
+    member->memberGuid = QStringLiteral("m%1").arg(QXData->memberList.Count());
+    member->memberID = member->memberGuid;
+    member->ageGroup = age;
+    member->gender = gender;
+    QXData->memberList.Add(member);
+}
+
+// The screen with the day's lists built, without its start-up step.
+void ShowBuilt()
+{
+    QXData->currentSettings.current_centre = QStringLiteral("Centre");
+    QXData->currentSettings.current_user = QStringLiteral("official");
+    for (const char* name : { "100m", "200m" })
+        AddType(name, "running", "Sprints");
+    AddType("High Jump", "jumping", "Vertical", "1");
+    AddType("High Jump Fosbury", "jumping", "Vertical", "2");
+    AddType("Long Jump", "jumping", "Horizontal");
+    AddType("Shot", "throwing", "Put");
+    QVERIFY(EventTestData::ShowQuiet());
+    Events->BuildPickerLists();
+    Events->BuildMemberLists();
+}
+
+QStringList Texts(QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+void Choose(int tab, const QString& name)
+{
+    Events->TabControlEventSelect->setCurrentIndex(tab);
+    QListWidget* list = Events->PickerList(tab);
+    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    list->setCurrentItem(found.first());
+}
+
+QByteArray FavouritesFile()
+{
+    QFile file(QXFile->GetFavouriteEventFileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class EventPickerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { fixture = std::make_unique<FormsFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void opensOnRunningWithoutFavouritesAndTheStarSavesThem()
+    {
+        ShowBuilt();
+        QCOMPARE(Events->TabControlEventSelect->tabText(2), QString("Jumping"));
+        Events->ButtonSelectEventClick();
+        QVERIFY(Events->SelectEventShown());
+        QVERIFY(Events->LayoutPage->isHidden());
+        QCOMPARE(Events->TabControlEventSelect->currentIndex(), 1);
+        QVERIFY(!Events->LayoutFilterEvents->isHidden());
+
+        Choose(2, "High Jump");
+        QCOMPARE(Events->LabelEventSelected->text(), QString("High Jump"));
+        Events->ButtonConfirmEventSelectClick();
+        QVERIFY(!Events->SelectEventShown());
+        QVERIFY(Events->LayoutSelectEvent->isHidden());
+        QCOMPARE(Events->LabelSelectedEvent->text(), QString("High Jump"));
+        QVERIFY(!Events->LayoutFavouriteEvent->isHidden());
+        QVERIFY(!Events->ImageIsNotFavourite->isHidden());
+        QVERIFY(Events->ImageIsFavourite->isHidden());
+
+        QTest::mouseClick(Events->ImageIsNotFavourite, Qt::LeftButton);
+        QVERIFY(!Events->ImageIsFavourite->isHidden());
+        QVERIFY(Events->ImageIsNotFavourite->isHidden());
+        QVERIFY(QXData->favouriteEventList.Find("High Jump"));
+        QVERIFY(FavouritesFile().contains("High Jump"));
+        Events->ButtonSelectEventClick();
+        QCOMPARE(Texts(Events->ListBoxFavourites), QStringList({ "Jumping", "High Jump" }));
+        Events->ButtonCancelEventSelectClick();
+
+        QTest::mouseClick(Events->ImageIsFavourite, Qt::LeftButton);
+        QVERIFY(Events->ImageIsFavourite->isHidden());
+        QVERIFY(!QXData->favouriteEventList.Find("High Jump"));
+        QVERIFY(!FavouritesFile().contains("High Jump"));
+        QVERIFY(fixture->prompts.messages.isEmpty());
+    }
+
+    void favouritesAreSavedAlsoWhenNothingChanges()
+    {
+        ShowBuilt();
+        Events->AddFavourite(QXData->GetEvent("Long Jump"));
+        Events->AddFavourite(QXData->GetEvent("100m"));
+        Events->AddFavourite(QXData->GetEvent("high jump"));
+        Events->AddFavourite(QXData->GetEvent("LONG JUMP"));
+        QCOMPARE(QXData->favouriteEventList.Count(), 3);
+        Events->BuildFavouritesList();
+        QCOMPARE(Texts(Events->ListBoxFavourites),
+            QStringList({ "Jumping", "High Jump", "Long Jump", "Running", "100m" }));
+        QVERIFY(QFile::remove(QXFile->GetFavouriteEventFileName()));
+        Events->RemoveFavourite(nullptr);
+        QVERIFY(FavouritesFile().contains("Long Jump"));
+        // With favourites, the picker opens on them.
+        Events->TabControlEventSelect->setCurrentIndex(0);
+        Events->ButtonSelectEventClick();
+        QCOMPARE(Events->TabControlEventSelect->currentIndex(), 0);
+        QVERIFY(Events->LayoutFilterEvents->isHidden());
+    }
+
+    void searchFiltersTheCategoryLists()
+    {
+        ShowBuilt();
+        Events->ButtonSelectEventClick();
+        Events->TabControlEventSelect->setCurrentIndex(2);
+        QTest::keyClicks(Events->EditFilterEvents, "JUMP");
+        QVERIFY(!Events->LabelClearEventSelectFilter->isHidden());
+        QCOMPARE(Texts(Events->ListBox2),
+            QStringList({ "Horizontal", "Long Jump", "Vertical", "High Jump", "High Jump Fosbury" }));
+        Events->EditFilterEvents->clear();
+        QTest::keyClicks(Events->EditFilterEvents, "jump f");
+        QCOMPARE(Texts(Events->ListBox2), QStringList({ "Vertical", "High Jump Fosbury" }));
+        QVERIFY(Texts(Events->ListBox1).isEmpty());
+        QCoreApplication::processEvents();
+
+        QTest::mouseClick(Events->LabelClearEventSelectFilter, Qt::LeftButton);
+        QVERIFY(Events->EditFilterEvents->text().isEmpty());
+        QVERIFY(Events->LabelClearEventSelectFilter->isHidden());
+        QCOMPARE(Texts(Events->ListBox1), QStringList({ "Sprints", "100m", "200m" }));
+
+        QTest::keyClicks(Events->EditFilterEvents, "Shot");
+        QTest::keyClick(Events->EditFilterEvents, Qt::Key_Escape);
+        QVERIFY(Events->EditFilterEvents->text().isEmpty());
+        QCOMPARE(Texts(Events->ListBox3), QStringList({ "Put", "Shot" }));
+    }
+
+    void aHeaderOrNothingChosenRestoresThePlaceholder()
+    {
+        ShowBuilt();
+        Events->ButtonSelectEventClick();
+        Choose(1, "100m");
+        QCOMPARE(Events->LabelEventSelected->text(), QString("100m"));
+        Choose(2, "Vertical");
+        QVERIFY(Events->LabelEventSelected->text().isEmpty());
+        QVERIFY(Events->ListBox1->selectedItems().isEmpty());
+        Events->ButtonConfirmEventSelectClick();
+        QCOMPARE(Events->LabelSelectedEvent->text(), QString("Event"));
+        QVERIFY(Events->LayoutFavouriteEvent->isHidden());
+        QVERIFY(!Events->SelectionBarShown());
+    }
+
+    void selectorsFoldLetterCaseAndFeedTheManualBar()
+    {
+        QXData->currentSettings.allowManual = true;
+        for (const auto& [age, gender] : { std::pair { "U10", "M" }, { "u10", "m" }, { "U10", "F" },
+                 { "14", "M" }, { "U12", "F" }, { "9", "m" } })
+            AddMember(age, gender);
+        ShowBuilt();
+        Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
+        QCOMPARE(Events->TabCustom->findChildren<QWidget*>("SelectorSection").size(), 2);
+        QStringList genders, ages;
+        for (TSelectButton* button : Events->SelectorButtons(true))
+            genders.append(button->Text());
+        for (TSelectButton* button : Events->SelectorButtons(false))
+            ages.append(button->Text());
+        QCOMPARE(genders, QStringList({ "F", "M" }));
+        // The exchange sort leaves names as the exchanges put them.
+        QCOMPARE(ages, QStringList({ "9", "14", "U12", "U10" }));
+
+        Events->ButtonSelectEventClick();
+        Choose(1, "100m");
+        Events->ButtonConfirmEventSelectClick();
+        QVERIFY(Events->SelectionBarShown());
+        QCOMPARE(Events->LabelSelectionCounts->text(), QString("Select Age/Gender to work with nominations"));
+        QTest::mouseClick(Events->SelectorButtons(true).at(1), Qt::LeftButton);
+        QTest::mouseClick(Events->SelectorButtons(false).at(3), Qt::LeftButton);
+        QCOMPARE(Events->LabelAgeGender->text(), QString("U10M"));
+        QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 2 results recorded, 0 uploaded"));
+        QTest::mouseClick(Events->SelectorButtons(true).at(0), Qt::LeftButton);
+        QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 3 results recorded, 0 uploaded"));
+    }
+
+    void theKeyboardLiftsTheFocusedBoxByTheOverlap_data()
+    {
+        QTest::addColumn<bool>("emailBox");
+        QTest::newRow("picker's search box") << false;
+        QTest::newRow("support panel's e-mail box") << true;
+    }
+    void theKeyboardLiftsTheFocusedBoxByTheOverlap()
+    {
+        QFETCH(bool, emailBox);
+        ShowBuilt();
+        Events->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Events));
+        QLineEdit* edit = Events->EditFilterEvents;
+        QScrollArea* box = Events->VertScrollBoxSelectEvents;
+        if (emailBox) {
+            Events->ButtonBackupClick();
+            QVERIFY(QTest::qWaitFor([] { return !Events->SupportPanel->StepRunning(); }, 20000));
+            edit = Events->SupportPanel->EditEmail;
+            box = Events->SupportPanel->VertScrollBoxBackup;
+        } else {
+            Events->ButtonSelectEventClick();
+            Events->TabControlEventSelect->setCurrentIndex(1);
+        }
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QScrollBar* bar = box->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        const int overlap = 12;
+        const int editBottom = edit->mapTo(Events, QPoint(0, edit->height())).y();
+        const QRect keyboard(
+            Events->mapToGlobal(QPoint(0, editBottom - overlap)), QSize(Events->width(), 300));
+        VirtualKeyboard::ReportShown(keyboard);
+        QCOMPARE(Events->KeyboardBounds().top(), editBottom - overlap);
+        QCOMPARE(bar->value(), overlap);
+        QCOMPARE(Events->LayoutDisableSelectEvents->isHidden(), emailBox);
+        if (!emailBox) {
+            QTest::mouseClick(Events->LayoutDisableSelectEvents, Qt::LeftButton);
+            QVERIFY(Events->ButtonConfirmEventSelect->hasFocus());
+        }
+
+        VirtualKeyboard::ReportHidden();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(Events->KeyboardBounds().isNull());
+        QVERIFY(Events->LayoutDisableSelectEvents->isHidden());
+    }
+
+private:
+    std::unique_ptr<FormsFixture> fixture;
+};
+
+QTEST_MAIN(EventPickerTest)
+#include "tst_eventpicker.moc"

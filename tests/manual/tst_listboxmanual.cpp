@@ -1,0 +1,325 @@
+#include "manual/FixedShapeEdit.h"
+#include "manual/ListBoxManual.h"
+#include "model/AuditHook.h"
+#include "tests/manual/ManualRowTestData.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ManualRowTestData;
+
+class ListBoxManualTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> forms;
+    std::unique_ptr<QWidget> screen;
+    QWidget* list = nullptr;
+    int nextCount = 0;
+    int resultExits = 0;
+    std::vector<int> enteredFields;
+
+    TListBoxManual* Row(const QString& event)
+    {
+        auto* row = new TListBoxManual(list, Event(event), Heat);
+        auto* column = static_cast<QVBoxLayout*>(list->layout());
+        const int index = column->count() - 1;
+        column->insertWidget(index, row);
+        row->SetListIndex(index);
+        row->OnNext = [this](TListBoxManual*) { ++nextCount; };
+        row->OnResultExit = [this](TListBoxManual*) { ++resultExits; };
+        row->OnEditEnter = [this](TListBoxManual*, QWidget*, int field) { enteredFields.push_back(field); };
+        row->show();
+        return row;
+    }
+
+    static void Focus(QWidget* edit)
+    {
+        edit->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 20000));
+    }
+
+    static int VisibleEdits(const TListBoxManual* row)
+    {
+        int count = 0;
+        for (int i = 0; i < ManualRowState::MaxResults; ++i)
+            count += row->EditResult(i) && row->EditResult(i)->isVisible();
+        return count;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        forms = std::make_unique<FormsFixture>();
+        FillStore();
+        nextCount = 0;
+        resultExits = 0;
+        enteredFields.clear();
+        screen = std::make_unique<QWidget>();
+        screen->resize(480, 640);
+        list = new QWidget(screen.get());
+        list->setGeometry(0, 0, 480, 640);
+        auto* column = new QVBoxLayout(list);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addStretch();
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    }
+
+    void cleanup()
+    {
+        screen.reset();
+        forms.reset();
+    }
+
+    void showsOneEditForRunningAndHighJump_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("edits");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("running") << "100m" << 1 << "00.00";
+        QTest::newRow("running time") << "800m" << 1 << "00:00.00";
+        QTest::newRow("high jump") << "High Jump" << 1 << "00.00";
+        QTest::newRow("throw") << "Shot Put" << 3 << "00.00";
+    }
+
+    void showsOneEditForRunningAndHighJump()
+    {
+        QFETCH(QString, event);
+        QFETCH(int, edits);
+        QFETCH(QString, empty);
+        auto* row = Row(event);
+        QCOMPARE(VisibleEdits(row), edits);
+        QCOMPARE(row->EditResult(0)->text(), empty);
+        QCOMPARE(row->height(), TListBoxManual::RowHeight());
+        QCOMPARE(row->Status()->count(), 7);
+        QCOMPARE(row->Status()->currentText(), QStringLiteral("DNS"));
+        // The result columns take 12 of the row's 20 parts, each of three edits 4.
+        const double u = (row->width() - 5) / 20.0;
+        QVERIFY(qAbs(row->EditResult(0)->width() - (12 * u / edits - 12)) <= 1);
+    }
+
+    void typingOverwritesOneDigitNeverASeparator_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("time") << "800m"
+                              << "1234567"
+                              << QStringList { "10:00.00", "12:00.00", "12:30.00", "12:34.00", "12:34.50",
+                                     "12:34.56", "12:34.56" };
+        QTest::newRow("distance") << "Shot Put"
+                                  << "12345" << QStringList { "10.00", "12.00", "12.30", "12.34", "12.35" };
+        QTest::newRow("point closes the metres") << "Shot Put"
+                                                 << "5.3" << QStringList { "50.00", "05.00", "05.30" };
+        QTest::newRow("full distance")
+            << "Shot Put"
+            << "12.45" << QStringList { "10.00", "12.00", "12.00", "12.40", "12.45" };
+        QTest::newRow("point in a time closes the seconds")
+            << "800m"
+            << "5.3" << QStringList { "50:00.00", "00:05.00", "00:05.30" };
+        QTest::newRow("minutes and seconds")
+            << "800m"
+            << "1:5.25"
+            << QStringList { "10:00.00", "01:00.00", "01:50.00", "01:05.00", "01:05.20", "01:05.25" };
+        QTest::newRow("letters and signs are refused") << "Shot Put"
+                                                       << "a-1" << QStringList { "00.00", "00.00", "10.00" };
+    }
+
+    void typingOverwritesOneDigitNeverASeparator()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, texts);
+        auto* row = Row(event);
+        FixedShapeEdit* edit = row->EditResult(0);
+        Focus(edit);
+        QCOMPARE(edit->selectedText(), QStringLiteral("0"));
+        for (int k = 0; k < keys.size(); ++k) {
+            QTest::keyClick(edit, keys[k].toLatin1());
+            QCOMPARE(edit->text(), texts[k]);
+            const QString selected = edit->selectedText();
+            QVERIFY(selected.isEmpty() || (selected.size() == 1 && selected[0].isDigit()));
+        }
+        QCOMPARE(row->State().ResultText(0), texts.last());
+    }
+
+    void backspaceZeroesTheDigitWithoutShifting()
+    {
+        auto* row = Row(QStringLiteral("800m"));
+        FixedShapeEdit* edit = row->EditResult(0);
+        Focus(edit);
+        QTest::keyClicks(edit, QStringLiteral("0123"));
+        QCOMPARE(edit->text(), QStringLiteral("01:23.00"));
+        QTest::keyClick(edit, Qt::Key_Left);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("01:20.00"));
+        QCOMPARE(edit->selectionStart(), 3);
+        QTest::keyClick(edit, '4');
+        QCOMPARE(edit->text(), QStringLiteral("01:40.00"));
+        QCOMPARE(row->Result(0), 100.0f);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QCOMPARE(edit->text().size(), 8);
+    }
+
+    void keysMoveOnAndRaiseNext()
+    {
+        auto* row = Row(QStringLiteral("Shot Put"));
+        Focus(row->EditID());
+        QTest::keyClick(row->EditID(), Qt::Key_Tab);
+        QVERIFY(row->EditResult(0)->hasFocus());
+        QTest::keyClick(row->EditResult(0), Qt::Key_Return);
+        QVERIFY(row->EditResult(1)->hasFocus());
+        QTest::keyClick(row->EditResult(1), Qt::Key_Escape);
+        QVERIFY(row->EditResult(2)->hasFocus());
+        QCOMPARE(nextCount, 0);
+        QTest::keyClick(row->EditResult(2), Qt::Key_Tab);
+        QCOMPARE(nextCount, 1);
+        QVERIFY(!row->EditResult(2)->hasFocus());
+        QCOMPARE(resultExits, 3);
+
+        Focus(row->EditID());
+        QTest::keyClick(row->EditID(), Qt::Key_Return);
+        QCOMPARE(nextCount, 2);
+        QVERIFY(!row->EditID()->hasFocus());
+        QCOMPARE(enteredFields, (std::vector<int> { 0, 1, 2, 3, 0 }));
+
+        auto* running = Row(QStringLiteral("100m"));
+        Focus(running->EditResult(0));
+        QTest::keyClick(running->EditResult(0), Qt::Key_Tab);
+        QCOMPARE(nextCount, 3);
+    }
+
+    void memberEditCompletesAndShowsTheMember()
+    {
+        CardTestData::AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"), QStringLiteral("m-71"));
+        auto* row = Row(QStringLiteral("Shot Put"));
+        int memberChanges = 0;
+        row->OnMemberChanged = [&memberChanges](TListBoxManual*, bool) { ++memberChanges; };
+        QLineEdit* id = row->EditID();
+        Focus(id);
+        QTest::keyClick(id, '7');
+        QCOMPARE(id->text(), QStringLiteral("7 - First Last"));
+        QCOMPARE(id->selectedText(), QStringLiteral(" - First Last"));
+        QTest::keyClick(id, Qt::Key_Backspace);
+        QCOMPARE(id->text(), QStringLiteral("7"));
+        QTest::keyClick(id, '1');
+        QCOMPARE(id->text(), QStringLiteral("71 - Seventy One"));
+        QCOMPARE(row->member_data()->memberGuid, QStringLiteral("m-71"));
+        QCOMPARE(row->findChildren<QLabel*>().size() > 0, true);
+        QCOMPARE(memberChanges, 3);
+
+        // Leaving the edit shows the display form; the PB and the age group show beside the comment.
+        QTest::keyClick(id, Qt::Key_Tab);
+        QCOMPARE(id->text(), QStringLiteral("71 - Seventy One"));
+        QCOMPARE(memberChanges, 4);
+        QStringList labels;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            labels << label->text();
+        QVERIFY(labels.contains(QStringLiteral("PB: 5.00")));
+        QVERIFY(labels.contains(QStringLiteral("12F")));
+    }
+
+    void statusBoxWritesTheRecord()
+    {
+        std::vector<AuditChange> logged;
+        SetAuditHook([&logged](const AuditChange& change) { logged.push_back(change); });
+        auto* row = Row(QStringLiteral("Shot Put"));
+        Focus(row->EditID());
+        QTest::keyClick(row->EditID(), '7');
+        QTest::keyClick(row->EditID(), Qt::Key_Tab);
+        QTest::keyClicks(row->EditResult(0), QStringLiteral("0512"));
+        QCOMPARE(row->Status()->currentText(), QStringLiteral("OK"));
+        QCOMPARE(row->rowResult().Status(), QStringLiteral("OK"));
+
+        logged.clear();
+        row->Status()->setFocus();
+        QTest::keyClick(row->Status(), Qt::Key_Down);
+        QCOMPARE(row->CurrentStatus(), QStringLiteral("DNF"));
+        QCOMPARE(row->rowResult().Status(), QStringLiteral("DNF"));
+        QCOMPARE(logged.size(), std::size_t(1));
+        QCOMPARE(logged[0].action, AuditAction::EditStatus);
+        SetAuditHook({});
+    }
+
+    void trophyTapConfirmsAndCelebrates()
+    {
+        CardTestData::AddCR(QStringLiteral("Shot Put"), QStringLiteral("5.20"));
+        auto* row = Row(QStringLiteral("Shot Put"));
+        Focus(row->EditID());
+        QTest::keyClick(row->EditID(), '7');
+        QTest::keyClick(row->EditID(), Qt::Key_Tab);
+        QTest::keyClicks(row->EditResult(0), QStringLiteral("0530"));
+        QTest::keyClick(row->EditResult(0), Qt::Key_Tab);
+        QVERIFY(row->CRBadge()->isVisible());
+        QCOMPARE(row->CRBadge()->geometry(), row->BadgeHome(CardBadge::CR));
+        QVERIFY(!row->PBBadge()->isVisible());
+
+        const int before = int(screen->children().size());
+        QTest::mouseClick(row->CRBadge(), Qt::LeftButton, {}, row->CRBadge()->rect().center());
+        QCOMPARE(row->State().isCR(), QStringLiteral("YES"));
+        QVERIFY(int(screen->children().size()) > before);
+        QTest::mouseClick(row->CRBadge(), Qt::LeftButton, {}, row->CRBadge()->rect().center());
+        QCOMPARE(row->State().isCR(), QStringLiteral("Unconfirmed"));
+
+        // A worse best hides the trophy.
+        Focus(row->EditResult(0));
+        QTest::keyClicks(row->EditResult(0), QStringLiteral("0400"));
+        QTest::keyClick(row->EditResult(0), Qt::Key_Tab);
+        QVERIFY(!row->CRBadge()->isVisible());
+    }
+
+    void portraitFollowsTheStoreSignal()
+    {
+        auto* row = Row(QStringLiteral("Shot Put"));
+        Focus(row->EditID());
+        QTest::keyClick(row->EditID(), '7');
+        auto* portrait = row->findChildren<QLabel*>().front();
+        const QImage before = portrait->pixmap().toImage();
+        QImage picture(200, 200, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const auto member = QXData->GetMember(QStringLiteral("m-7"));
+        member->portrait = picture;
+        Q_EMIT QXData->PortraitChanged(member.get());
+        const QImage after = portrait->pixmap().toImage();
+        QVERIFY(after != before);
+        QCOMPARE(after.pixelColor(25, 25), QColor(Qt::red));
+    }
+
+    // Rows of a running, a field and a high-jump event as the official fills them; the picture is kept
+    // for looking at when ARDENTA_GRAB names a folder.
+    void rowsOfEachKindRender()
+    {
+        CardTestData::AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"), QStringLiteral("m-7"));
+        CardTestData::AddCR(QStringLiteral("Shot Put"), QStringLiteral("5.20"));
+        const std::pair<const char*, const char*> rows[]
+            = { { "800m", "2:13.5" }, { "Shot Put", "5.3" }, { "High Jump", "1.45" } };
+        for (const auto& [event, keys] : rows) {
+            auto* row = Row(QLatin1String(event));
+            Focus(row->EditID());
+            QTest::keyClick(row->EditID(), '7');
+            QTest::keyClick(row->EditID(), Qt::Key_Tab);
+            QTest::keyClicks(row->EditResult(0), QLatin1String(keys));
+            QTest::keyClick(row->EditResult(0), Qt::Key_Return);
+            row->SetPlace(1);
+        }
+        QCOMPARE(static_cast<TListBoxManual*>(list->layout()->itemAt(0)->widget())->BestResultStr(),
+            QStringLiteral("02:13.50"));
+        QCOMPARE(static_cast<TListBoxManual*>(list->layout()->itemAt(1)->widget())->BestResult(), 5.3f);
+        QCOMPARE(static_cast<TListBoxManual*>(list->layout()->itemAt(2)->widget())->BestResultStr(),
+            QStringLiteral("01.45"));
+        const QImage image = screen->grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString folder = qEnvironmentVariable("ARDENTA_GRAB");
+        if (!folder.isEmpty())
+            QVERIFY(image.save(folder + QStringLiteral("/manual_rows.png")));
+    }
+};
+
+QTEST_MAIN(ListBoxManualTest)
+#include "tst_listboxmanual.moc"

@@ -1,0 +1,366 @@
+#include "manual/FixedShapeEdit.h"
+#include "manual/RaceManualForm.h"
+#include "platform/Animation.h"
+#include "platform/VirtualKeyboard.h"
+#include "service/ui/UploadStatusList.h"
+#include "tests/manual/ManualRowTestData.h"
+#include "tests/support/FormsFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ManualRowTestData;
+
+class RaceManualTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> forms;
+    std::unique_ptr<TRaceManual> race;
+    std::vector<std::shared_ptr<TResultManual>> summary;
+    int summaries = 0;
+    int quits = 0;
+    bool eventsVisible = true;
+
+    void Open(const QString& event)
+    {
+        race->OpenManual(Event(event), Heat);
+        QVERIFY(QTest::qWaitForWindowExposed(race.get()));
+    }
+
+    static void Focus(QWidget* edit)
+    {
+        edit->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 20000));
+    }
+
+    // Names the member in the blank row and types the results into its edits; the focus stays in the
+    // last edit typed into.
+    void TypeRow(const QString& member, const QStringList& results)
+    {
+        TListBoxManual* row = race->BlankRow();
+        Focus(row->EditID());
+        QTest::keyClicks(row->EditID(), member);
+        for (int i = 0; i < results.size(); ++i) {
+            Focus(row->EditResult(i));
+            QTest::keyClicks(row->EditResult(i), results[i]);
+        }
+    }
+
+    static ManualScreen::UploadSources NoLookUps()
+    {
+        ManualScreen::UploadSources sources;
+        sources.findEventGuid = [](const QString&, const QString&, const QString&, const QString&) {
+            return std::shared_ptr<t_event_guids>();
+        };
+        sources.findEventResult = [](const QString&, const QString&, const QString&) {
+            return std::shared_ptr<t_event_result_guids>();
+        };
+        sources.downloadDayEvents = [] { return false; };
+        sources.downloadEventResults = [](const QString&) { return false; };
+        return sources;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        forms = std::make_unique<FormsFixture>();
+        FillStore();
+        summaries = 0;
+        quits = 0;
+        eventsVisible = true;
+        summary.clear();
+        race = std::make_unique<TRaceManual>();
+        race->resize(500, 640);
+        race->showManualSummary = [this](const QString&, const QString&, const auto& list) {
+            summary = list;
+            ++summaries;
+        };
+        race->eventsScreenVisible = [this] { return eventsVisible; };
+        race->closeApplication = [this] { ++quits; };
+        race->uploadSources = [] { return NoLookUps(); };
+    }
+
+    void cleanup()
+    {
+        race.reset();
+        forms.reset();
+    }
+
+    void openingShowsTitleAndOneBlankRow()
+    {
+        Open(QStringLiteral("Shot Put"));
+        QCOMPARE(race->Title()->text(), QStringLiteral("Shot Put - Final"));
+        QCOMPARE(race->Rows().size(), 1);
+        QVERIFY(!race->UploadIconShown());
+        // A second opening starts afresh.
+        TypeRow(QStringLiteral("7"), {});
+        Open(QStringLiteral("Shot Put"));
+        QCOMPARE(race->Rows().size(), 1);
+    }
+
+    void firstCharacterAppendsOneBlankRow_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a member") << "71";
+        QTest::newRow("nobody") << "x9";
+    }
+
+    void firstCharacterAppendsOneBlankRow()
+    {
+        QFETCH(QString, typed);
+        Open(QStringLiteral("Shot Put"));
+        TListBoxManual* first = race->BlankRow();
+        Focus(first->EditID());
+        QTest::keyClick(first->EditID(), typed.at(0).toLatin1());
+        QCOMPARE(race->Rows().size(), 2);
+        QVERIFY(race->BlankRow() != first);
+        QTest::keyClick(first->EditID(), typed.at(1).toLatin1());
+        QCOMPARE(race->Rows().size(), 2);
+    }
+
+    void backFinishesTheFocusedEdit()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("1050") });
+        QVERIFY(race->Rows().front()->EditResult(0)->hasFocus());
+        QTest::mouseClick(race->BackButton(), Qt::LeftButton);
+        QCOMPARE(summaries, 1);
+        QCOMPARE(summary.size(), std::size_t(1));
+        QCOMPARE(summary[0]->resultText, QStringLiteral("10.50"));
+        QCOMPARE(summary[0]->place, 1);
+        QCOMPARE(quits, 0);
+        QVERIFY(!race->isVisible());
+        QCOMPARE(LoadHeat(QStringLiteral("Shot Put"))->Count(), 1);
+    }
+
+    // Leaving never loses a result in silence: a row no file can take is named, a failed write shown.
+    void leavingReportsWhatWasNotSaved_data()
+    {
+        QTest::addColumn<bool>("byBack");
+        QTest::addColumn<bool>("writeFails");
+        QTest::addColumn<QString>("message");
+        const QString unnamed
+            = "These results were not saved on this device (no age group or gender):\n8 - Cy Moss";
+        const QString failed = "The results could not be saved.\n";
+        QTest::newRow("no gender, Back") << true << false << unnamed;
+        QTest::newRow("no gender, window closed") << false << false << unnamed;
+        QTest::newRow("write fails, Back") << true << true << failed;
+        QTest::newRow("write fails, window closed") << false << true << failed;
+    }
+    void leavingReportsWhatWasNotSaved()
+    {
+        QFETCH(bool, byBack);
+        QFETCH(bool, writeFails);
+        QFETCH(QString, message);
+        if (!writeFails)
+            CardTestData::AddMember(QStringLiteral("m-8"), QStringLiteral("8"), QStringLiteral("Cy"))
+                ->gender.clear();
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(writeFails ? QStringLiteral("7") : QStringLiteral("8"), { QStringLiteral("0600") });
+        // A folder where the heat's file goes: the file cannot be written.
+        if (writeFails)
+            QVERIFY(QDir().mkpath(QXFile->GetEventResultFileName(
+                QStringLiteral("Shot Put"), Heat, QStringLiteral("12"), QStringLiteral("F"))));
+        if (byBack)
+            QTest::mouseClick(race->BackButton(), Qt::LeftButton);
+        else
+            race->close();
+        QCOMPARE(forms->prompts.messages.size(), 1);
+        QVERIFY2(
+            forms->prompts.messages.front().startsWith(message), qPrintable(forms->prompts.messages.front()));
+        QCOMPARE(summary.size(), std::size_t(byBack ? 1 : 0));
+    }
+
+    void closingTheWindowSavesAndEndsWhenEventsAreHidden_data()
+    {
+        QTest::addColumn<bool>("eventsShown");
+        QTest::addColumn<int>("expectedQuits");
+        QTest::newRow("events screen hidden") << false << 1;
+        QTest::newRow("events screen shown") << true << 0;
+    }
+
+    void closingTheWindowSavesAndEndsWhenEventsAreHidden()
+    {
+        QFETCH(bool, eventsShown);
+        QFETCH(int, expectedQuits);
+        eventsVisible = eventsShown;
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("0950") });
+        race->close();
+        QCOMPARE(quits, expectedQuits);
+        QCOMPARE(summaries, 0);
+        QCOMPARE(StoredOf(*LoadHeat(QStringLiteral("Shot Put")), QStringLiteral("m-7"))->fieldResult(0),
+            QStringLiteral("09.50"));
+    }
+
+    void uploadRejectedSignInSendsNothing()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("0950") });
+        int posts = 0;
+        race->reauthenticate = [] { return false; };
+        race->uploadResults = [&posts](const RecordList<t_record_upload_data>&) { return ++posts > 0; };
+        QTest::mouseClick(race->UploadButton(), Qt::LeftButton);
+        QCOMPARE(posts, 0);
+        QVERIFY(!race->UploadStatusShown());
+        QVERIFY(!race->ProgressShown());
+        QVERIFY(race->UploadIconShown());
+    }
+
+    void uploadMarksRowsAndShowsStatus()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("0950") });
+        TypeRow(QStringLiteral("71"), {});
+        QVERIFY(race->UploadIconShown());
+        QComboBox* status = race->Rows()[1]->Status();
+        race->Rows()[0]->State().Record().uploaded = true;
+        race->UpdateUploadIcon();
+        QVERIFY(!race->UploadIconShown());
+        // A row with only a status waits for upload as well.
+        status->setCurrentIndex(status->findText(QStringLiteral("DNF")));
+        Q_EMIT status->activated(status->currentIndex());
+        QVERIFY(race->UploadIconShown());
+        race->Rows()[0]->State().Record().uploaded = false;
+        QStringList sent;
+        race->reauthenticate = [] { return true; };
+        race->uploadResults = [&sent](const RecordList<t_record_upload_data>& records) {
+            for (const auto& entry : records) {
+                sent << entry.second->memberNumber + QLatin1Char(' ') + entry.second->eventStatus;
+                entry.second->sourceResult->uploaded = true;
+            }
+            return true;
+        };
+        QTest::mouseClick(race->UploadButton(), Qt::LeftButton);
+        QCOMPARE(sent, (QStringList { QStringLiteral("7 OK"), QStringLiteral("71 DNF") }));
+        QVERIFY(!race->UploadIconShown());
+        QVERIFY(race->UploadStatusShown());
+        QCOMPARE(race->UploadStatusOverlay()->List()->count(), 2);
+        const QString folder = qEnvironmentVariable("ARDENTA_GRAB");
+        if (!folder.isEmpty())
+            QVERIFY(race->grab().save(folder + QStringLiteral("/manual_upload_status.png")));
+        race->LayoutSubUploadStatusCloseClick();
+        QVERIFY(QTest::qWaitFor([this] { return !race->UploadStatusShown(); }, 20000));
+        // A correction waits for upload again.
+        Focus(race->Rows()[0]->EditResult(1));
+        QTest::keyClicks(race->Rows()[0]->EditResult(1), QStringLiteral("1000"));
+        race->Rows()[0]->EditResult(1)->clearFocus();
+        QVERIFY(race->UploadIconShown());
+    }
+
+    void keyboardBarMovesTheFocus()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("0950") });
+        TypeRow(QStringLiteral("71"), {});
+        TListBoxManual* first = race->Rows()[0];
+        Focus(first->EditResult(0));
+        QVERIFY(!race->KeyPadButton(2)->isVisibleTo(race->KeyBar()));
+        QVERIFY(race->KeyPadButton(3)->isVisibleTo(race->KeyBar()));
+        race->ButtonKeyPadRightClick();
+        QVERIFY(first->EditResult(1)->hasFocus());
+        race->ButtonKeyPadDownClick();
+        // Member 71 has no result yet: the first result edit.
+        QVERIFY(race->Rows()[1]->EditResult(0)->hasFocus());
+        race->ButtonKeyPadDownClick();
+        QVERIFY(race->Rows()[2]->EditID()->hasFocus());
+        race->ButtonKeyPadUpClick();
+        QVERIFY(race->Rows()[1]->EditResult(0)->hasFocus());
+        race->ButtonKeyPadLeftClick();
+        QVERIFY(race->Rows()[1]->EditID()->hasFocus());
+    }
+
+    void keyboardScrollsTheFocusedEditAboveTheBar()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), {});
+        TypeRow(QStringLiteral("71"), {});
+        QLineEdit* edit = race->Rows()[2]->EditID();
+        Focus(edit);
+        QCOMPARE(race->KeyBar()->y(), race->height());
+        const int bottom = edit->mapTo(race.get(), QPoint(0, edit->height())).y();
+        const int keyboardTop = bottom - 60;
+        VirtualKeyboard::ReportShown(QRect(
+            race->mapToGlobal(QPoint(0, keyboardTop)), QSize(race->width(), race->height() - keyboardTop)));
+        QCOMPARE(race->PageScroll(), race->KeyBar()->height() + bottom - keyboardTop);
+        QCOMPARE(race->KeyBar()->geometry().bottom() + 1, keyboardTop);
+        VirtualKeyboard::ReportHidden();
+        QCOMPARE(race->PageScroll(), 0);
+        QCOMPARE(race->KeyBar()->y(), race->height());
+    }
+
+    // With animation time: a keyboard that comes or goes while the bar moves turns it from where it is,
+    // and shown and hidden faster than the bar moves leaves it below the form.
+    void keyboardBarTurnsWhereItIs()
+    {
+        Open(QStringLiteral("Shot Put"));
+        Focus(race->BlankRow()->EditID());
+        Animation::SetScale(1);
+        QWidget* bar = race->KeyBar();
+        const int below = race->height();
+        const int keyboardTop = race->height() - 200;
+        const QRect keyboard(race->mapToGlobal(QPoint(0, keyboardTop)), QSize(race->width(), 200));
+        const int riding = keyboardTop - bar->height();
+        VirtualKeyboard::ReportShown(keyboard);
+        QVERIFY(bar->y() > riding);
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == riding; }, 20000));
+        VirtualKeyboard::ReportHidden();
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() > riding + 20; }, 20000));
+        const int turnedAt = bar->y();
+        VirtualKeyboard::ReportShown(keyboard);
+        QVERIFY(bar->y() <= turnedAt);
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == riding; }, 20000));
+        VirtualKeyboard::ReportHidden();
+        VirtualKeyboard::ReportShown(keyboard);
+        VirtualKeyboard::ReportHidden();
+        QVERIFY(QTest::qWaitFor([&] { return bar->y() == below; }, 20000));
+        Animation::SetScale(0);
+    }
+
+    // The layer covers the screen with a spinning indicator while the upload runs, then fades.
+    void uploadProgressSpinsThenFades()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("0950") });
+        race->reauthenticate = [] { return true; };
+        bool coveredWhileSending = false;
+        race->uploadResults = [&](const RecordList<t_record_upload_data>&) {
+            coveredWhileSending = race->ProgressShown() && race->ProgressSpinning();
+            const QString folder = qEnvironmentVariable("ARDENTA_GRAB");
+            if (!folder.isEmpty())
+                race->grab().save(folder + QStringLiteral("/manual_upload_progress.png"));
+            return false;
+        };
+        Animation::SetScale(1);
+        race->ButtonUploadClick();
+        QVERIFY(coveredWhileSending);
+        // Fading out: taps go through and it no longer counts as shown.
+        QVERIFY(!race->ProgressShown());
+        QVERIFY(QTest::qWaitFor([this] { return !race->ProgressSpinning(); }, 20000));
+        QVERIFY(!race->findChild<QWidget*>(QStringLiteral("LayoutProgress"))->isVisible());
+        Animation::SetScale(0);
+    }
+
+    void screenWithRowsRenders()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("0950"), QStringLiteral("1010") });
+        TypeRow(QStringLiteral("71"), { QStringLiteral("1125") });
+        TypeRow(QStringLiteral("3"), { QStringLiteral("0800") });
+        race->Rows()[2]->EditResult(0)->clearFocus();
+        const QImage image = race->grab().toImage();
+        QVERIFY(!image.isNull());
+        QCOMPARE(race->Rows()[1]->Place(), 1);
+        QCOMPARE(race->Rows()[0]->Place(), 2);
+        const QString folder = qEnvironmentVariable("ARDENTA_GRAB");
+        if (!folder.isEmpty())
+            QVERIFY(image.save(folder + QStringLiteral("/manual_screen.png")));
+    }
+};
+
+QTEST_MAIN(RaceManualTest)
+#include "tst_racemanual.moc"
