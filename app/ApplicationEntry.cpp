@@ -79,6 +79,8 @@ int ApplicationEntry(int argc, char** argv)
     try {
         QApplication::setApplicationName(QStringLiteral("Kelvaro"));
         QApplication::setApplicationDisplayName(QStringLiteral("Kelvaro"));
+        // Pairs the window with its installed menu entry, whose name and icon the desktop then shows.
+        QApplication::setDesktopFileName(QStringLiteral("ardenta"));
         QApplication::setApplicationVersion(QStringLiteral(ARDENTA_VERSION_TEXT));
         // A desktop window has no orientation to lock; the screens are laid out for portrait.
         Documents::InitFromEnvironment();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the Debug test build with the sanitizers and runs every test.
+# Checks the folder layers, installs what is missing, builds the Debug test build with the sanitizers and
+# runs every test (the installed program among them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check-layers.sh
 scripts/setup.sh
 build=${ARDENTA_TEST_BUILD:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARDENTA_WERROR=ON -DARDENTA_SANITIZE=ON >/dev/null
