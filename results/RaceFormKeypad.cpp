@@ -162,6 +162,7 @@ QWidget* TRace::BuildKeypad()
     releaseWatcher = new ReleaseWatcher(this, [this] { UnlightKeys(); });
 
     comboBoxStatus = new QComboBox(pad);
+    comboBoxStatus->setObjectName(QStringLiteral("ComboBoxStatus"));
     comboBoxStatus->setFocusPolicy(Qt::NoFocus);
     comboBoxStatus->setFixedSize(1, 1);
     connect(comboBoxStatus, &QComboBox::currentIndexChanged, this, &TRace::ComboBoxStatusChange);
