@@ -550,6 +550,9 @@ private Q_SLOTS:
         QVERIFY(card);
         QCOMPARE(card->State().BestResult(), QStringLiteral("00:14.62"));
         QCOMPARE(card->State().Status(), QStringLiteral("OK"));
+        // A picture to look at, written when ARDENTA_SCREENSHOT names a file.
+        if (const QString shot = qEnvironmentVariable("ARDENTA_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(Race->grab().save(shot));
         Race->close();
     }
 
