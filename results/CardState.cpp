@@ -364,6 +364,14 @@ void CardState::DeriveStatus(bool valid, bool foul)
     }
 }
 
+void CardState::ChooseStatus(const QString& status)
+{
+    // The service holds the status sent before: a changed one goes again, whether or not the best moved.
+    if (status != result->Status())
+        result->uploaded = false;
+    SetStatus(status);
+}
+
 void CardState::SetStatus(const QString& status)
 {
     result->SetStatus(status);

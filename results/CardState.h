@@ -113,6 +113,8 @@ public:
     int PendingSlot() const { return pendingSlot; }
 
     QString Status() const { return result->Status(); }
+    // The official's choice of status (status list, foul key): a change is pending upload.
+    void ChooseStatus(const QString& status);
     void SetStatus(const QString& status);
     StatusOverlay Overlay() const;
 

@@ -238,7 +238,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("uploadedFirst");
-        QTest::newRow("uploaded from here") << Gus << GusEntry << "15.3";
+        QTest::newRow("time uploaded from here") << Gus << GusEntry << "15.3";
+        QTest::newRow("status uploaded from here") << Gus << GusEntry << "DNF";
         QTest::newRow("entry arrived with a result") << Finn << FinnEntry << "";
     }
     void correctionToDNSReachesTheService()
@@ -249,10 +250,19 @@ private Q_SLOTS:
         SignInAndDownload();
         TListBoxResults* row = RowOf(member);
         QVERIFY(row);
-        if (!uploadedFirst.isEmpty()) {
+        if (uploadedFirst == QLatin1String("DNF")) {
+            Race->OpenKeypad(row, 1);
+            Race->ButtonNoClick();
+            Race->ButtonFinishEditClick();
+            Race->UpdateUploadIcon();
+        } else if (!uploadedFirst.isEmpty()) {
             TypeResult(row, uploadedFirst);
+        }
+        if (!uploadedFirst.isEmpty()) {
             QTest::mouseClick(UploadImage(), Qt::LeftButton);
-            QCOMPARE(forms->service.StoredResult(entry).value("result").toDouble(), uploadedFirst.toDouble());
+            const QJsonObject first = forms->service.StoredResult(entry);
+            QCOMPARE(first.value("eventStatus").toString(), row->State().Status());
+            QCOMPARE(first.value("result").toDouble(), uploadedFirst.toDouble());
             Race->LayoutSubUploadStatusCloseClick();
         }
 
