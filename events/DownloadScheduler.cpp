@@ -3,8 +3,31 @@
 #include "events/EventsStartup.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
+#include "results/CardState.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+
+namespace {
+// The service's result of an entry, with its place and comment, into a prepared result: marked uploaded,
+// since the service holds it, and shown where the card shows an entry's result.
+void TakeServiceResult(t_result& result, const t_event_result_guids& entry, const t_event_data* eventType)
+{
+    if (!entry.comments.isEmpty())
+        result.comments = entry.comments;
+    if (entry.eventResult.isEmpty())
+        return;
+    const int slot = CardState::EntryResultSlot(eventType);
+    result.SetFieldResult(slot, entry.eventResult);
+    if (result.fieldResultFloat(slot) > 0.001f)
+        result.SetStatus(QStringLiteral("OK"));
+    bool whole = false;
+    const int place = entry.racePlace.toInt(&whole);
+    if (whole && place > 0)
+        result.Place = place;
+    result.uploaded = true;
+    result.heldByService = true;
+}
+} // namespace
 
 DownloadScheduler::DownloadScheduler(DownloadSchedulerView& view, EventsStartup& startup)
     : view(view)
@@ -75,14 +98,11 @@ void DownloadScheduler::ServeDateChange()
 
 void DownloadScheduler::ServeResync()
 {
-    QXData->eventList.Clear();
-    QXData->memberList.Clear();
-    QXData->crList.Clear();
-    QXData->pbList.Clear();
-    QXData->eventGuidList.Clear();
+    // The lists are replaced as each download succeeds, not emptied first: without a connection the day
+    // stays open for entry.
     QXData->eventResultDownloadList.Clear();
     StartNewPass();
-    view.LocalFilesLoaded();
+    view.ResyncAll();
     view.HideProgress();
 }
 
@@ -207,6 +227,7 @@ std::shared_ptr<RecordList<t_result>> DownloadScheduler::NewEventResults(
                 result->memberGuid = entry->memberGuid;
             }
         }
+        TakeServiceResult(*result, *entry, eventType.get());
         result->loading = false;
         results->Add(result->ToString(), result);
     }

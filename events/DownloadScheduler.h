@@ -39,8 +39,8 @@ public:
     virtual void ClearDayViews() = 0;
     // Runs the screen's start-up step again shortly (TimerInit).
     virtual void StartInitialLoad() = 0;
-    // The full start-up download chain and rebuild.
-    virtual void LocalFilesLoaded() = 0;
+    // The start-up download chain over every list again, and the rebuild (EventsStartup::ResyncAll).
+    virtual void ResyncAll() = 0;
     virtual void HideProgress() = 0;
     // The menu's bar of one refresh; may be null.
     virtual ProgressTarget* RefreshBar(Refresh list) = 0;
@@ -77,8 +77,9 @@ public:
     // keeps its interval).
     std::optional<int> Tick();
 
-    // The result file prepared for an event never recorded here: one nominated "DNS" result at place 0
-    // per entry of the event (its eventGuid compared exactly), built without reaching the audit log.
+    // The result file prepared for an event never recorded here: one nominated result per entry of the
+    // event (its eventGuid compared exactly), built without reaching the audit log. "DNS" at place 0, or
+    // what the entry says the service holds.
     static std::shared_ptr<RecordList<t_result>> NewEventResults(
         const t_event_guids& event, const RecordList<t_event_result_guids>& entries);
 

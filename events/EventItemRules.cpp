@@ -34,7 +34,7 @@ QString Counts::InfoText() const
 
 bool IsSent(const t_result& result)
 {
-    return result.nominated && result.Status() != QLatin1String("DNS");
+    return result.nominated && result.StatusForService();
 }
 
 Counts CountResults(const RecordList<t_result>& results)
@@ -43,10 +43,10 @@ Counts CountResults(const RecordList<t_result>& results)
     for (const auto& entry : results) {
         const t_result& result = *entry.second;
         ++counts.total;
-        if (!IsSent(result))
-            continue;
-        if (!result.uploaded)
+        if (IsSent(result) && !result.uploaded)
             counts.pending = true;
+        if (!result.nominated || result.Status() == QLatin1String("DNS"))
+            continue;
         if (result.Place > 0) {
             ++counts.recorded;
             if (result.uploaded)
@@ -84,7 +84,8 @@ std::shared_ptr<t_record_upload_data> BuildUploadRecord(
     record->eventResultGuid = result.eventResultGuid;
     record->heatType = event.heatType;
     record->position = QString::number(result.Place);
-    record->result = result.BestResult();
+    // "DNS" clears what the service holds for the result.
+    record->result = result.Status() == QLatin1String("DNS") ? QString() : result.BestResult();
     record->isPb = result.isPB;
     record->isCr = result.isCR == QLatin1String("YES") ? QStringLiteral("YES") : QStringLiteral("NO");
     record->eventStatus = result.Status();

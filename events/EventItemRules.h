@@ -37,7 +37,8 @@ Counts CountsWithoutFile(const t_event_guids& event);
 // From the event's result file when it has one.
 Counts CountsOf(const t_event_guids& event);
 
-// A result goes to the service when it is nominated and its status is not "DNS".
+// A result goes to the service when it is nominated and its status is not "DNS", or is "DNS" over a value
+// that the service may hold (t_result::StatusForService). Only results not "DNS" count as recorded.
 bool IsSent(const t_result& result);
 // The upload record of one result of the event; the result is lent, not owned.
 std::shared_ptr<t_record_upload_data> BuildUploadRecord(

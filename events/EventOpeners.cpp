@@ -59,7 +59,7 @@ public:
     }
 
     void StartInitialLoad() override { form.TimerInit->start(); }
-    void LocalFilesLoaded() override { form.LocalFilesLoaded(); }
+    void ResyncAll() override { form.Startup().ResyncAll(); }
     void HideProgress() override { form.HideProgress(); }
 
     ProgressTarget* RefreshBar(Refresh list) override

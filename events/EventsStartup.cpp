@@ -80,12 +80,18 @@ void EventsStartup::LocalFilesLoaded()
 
 void EventsStartup::BuildEventLists(bool afterRefresh)
 {
-    if (!afterRefresh && !SignInAndDownload())
+    if (!afterRefresh && !SignInAndDownload(false))
         return;
     view.RebuildViews();
 }
 
-bool EventsStartup::SignInAndDownload()
+void EventsStartup::ResyncAll()
+{
+    if (SignInAndDownload(true))
+        view.RebuildViews();
+}
+
+bool EventsStartup::SignInAndDownload(bool everyList)
 {
     offlineDownloadDone = false;
     s_settings& s = QXData->currentSettings;
@@ -102,19 +108,21 @@ bool EventsStartup::SignInAndDownload()
 
     ProgressTarget* progress = view.ProgressLabel();
     bool ok = false;
-    if (signIn == srSignedIn && QXData->eventList.IsEmpty())
+    // A download replaces its list only when it succeeds, so a resync that fails keeps what it had.
+    const auto due = [everyList](const auto& list) { return everyList || list.IsEmpty(); };
+    if (signIn == srSignedIn && due(QXData->eventList))
         ok = QXWeb->DownloadEventTypes(progress);
     if (progress)
         progress->SetText(QStringLiteral("Building event list..."));
     view.BuildPickerLists();
-    if (ok && QXData->memberList.IsEmpty())
+    if (ok && due(QXData->memberList))
         ok = QXWeb->DownloadMembers(progress);
     view.BuildMemberLists();
-    if (ok && QXData->crList.IsEmpty())
+    if (ok && due(QXData->crList))
         ok = QXWeb->DownloadCentreRecords(progress);
-    if (ok && QXData->pbList.IsEmpty())
+    if (ok && due(QXData->pbList))
         ok = QXWeb->DownloadPersonalBests(progress);
-    if (ok && QXData->eventGuidList.IsEmpty())
+    if (ok && due(QXData->eventGuidList))
         QXWeb->DownloadSeasonEventsWithProgress(progress, s.current_date);
     if (progress)
         progress->SetText(QStringLiteral("Loading local results..."));

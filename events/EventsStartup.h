@@ -80,6 +80,9 @@ public:
     void TimerInitTimer();
     void LocalFilesLoaded();
     void BuildEventLists(bool afterRefresh);
+    // The chain over every list again, whatever it holds, then the rebuild. A list whose download fails or
+    // is not reached keeps its records and its file.
+    void ResyncAll();
 
     // The no-events panel's text; empty when the panel stays hidden (the Manual tab is current, or the Event
     // Order list holds an item).
@@ -89,8 +92,9 @@ public:
     static void EndSession();
 
 private:
-    // False when the account had no results-entry access and the chain signed out.
-    bool SignInAndDownload();
+    // False when the account had no results-entry access and the chain signed out. `everyList` downloads
+    // the lists that already hold records too.
+    bool SignInAndDownload(bool everyList);
 
     EventsScreenView& view;
     bool signedOut = false;

@@ -161,6 +161,7 @@ void ManualRowState::LoadResult()
         fresh->eventResultGuid = stored->eventResultGuid;
         fresh->isCR = stored->isCR;
         fresh->alreadyUploaded = stored->alreadyUploaded;
+        fresh->heldByService = stored->heldByService;
         fresh->Place = stored->Place;
         fresh->CopyFieldResults(stored.get());
         fresh->CopyHJResults(stored.get());

@@ -62,7 +62,8 @@ bool NamesSomebody(const ManualRowState& row)
 
 bool IsPendingUpload(const ManualRowState& row)
 {
-    return !row.Member()->memberID.isEmpty() && (HoldsResult(row) || row.CurrentStatus() != DNS)
+    return !row.Member()->memberID.isEmpty()
+        && (HoldsResult(row) || row.CurrentStatus() != DNS || row.Record().heldByService)
         && !row.Record().uploaded;
 }
 

@@ -39,8 +39,8 @@ void RecomputePlaces(const std::vector<ManualRowState*>& rows);
 // The blank row names somebody (any text does: it becomes the member's number).
 bool NamesSomebody(const ManualRowState& row);
 
-// A row waits for upload: its member has a number, it holds a result or a status other than "DNS", and it
-// is not uploaded.
+// A row waits for upload: its member has a number, it holds a result, a status other than "DNS" or a value
+// that the service may hold, and it is not uploaded.
 bool IsPendingUpload(const ManualRowState& row);
 bool UploadIconVisible(const std::vector<ManualRowState*>& rows);
 

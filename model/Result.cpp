@@ -119,6 +119,11 @@ void t_result::SetStatus(const QString& value)
     status = value;
 }
 
+bool t_result::StatusForService() const
+{
+    return status != QLatin1String("DNS") || heldByService;
+}
+
 void t_result::SetUom(const QString& value)
 {
     unit = value;

@@ -54,6 +54,10 @@ public:
     QString BestResult() const;
     float BestResultFloat() const;
 
+    // The status goes to the service: anything but "DNS", which is the status of a result never recorded,
+    // and "DNS" too where the service may hold a value that it must drop.
+    bool StatusForService() const;
+
     QString hjHeight(int h) const;
     void SetHjHeight(int h, const QString& text);
     float hjHeightFloat(int h) const;
@@ -89,6 +93,9 @@ public:
     bool uploaded = false;
     bool alreadyUploaded = false;
     bool isSimpleHJ = false;
+    // The service may hold a value for this result: it was uploaded from here, or its entry arrived with
+    // one. A "DNS" result is then sent, so that the service does not keep the old value.
+    bool heldByService = false;
 
 private:
     struct Height {

@@ -65,13 +65,15 @@ void CardState::Build(const std::shared_ptr<t_event_result_guids>& entry, const 
                 result->memberGuid = entrant->memberGuid;
             }
         }
-        // An empty text reads as a foul: a new entrant without a result would show "No Throw". A card
-        // with one result shows only the middle slot, so the entry's value goes there.
+        // An empty text reads as a foul: a new entrant without a result would show "No Throw".
         if (!entrant->eventResult.isEmpty()) {
-            const bool single = eventData
-                && ((TUtilities::IsHighJumpEvent(eventData->shortName) && QXData->currentSettings.simpleHJ)
-                    || eventData->eventTypeCategory == QLatin1String("running"));
-            result->SetFieldResult(single ? 1 : 0, entrant->eventResult);
+            result->SetFieldResult(EntryResultSlot(eventData.get()), entrant->eventResult);
+            // The service holds this value: it is not the official's to send again, and a later "DNS"
+            // must reach the service.
+            result->uploaded = true;
+            result->heldByService = true;
+            if (!entrant->comments.isEmpty())
+                result->comments = entrant->comments;
         }
     }
     if (!IsValid()) {
@@ -112,6 +114,7 @@ void CardState::Build(const std::shared_ptr<t_event_result_guids>& entry, const 
         result->nominated = stored->nominated;
         result->uploaded = stored->uploaded;
         result->alreadyUploaded = stored->alreadyUploaded;
+        result->heldByService = stored->heldByService || !entrant->eventResult.isEmpty();
         result->CopyFieldResults(stored);
         result->CopyHJResults(stored);
     }
@@ -139,6 +142,14 @@ void CardState::Build(const std::shared_ptr<t_event_result_guids>& entry, const 
     SetStatus(result->Status());
     result->loading = false;
     host = keptHost;
+}
+
+int CardState::EntryResultSlot(const t_event_data* eventData)
+{
+    const bool single = eventData
+        && ((TUtilities::IsHighJumpEvent(eventData->shortName) && QXData->currentSettings.simpleHJ)
+            || eventData->eventTypeCategory == QLatin1String("running"));
+    return single ? 1 : 0;
 }
 
 bool CardState::SingleResult() const
@@ -351,6 +362,14 @@ void CardState::DeriveStatus(bool valid, bool foul)
         else if (Category() == QLatin1String("jumping"))
             SetStatus(NoJump);
     }
+}
+
+void CardState::ChooseStatus(const QString& status)
+{
+    // The service holds the status sent before: a changed one goes again, whether or not the best moved.
+    if (status != result->Status())
+        result->uploaded = false;
+    SetStatus(status);
 }
 
 void CardState::SetStatus(const QString& status)

@@ -73,6 +73,10 @@ public:
     static const t_result* FindStoredResult(
         const std::vector<const t_result*>& group, const QString& memberGuid, const QString& heattype);
 
+    // The slot a card shows an entry's result in: the middle one for an event with one result (running,
+    // simple high jump while the setting is on), else the first.
+    static int EntryResultSlot(const t_event_data* eventData);
+
     // Builds the card for the entrant. `stored` is the member's stored result (FindStoredResult), or null;
     // one of another member or heat is ignored. The build logs nothing, asks no placing and keeps the
     // stored `uploaded` flag.
@@ -109,6 +113,8 @@ public:
     int PendingSlot() const { return pendingSlot; }
 
     QString Status() const { return result->Status(); }
+    // The official's choice of status (status list, foul key): a change is pending upload.
+    void ChooseStatus(const QString& status);
     void SetStatus(const QString& status);
     StatusOverlay Overlay() const;
 

@@ -162,6 +162,7 @@ QWidget* TRace::BuildKeypad()
     releaseWatcher = new ReleaseWatcher(this, [this] { UnlightKeys(); });
 
     comboBoxStatus = new QComboBox(pad);
+    comboBoxStatus->setObjectName(QStringLiteral("ComboBoxStatus"));
     comboBoxStatus->setFocusPolicy(Qt::NoFocus);
     comboBoxStatus->setFixedSize(1, 1);
     connect(comboBoxStatus, &QComboBox::currentIndexChanged, this, &TRace::ComboBoxStatusChange);
@@ -410,7 +411,7 @@ void TRace::CommitEdit()
         return;
     const int index = comboBoxStatus->currentIndex();
     if (index >= 0 && index < static_cast<int>(statusItems.size()))
-        editRow->State().SetStatus(statusItems[static_cast<size_t>(index)].code);
+        editRow->State().ChooseStatus(statusItems[static_cast<size_t>(index)].code);
     if (editBuffer.Column() < Keypad::CommentColumn)
         editRow->State().SetFieldResult(editBuffer.Text(), editBuffer.Column());
 }
@@ -486,7 +487,7 @@ void TRace::ComboBoxStatusChange(int index)
     if (statusChangeOff || !editRow || index < 0 || index >= static_cast<int>(statusItems.size()))
         return;
     CardState& s = editRow->State();
-    s.SetStatus(statusItems[static_cast<size_t>(index)].code);
+    s.ChooseStatus(statusItems[static_cast<size_t>(index)].code);
     if (s.Category() == QLatin1String("running"))
         buttonNo->setText(Keypad::FoulKeyNextLabel(s.Status()));
     s.SetFieldResult(editBuffer.Text(), editBuffer.Column());
@@ -509,7 +510,7 @@ void TRace::ButtonNoClick()
         if (item >= 0)
             comboBoxStatus->setCurrentIndex(item);
         statusChangeOff = false;
-        s.SetStatus(status);
+        s.ChooseStatus(status);
         buttonNo->setText(Keypad::FoulKeyNextLabel(status));
         s.SetFieldResult(editBuffer.Text(), editBuffer.Column());
     }

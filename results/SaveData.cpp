@@ -143,7 +143,7 @@ bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector
 
 bool IsPendingUpload(const CardState& row)
 {
-    return row.result->nominated && row.Status() != QLatin1String("DNS") && !row.result->uploaded;
+    return row.result->nominated && row.result->StatusForService() && !row.result->uploaded;
 }
 
 bool UploadIconVisible(const std::vector<CardState*>& nominatedRows)
@@ -163,7 +163,8 @@ std::shared_ptr<t_record_upload_data> BuildUploadRecord(CardState& row, const QD
     record->eventResultGuid = result.eventResultGuid;
     record->heatType = result.heattype;
     record->position = place;
-    record->result = row.BestResult();
+    // "DNS" clears what the service holds for the row.
+    record->result = row.Status() == QLatin1String("DNS") ? QString() : row.BestResult();
     record->isPb = row.isPB();
     record->isCr = row.isCR() == QLatin1String("YES") ? QStringLiteral("YES") : QStringLiteral("NO");
     record->eventStatus = row.Status();
@@ -189,7 +190,7 @@ UploadBatch BuildUploadRecords(const std::vector<CardState*>& nominatedRows, con
     UploadBatch batch;
     for (std::size_t i = 0; i < nominatedRows.size(); ++i) {
         CardState* row = nominatedRows[i];
-        if (!row || !row->result->nominated || row->Status() == QLatin1String("DNS"))
+        if (!row || !row->result->nominated || !row->result->StatusForService())
             continue;
         auto record = BuildUploadRecord(*row, workingDay);
         if (!record->HasWholeBareValues()) {

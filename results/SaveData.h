@@ -72,8 +72,9 @@ using StoredResultsOf
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
     const QDateTime& day, QString* error = nullptr, const StoredResultsOf& stored = {});
 
-// A row waits for upload: its result is nominated, its status is not "DNS" and it is not uploaded. A change
-// of status alone (DNF, DSQ, Participate, fouls) is pending as well.
+// A row waits for upload: its result is nominated, its status goes to the service (not "DNS", or "DNS" over
+// a value the service may hold) and it is not uploaded. A change of status alone (DNF, DSQ, Participate,
+// fouls) is pending as well.
 bool IsPendingUpload(const CardState& nominatedRow);
 // The upload image shows when some nominated row is pending.
 bool UploadIconVisible(const std::vector<CardState*>& nominatedRows);
@@ -92,6 +93,7 @@ struct UploadBatch {
     std::vector<std::shared_ptr<t_record_upload_data>> failed;
 };
 
-// The records of every nominated row whose result is nominated and whose status is not "DNS".
+// The records of every nominated row whose result is nominated and whose status goes to the service; a
+// "DNS" row is sent with an empty result.
 UploadBatch BuildUploadRecords(const std::vector<CardState*>& nominatedRows, const QDateTime& workingDay);
 } // namespace SaveData

@@ -37,6 +37,7 @@ void Reconcile(t_record_upload_data& record, const QString& replyEntryGuid)
     t_result* result = record.sourceResult;
     record.eventResultGuid = replyEntryGuid;
     result->uploaded = true;
+    result->heldByService = true;
     result->eventGuid = record.eventGuid;
     if (TQXWeb::IsRealGuid(record.eventResultGuid)) {
         result->eventResultGuid = record.eventResultGuid;

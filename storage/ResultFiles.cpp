@@ -8,6 +8,9 @@
 namespace {
 constexpr char resultTag[] = "QXEventResultDataFile";
 constexpr char resultEnd[] = "endofresult";
+// Written only when set, after every key of the line, so files without it read as before and a reader
+// that does not know it passes it over.
+constexpr char heldByServiceKey[] = "heldByService";
 
 // The text fields of a result line, in the order written before the flags.
 struct TextKey {
@@ -172,6 +175,8 @@ QByteArray TQXFile::FormatResult(const t_result* result)
         }
     }
     AppendText(line, "uom", result->uom());
+    if (result->heldByService)
+        AppendFlag(line, heldByServiceKey, true);
     EndRecord(line, resultEnd);
     return line;
 }
@@ -198,6 +203,8 @@ std::shared_ptr<t_result> TQXFile::ParseResult(QByteArray line)
             result->SetStatus(DecodeText(value));
         } else if (key == "uom") {
             result->SetUom(DecodeText(value));
+        } else if (key == heldByServiceKey) {
+            result->heldByService = value == "true";
         } else if (key == "fieldResults") {
             // The key's own value is empty; the three results follow it.
             for (int i = 0; i < t_result::FieldResultCount; ++i)

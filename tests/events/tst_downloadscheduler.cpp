@@ -1,6 +1,9 @@
 #include "events/DownloadScheduler.h"
+#include "events/EventItemRules.h"
 #include "events/EventsStartup.h"
 #include "model/DataForm.h"
+#include "results/ListBoxResults.h"
+#include "results/RaceForm.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "tests/events/EventTestData.h"
@@ -44,7 +47,7 @@ public:
     QDateTime ChosenDay() const override { return chosenDay; }
     void ClearDayViews() override { calls << QStringLiteral("ClearDayViews"); }
     void StartInitialLoad() override { calls << QStringLiteral("StartInitialLoad"); }
-    void LocalFilesLoaded() override { calls << QStringLiteral("LocalFilesLoaded"); }
+    void ResyncAll() override { calls << QStringLiteral("ResyncAll"); }
     void HideProgress() override { calls << QStringLiteral("HideProgress"); }
     ProgressTarget* RefreshBar(Refresh) override { return nullptr; }
     void ShowLoadedCount(Refresh list, int count) override { counts.append({ list, count }); }
@@ -431,6 +434,128 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(auditLog));
     }
 
+    // What the service already holds for an entrant is in the prepared file, where the card shows it, and
+    // counts as uploaded: the next upload must not send it as the official's.
+    void preparedResultCarriesWhatTheServiceHolds_data()
+    {
+        QTest::addColumn<QString>("eventType");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("eventResult");
+        QTest::addColumn<QString>("racePlace");
+        QTest::addColumn<QString>("comments");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("time, running event") << "100m"
+                                             << "running"
+                                             << "m.s"
+                                             << "00:14.62"
+                                             << "2"
+                                             << "wind" << 1 << 14.62f << "OK" << 2 << true;
+        QTest::newRow("distance, throwing event") << "Shot Put"
+                                                  << "throwing"
+                                                  << "m"
+                                                  << "08.40"
+                                                  << "0"
+                                                  << "" << 0 << 8.4f << "OK" << 0 << true;
+        QTest::newRow("place not a number") << "Shot Put"
+                                            << "throwing"
+                                            << "m"
+                                            << "08.40"
+                                            << "x"
+                                            << "" << 0 << 8.4f << "OK" << 0 << true;
+        QTest::newRow("nothing held yet") << "100m"
+                                          << "running"
+                                          << "m.s"
+                                          << ""
+                                          << "0"
+                                          << "late" << 1 << 0.0f << "DNS" << 0 << false;
+    }
+    void preparedResultCarriesWhatTheServiceHolds()
+    {
+        QFETCH(QString, eventType);
+        QFETCH(QString, category);
+        QFETCH(QString, unit);
+        QFETCH(QString, eventResult);
+        QFETCH(QString, racePlace);
+        QFETCH(QString, comments);
+        QFETCH(int, slot);
+        QFETCH(float, value);
+        QFETCH(QString, status);
+        QFETCH(int, place);
+        QFETCH(bool, held);
+        FormsFixture f;
+        AddEventType(eventType, unit, QStringLiteral("Down"))->eventTypeCategory = category;
+        const auto event = AddEvent(QStringLiteral("ev-1"), eventType, "Final", "11", "M");
+        auto entry = Entry(QStringLiteral("ev-1"), QStringLiteral("r-1"), QStringLiteral("m-1"));
+        entry->eventType = eventType;
+        entry->eventResult = eventResult;
+        entry->racePlace = racePlace;
+        entry->comments = comments;
+        RecordList<t_event_result_guids> entries;
+        entries.Add(entry);
+        const QString auditLog
+            = QXFile->GetDateFolder(QDateTime::currentDateTime()) + QStringLiteral("log.dat");
+
+        const auto results = DownloadScheduler::NewEventResults(*event, entries);
+        QCOMPARE(results->Count(), 1);
+        const t_result& result = *results->At(0);
+        QCOMPARE(result.fieldResultFloat(slot), value);
+        QCOMPARE(result.fieldResultFloat(1 - slot), 0.0f);
+        QCOMPARE(result.Status(), status);
+        QCOMPARE(result.Place, place);
+        QCOMPARE(result.comments, comments);
+        QCOMPARE(result.uploaded, held);
+        QCOMPARE(result.heldByService, held);
+        QVERIFY(!QFileInfo::exists(auditLog));
+    }
+
+    // The sample's first 100m heat holds a time for Finn on the service: after the pass the event has
+    // nothing to send, and the results screen opened without a connection shows the time on his card
+    // before anything is typed.
+    void serviceResultShowsOnTheCardAfterThePass()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        QVERIFY(QXWeb->DownloadEventTypes(nullptr) && QXWeb->DownloadMembers(nullptr));
+        Scheduler s;
+        const auto event = AddEvent(SampleGuid(1), "100m", "Heat_A", "10", "M");
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
+        QVERIFY(event->downloaded);
+        const QString finn = QStringLiteral("6d000000-0000-4000-8000-000000000111");
+        const auto prepared = QXFile->LoadEventResultsFor(SampleGuid(1));
+        QVERIFY(prepared);
+        const auto held = prepared->FindIf([&finn](const t_result& r) { return r.memberGuid == finn; });
+        QVERIFY(held);
+        QVERIFY(held->uploaded);
+        QCOMPARE(prepared->Count(), 5);
+        QCOMPARE(EventItemRules::CountResults(*prepared).pending, false);
+
+        SampleFault down;
+        down.dropConnection = true;
+        down.times = -1;
+        f.service.Script(down);
+        Race->resize(420, 800);
+        Race->show();
+        Race->OpenForEvents({ event }, QStringLiteral("100m"), QStringLiteral("Heat_A"), SampleGuid(1),
+            QXData->GetEvent(QStringLiteral("100m")), false);
+        QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
+        const TListBoxResults* card = nullptr;
+        for (TListBoxResults* row : Race->NominatedRows())
+            if (row->State().member && row->State().member->memberGuid == finn)
+                card = row;
+        QVERIFY(card);
+        QCOMPARE(card->State().BestResult(), QStringLiteral("00:14.62"));
+        QCOMPARE(card->State().Status(), QStringLiteral("OK"));
+        // A picture to look at, written when ARDENTA_SCREENSHOT names a file.
+        if (const QString shot = qEnvironmentVariable("ARDENTA_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(Race->grab().save(shot));
+        Race->close();
+    }
+
     void existingResultFileIsLeftAsItWas()
     {
         ServiceFixture f;
@@ -487,7 +612,8 @@ private Q_SLOTS:
         QVERIFY(!s.startup.offlineDownloadDone);
     }
 
-    void resyncEmptiesTheListsButKeepsFavouritesAndTheDaysEntries()
+    // The chain replaces each list as its download succeeds; only the staging list is emptied first.
+    void resyncLeavesTheListsToTheChainAndEmptiesTheStagingList()
     {
         FormsFixture f;
         Scheduler s;
@@ -500,9 +626,9 @@ private Q_SLOTS:
         s.requests.resyncAllRequested = true;
 
         QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
-        QCOMPARE(s.view.calls, QStringList({ "LocalFilesLoaded", "HideProgress" }));
-        QVERIFY(QXData->eventList.IsEmpty());
-        QVERIFY(QXData->eventGuidList.IsEmpty());
+        QCOMPARE(s.view.calls, QStringList({ "ResyncAll", "HideProgress" }));
+        QCOMPARE(QXData->eventList.Count(), 1);
+        QCOMPARE(QXData->eventGuidList.Count(), 1);
         QVERIFY(QXData->eventResultDownloadList.IsEmpty());
         QCOMPARE(QXData->favouriteEventList.Count(), 1);
         QCOMPARE(QXData->eventResultList.Count(), 1);

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
 #include "tests/support/EventsTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
 #include <QCalendarWidget>
@@ -196,6 +197,57 @@ private Q_SLOTS:
         Events->LayoutProgressBarPBs->hide();
         QTest::mouseClick(Events->PanelMenu, Qt::LeftButton, {}, QPoint(400, 400));
         QVERIFY(Events->LayoutMenuPage->isHidden());
+    }
+
+    // At the trackside without a link, a resync must leave the day open: every list, its file and the
+    // Event Order list stay as they were.
+    void failedResyncLeavesTheDayAsItWas_data()
+    {
+        QTest::addColumn<QString>("failingPath");
+        QTest::newRow("no connection") << "";
+        QTest::newRow("link lost after the event types") << "memberlist/";
+        QTest::newRow("link lost after the members") << "centrerecordlist/";
+    }
+    void failedResyncLeavesTheDayAsItWas()
+    {
+        QFETCH(QString, failingPath);
+        ServiceFixture f;
+        SignInAsTheLoginScreenDoes(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
+        const QDateTime day = QXData->currentSettings.current_date;
+        QVERIFY(QXWeb->DownloadEventTypes(nullptr) && QXWeb->DownloadMembers(nullptr)
+            && QXWeb->DownloadCentreRecords(nullptr) && QXWeb->DownloadPersonalBests(nullptr)
+            && QXWeb->DownloadSeasonEvents(day));
+        ShowBuilt();
+        Events->TimerDownload->stop();
+        Events->RebuildViews();
+        const int items = Events->ListBox->count();
+        QVERIFY(items > 0);
+        const QList<int> counts { QXData->eventList.Count(), QXData->memberList.Count(),
+            QXData->crList.Count(), QXData->pbList.Count(), QXData->eventGuidList.Count() };
+        const QStringList files { QXFile->GetEventFileName(), QXFile->GetMemberFileName(),
+            QXFile->GetCRFileName(), QXFile->GetPBFileName(), QXFile->GetEventGUIDFileName(day) };
+        QList<QByteArray> bytes;
+        for (const QString& file : files)
+            bytes << FileTestSupport::ReadBytes(file);
+
+        SampleFault drop;
+        drop.path = failingPath;
+        drop.dropConnection = true;
+        drop.times = -1;
+        f.service.Script(drop);
+        Events->ButtonResyncAllClick();
+        Events->TimerDownload->start(0);
+        QVERIFY(QTest::qWaitFor([] { return !Events->Startup().pendingRequests.resyncAllRequested; }, 20000));
+        // The offline pass that follows is not under test.
+        Events->TimerDownload->stop();
+
+        QCOMPARE(Events->ListBox->count(), items);
+        QVERIFY(Events->LayoutNoEvents->isHidden());
+        QCOMPARE(QList<int>({ QXData->eventList.Count(), QXData->memberList.Count(), QXData->crList.Count(),
+                     QXData->pbList.Count(), QXData->eventGuidList.Count() }),
+            counts);
+        for (int i = 0; i < files.size(); ++i)
+            QVERIFY2(FileTestSupport::ReadBytes(files[i]) == bytes[i], qPrintable(files[i]));
     }
 
     void resyncAllRaisesItsRequestUnderTheProgressOverlay()

@@ -59,6 +59,8 @@ struct Screen : ServiceFixture {
         int place;
         QString status;
         bool uploaded = false;
+        bool held = false;
+        QString time = QString();
     };
     static void Save(int k, const QList<Line>& lines)
     {
@@ -77,6 +79,10 @@ struct Screen : ServiceFixture {
             result->Place = line.place;
             result->SetStatus(line.status);
             result->uploaded = line.uploaded;
+            result->heldByService = line.held;
+            result->SetUom(QStringLiteral("m.s"));
+            if (!line.time.isEmpty())
+                result->SetFieldResult(0, line.time);
             result->loading = false;
             list.Add(QString::number(list.Count()), result);
         }
@@ -276,6 +282,40 @@ private Q_SLOTS:
         Events->RefreshEventItems();
         QVERIFY(Screen::UploadShown(1));
         QVERIFY(Screen::UploadAllShown());
+    }
+
+    // "DNS" is the status of a result never recorded, and stays at home; once the service may hold a value
+    // for the row, "DNS" goes with an empty result so that the service drops it.
+    void dnsIsSentOnlyOverAValueTheServiceMayHold()
+    {
+        Screen f;
+        Screen::Save(1,
+            { { 111, SampleEntry(1, 111), 1, "OK", false, false, "00:15.10" },
+                { 112, SampleEntry(1, 112), 0, "DNS" } });
+        f.Show();
+        QTest::mouseClick(Events->ButtonUpload, Qt::LeftButton);
+        QCOMPARE(f.PostedMembers(), QStringList({ Member(111) }));
+        QCOMPARE(f.service.StoredResult(SampleEntry(1, 111)).value("result").toDouble(), 15.1);
+        QVERIFY(Screen::Stored(1)->At(0)->heldByService);
+        QVERIFY(!Screen::Stored(1)->At(1)->heldByService);
+        QVERIFY(!Screen::UploadShown(1));
+
+        // The uploaded time corrected to "DNS", as the results screen saves it: not uploaded, no value.
+        Screen::Save(1,
+            { { 111, SampleEntry(1, 111), 0, "DNS", false, true }, { 112, SampleEntry(1, 112), 0, "DNS" } });
+        Events->RefreshEventItems();
+        QVERIFY(Screen::UploadShown(1));
+        QCOMPARE(Screen::Item(1)->LabelInfo->text(), QStringLiteral("0 of 2 results recorded, 0 uploaded"));
+        f.service.ClearReceived();
+        QTest::mouseClick(Events->ButtonUpload, Qt::LeftButton);
+        QCOMPARE(f.PostedMembers(), QStringList({ Member(111) }));
+        const QJsonObject held = f.service.StoredResult(SampleEntry(1, 111));
+        QCOMPARE(held.value("eventStatus").toString(), QStringLiteral("DNS"));
+        QCOMPARE(held.value("result").toDouble(), 0.0);
+        QVERIFY(f.service.StoredResult(SampleEntry(1, 112)).isEmpty());
+        QVERIFY(!Screen::UploadShown(1));
+        QVERIFY(Screen::Stored(1)->At(0)->uploaded);
+        QCOMPARE(f.prompts.messages, QStringList());
     }
 
     void uploadAllStopsAtTheFirstFailure()

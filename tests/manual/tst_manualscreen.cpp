@@ -166,6 +166,31 @@ private Q_SLOTS:
         QVERIFY(ManualScreen::UploadIconVisible(Rows()));
     }
 
+    // A stored value cleared to "DNS" waits for upload only where the service may hold that value.
+    void clearedToDNSIsPendingOverAValueTheServiceHolds_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("uploaded before") << true;
+        QTest::newRow("never sent") << false;
+    }
+    void clearedToDNSIsPendingOverAValueTheServiceHolds()
+    {
+        QFETCH(bool, held);
+        const QString event = QStringLiteral("Shot Put");
+        auto stored = Stored(event, QStringLiteral("m-71"), QStringLiteral("71"), { "09.00" });
+        stored->uploaded = held;
+        stored->heldByService = held;
+        QVERIFY(SaveHeat(event, { stored }));
+        ManualRowState& row = Row(event, QStringLiteral("71"));
+        QCOMPARE(row.BestResult(), 9.0f);
+        row.ResultTyped(0, QString());
+        row.ResultLeft();
+        row.StatusChosen(QStringLiteral("DNS"));
+        QCOMPARE(ManualScreen::IsPendingUpload(row), held);
+        QVERIFY(ManualScreen::SaveResults(Rows(), event, Heat, QXData->currentSettings.current_date).saved);
+        QCOMPARE(StoredOf(*LoadHeat(event), QStringLiteral("m-71"))->heldByService, held);
+    }
+
     void uploadRecords()
     {
         const QString event = QStringLiteral("Shot Put");

@@ -7,7 +7,9 @@
 #include "service/ui/UploadStatusList.h"
 #include "storage/FileForm.h"
 #include "tests/support/ServiceFixture.h"
+#include "tests/support/UploadTestSupport.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,6 +19,17 @@ namespace {
 const QString HeatA = QStringLiteral("e7000000-0000-4000-8000-000000000001"); // 100m Heat_A 10 M
 const QString Finn = QStringLiteral("6d000000-0000-4000-8000-000000000111");
 const QString FinnEntry = QStringLiteral("e5000000-0000-4000-8000-000100000111");
+const QString Gus = QStringLiteral("6d000000-0000-4000-8000-000000000112");
+const QString GusEntry = QStringLiteral("e5000000-0000-4000-8000-000100000112");
+
+// The members posted in one upload body.
+QStringList PostedMembers(const QByteArray& body)
+{
+    QStringList members;
+    for (const QJsonValue& v : PostedResults(body))
+        members << v.toObject().value(QLatin1String("memberGuid")).toString();
+    return members;
+}
 } // namespace
 
 // The road of one result: typed on the results screen's keypad, uploaded, ticked in the status list and
@@ -59,6 +72,26 @@ class UploadRoadTest : public QObject {
         QTest::keyClicks(Race, text);
         Race->ButtonFinishEditClick();
         Race->UpdateUploadIcon();
+    }
+
+    // The official's correction to "Did Not Start": every value cleared on the keypad, then the status
+    // chosen.
+    void CorrectToDNS(TListBoxResults* row)
+    {
+        for (int slot = 0; slot < CardState::SlotCount; ++slot)
+            if (row->State().result->fieldResultFloat(slot) > 0.001f) {
+                Race->OpenKeypad(row, slot);
+                QTest::keyClick(Race, Qt::Key_Backspace);
+                Race->ButtonFinishEditClick();
+            }
+        Race->OpenKeypad(row, 1);
+        auto* status = Race->findChild<QComboBox*>(QStringLiteral("ComboBoxStatus"));
+        QVERIFY(status);
+        status->setCurrentIndex(0);
+        Race->ButtonFinishEditClick();
+        Race->UpdateUploadIcon();
+        QCOMPARE(row->State().Status(), QStringLiteral("DNS"));
+        QCOMPARE(row->State().BestResult(), QString());
     }
 
     QPushButton* UploadImage() const { return Race->findChild<QPushButton*>(QStringLiteral("ImageUpload")); }
@@ -196,6 +229,58 @@ private Q_SLOTS:
         QTest::mouseClick(UploadImage(), Qt::LeftButton);
         QVERIFY(Race->isVisible());
         QVERIFY(RowOf(Finn)->State().result->uploaded);
+    }
+
+    // A row the service holds a value for, corrected to "DNS", must clear that value on the service;
+    // rows that never held one stay at home.
+    void correctionToDNSReachesTheService_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("uploadedFirst");
+        QTest::newRow("time uploaded from here") << Gus << GusEntry << "15.3";
+        QTest::newRow("status uploaded from here") << Gus << GusEntry << "DNF";
+        QTest::newRow("entry arrived with a result") << Finn << FinnEntry << "";
+    }
+    void correctionToDNSReachesTheService()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, entry);
+        QFETCH(QString, uploadedFirst);
+        SignInAndDownload();
+        TListBoxResults* row = RowOf(member);
+        QVERIFY(row);
+        if (uploadedFirst == QLatin1String("DNF")) {
+            Race->OpenKeypad(row, 1);
+            Race->ButtonNoClick();
+            Race->ButtonFinishEditClick();
+            Race->UpdateUploadIcon();
+        } else if (!uploadedFirst.isEmpty()) {
+            TypeResult(row, uploadedFirst);
+        }
+        if (!uploadedFirst.isEmpty()) {
+            QTest::mouseClick(UploadImage(), Qt::LeftButton);
+            const QJsonObject first = forms->service.StoredResult(entry);
+            QCOMPARE(first.value("eventStatus").toString(), row->State().Status());
+            QCOMPARE(first.value("result").toDouble(), uploadedFirst.toDouble());
+            Race->LayoutSubUploadStatusCloseClick();
+        }
+
+        CorrectToDNS(row);
+        QVERIFY(Race->UploadIconShown());
+        forms->service.ClearReceived();
+        QTest::mouseClick(UploadImage(), Qt::LeftButton);
+        QCOMPARE(forms->service.Uploads().size(), 1);
+        QCOMPARE(PostedMembers(forms->service.Uploads().at(0)), QStringList { member });
+        const QJsonObject stored = forms->service.StoredResult(entry);
+        QCOMPARE(stored.value("eventStatus").toString(), QStringLiteral("DNS"));
+        QCOMPARE(stored.value("result").toDouble(), 0.0);
+        QVERIFY(row->State().result->uploaded);
+        QVERIFY(!Race->UploadIconShown());
+        QCOMPARE(forms->prompts.messages, QStringList());
+
+        // The entrants that never held a value were never sent.
+        QCOMPARE(forms->service.StoredResultCount(), uploadedFirst.isEmpty() ? 1 : 2);
     }
 
     void rejectedSignInUploadsNothing()

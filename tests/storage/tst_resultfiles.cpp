@@ -102,6 +102,35 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(GoldenPath()), Fixture("event_results.dat"));
     }
 
+    // Whether the service may hold a value survives a save; files that never had the mark read and write
+    // as before.
+    void serviceMarkIsWrittenOnlyWhenSet_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("held by the service")
+            << true << QByteArray("uom,m.s,heldByService,true,endofresult,\r\n");
+        QTest::newRow("never sent") << false << QByteArray("uom,m.s,endofresult,\r\n");
+    }
+    void serviceMarkIsWrittenOnlyWhenSet()
+    {
+        QFETCH(bool, held);
+        QFETCH(QByteArray, lineEnd);
+        FormsFixture fixture;
+        SignIn();
+        auto result = TrackResult("r1", "0:14.62");
+        result->heldByService = held;
+        QVERIFY(TQXFile::FormatResult(result.get()).endsWith(lineEnd));
+
+        TQXFile::ResultList list;
+        list.Add(result->ToString(), result);
+        QVERIFY(QXFile->SaveEventResults("100m", "Heat", "U15", "Male", &list));
+        const auto read = QXFile->LoadEventResults("100m", "Heat", "U15", "Male");
+        QCOMPARE(read->Count(), 1);
+        QCOMPARE(read->At(0)->heldByService, held);
+        QCOMPARE(read->At(0)->fieldResult(0), result->fieldResult(0));
+    }
+
     void readingLogsNothing()
     {
         FormsFixture fixture;
