@@ -5,6 +5,7 @@
 #include "model/UtilitiesForm.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 
 DownloadScheduler::DownloadScheduler(DownloadSchedulerView& view, EventsStartup& startup)
     : view(view)
@@ -64,7 +65,7 @@ void DownloadScheduler::ServeHandOver()
 void DownloadScheduler::ServeDateChange()
 {
     QXData->currentSettings.current_date = view.ChosenDay();
-    QXFile->SaveSettings();
+    SaveReport::SaveSettings();
     QXData->eventGuidList.Clear();
     view.ClearDayViews();
     startup.reloadDayFiles = true;
