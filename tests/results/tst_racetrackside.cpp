@@ -209,6 +209,31 @@ private Q_SLOTS:
         QCOMPARE(stored->Place, 1);
     }
 
+    // An official who opens a card and taps its first field at once, then enters four results on the
+    // hardware keys, with every animation at its real length: the tap lands on the field the card is
+    // opening to show, and each value goes to its own row.
+    void tapOnAFieldWhileItsCardOpensIsNotLost()
+    {
+        Animation::SetScale(1);
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        TListBoxResults* card = At(0);
+        QVERIFY(!card->FieldsTakeTaps());
+        Tap(card, card->ChevronRect().center().toPoint());
+        // The middle of the first field on the open card, where the official sees it come.
+        const QPoint field(
+            card->width() / 6, (TListBoxResults::CollapsedHeight + TListBoxResults::ExpandedHeight) / 2);
+        Tap(card, field);
+        QVERIFY(Race->KeypadOpen());
+        QCOMPARE(Race->EditRow(), card);
+        QCOMPARE(Race->EditColumn(), 0);
+        for (const char* value : { "5", "6", "7", "8" }) {
+            QTest::keyClicks(Race, QLatin1String(value));
+            QTest::keyClick(Race, Qt::Key_Return);
+        }
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(At(i)->State().result->fieldResultFloat(0), 5.0f + i);
+    }
+
     // A value kept after the plausibility question sets the row's status; committing the next column does
     // not write back the status the keypad showed before the answer, nor log that change nobody made.
     void keptValueIsLoggedOnceAndItsStatusStays()
