@@ -155,7 +155,8 @@ int DownloadScheduler::OfflineStep()
                 ? QStringLiteral("All results available for offline entry")
                 : QStringLiteral("No results available to download for offline entry"),
             false, 0, 0);
-        QXFile->SaveEventResultGUIDs(s.current_date);
+        SaveReport::ShownOnce(QXFile->SaveEventResultGUIDs(s.current_date),
+            QStringLiteral("The day's entries could not be saved."));
         startup.offlineDownloadDone = true;
         emptyThisPass.clear();
         return NextStepMs;
@@ -173,11 +174,15 @@ int DownloadScheduler::OfflineStep()
     }
 
     event->downloaded = true;
-    QXFile->SaveEventGUIDs(s.current_date);
-    QXFile->SaveEventResultGUIDs(s.current_date);
+    SaveReport::ShownOnce(
+        QXFile->SaveEventGUIDs(s.current_date), QStringLiteral("The day's events could not be saved."));
+    SaveReport::ShownOnce(QXFile->SaveEventResultGUIDs(s.current_date),
+        QStringLiteral("The day's entries could not be saved."));
     if (!QXFile->HasEventResults(event->eventType, event->heatType, event->age, event->gender)) {
         const auto results = NewEventResults(*event, QXData->eventResultDownloadList);
-        QXFile->SaveEventResults(event->eventType, event->heatType, event->age, event->gender, results.get());
+        SaveReport::ShownOnce(QXFile->SaveEventResults(event->eventType, event->heatType, event->age,
+                                  event->gender, results.get()),
+            QStringLiteral("The results prepared for offline entry could not be saved."));
     }
     return NextStepMs;
 }

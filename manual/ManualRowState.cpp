@@ -100,6 +100,7 @@ MemberCompletion ManualRowState::MemberTyped(const QString& text, int caret)
 
 QString ManualRowState::MemberLeft()
 {
+    LogTypedChanges();
     return DisplayForm(*member);
 }
 
@@ -189,6 +190,18 @@ void ManualRowState::LoadResult()
     fresh->loading = false;
     result = std::move(fresh);
     KeepLoggedState();
+    // Values typed before this member was named change this member's result: the log hears of them, against
+    // what the record held before them, when the member edit is left.
+    bool carried = false;
+    for (int i = 0; i < ResultCount(); ++i)
+        if (typed[static_cast<size_t>(i)] && HoldsValue(Result(i))) {
+            const int slot = SlotOf(i);
+            loggedTexts[static_cast<size_t>(slot)]
+                = stored ? stored->fieldResult(slot) : t_result().fieldResult(slot);
+            carried = true;
+        }
+    if (carried)
+        loggedStatus = stored ? stored->Status() : DNS;
 
     pbRecord = QXData ? QXData->GetPB(member->memberGuid, eventData->shortName) : nullptr;
     crRecord = QXData ? QXData->GetCR(eventData->shortName, member->gender, member->ageGroup) : nullptr;
@@ -254,6 +267,9 @@ void ManualRowState::KeepLoggedState()
 
 void ManualRowState::LogTypedChanges()
 {
+    // A row that names nobody has no result to log yet; naming the member logs what was typed.
+    if (member->memberID.isEmpty())
+        return;
     // Put back what was last logged without a word, then write what the row now holds through the
     // logging setters: one line per changed value, old against new, then the status it brought, in the
     // order a results-screen card logs them.

@@ -230,6 +230,21 @@ private Q_SLOTS:
         QCOMPARE(lines, expected);
     }
 
+    // A value typed before the member is named is that member's, logged once the member is named.
+    void valueTypedBeforeTheMemberIsLoggedForTheMember()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TListBoxManual* row = race->BlankRow();
+        Focus(row->EditResult(0));
+        QTest::keyClicks(row->EditResult(0), QStringLiteral("0950"));
+        Focus(row->EditID());
+        QTest::keyClicks(row->EditID(), QStringLiteral("7"));
+        Focus(row->EditResult(1));
+        race->close();
+        QCOMPARE(FileTestSupport::AuditLogEntries(AuditLog::FileName(Clock::Now())),
+            QStringList({ "New Result,Shot Put,7,0,DNS,09.50,09.50,", "Edit Status,Shot Put,7,DNS,OK," }));
+    }
+
     void uploadRejectedSignInSendsNothing()
     {
         Open(QStringLiteral("Shot Put"));
