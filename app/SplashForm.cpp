@@ -79,6 +79,7 @@ void TSplash::TimerInitTimer()
         return ApplicationEventLogged(event, context);
     });
     ProgressBar->setVisible(true);
+    QXFile->RemoveStaleTemporaries();
     QXFile->LoadSettings(progress.get());
     QXFile->StartEventLoad(progress.get(), [this] { LoadingFinished(); });
 }

@@ -6,6 +6,7 @@
 #include "results/CardState.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 
 namespace {
 // The service's result of an entry, with its place and comment, into a prepared result: marked uploaded,
@@ -87,7 +88,7 @@ void DownloadScheduler::ServeHandOver()
 void DownloadScheduler::ServeDateChange()
 {
     QXData->currentSettings.current_date = view.ChosenDay();
-    QXFile->SaveSettings();
+    SaveReport::SaveSettings();
     QXData->eventGuidList.Clear();
     view.ClearDayViews();
     startup.reloadDayFiles = true;
@@ -174,7 +175,8 @@ int DownloadScheduler::OfflineStep()
                 ? QStringLiteral("All results available for offline entry")
                 : QStringLiteral("No results available to download for offline entry"),
             false, 0, 0);
-        QXFile->SaveEventResultGUIDs(s.current_date);
+        SaveReport::ShownOnce(QXFile->SaveEventResultGUIDs(s.current_date),
+            QStringLiteral("The day's entries could not be saved."));
         startup.offlineDownloadDone = true;
         emptyThisPass.clear();
         return NextStepMs;
@@ -192,11 +194,15 @@ int DownloadScheduler::OfflineStep()
     }
 
     event->downloaded = true;
-    QXFile->SaveEventGUIDs(s.current_date);
-    QXFile->SaveEventResultGUIDs(s.current_date);
+    SaveReport::ShownOnce(
+        QXFile->SaveEventGUIDs(s.current_date), QStringLiteral("The day's events could not be saved."));
+    SaveReport::ShownOnce(QXFile->SaveEventResultGUIDs(s.current_date),
+        QStringLiteral("The day's entries could not be saved."));
     if (!QXFile->HasEventResults(event->eventType, event->heatType, event->age, event->gender)) {
         const auto results = NewEventResults(*event, QXData->eventResultDownloadList);
-        QXFile->SaveEventResults(event->eventType, event->heatType, event->age, event->gender, results.get());
+        SaveReport::ShownOnce(QXFile->SaveEventResults(event->eventType, event->heatType, event->age,
+                                  event->gender, results.get()),
+            QStringLiteral("The results prepared for offline entry could not be saved."));
     }
     return NextStepMs;
 }

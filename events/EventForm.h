@@ -195,6 +195,7 @@ public:
     void ShowManualNominations();
     void LayoutManualNominationsCloseClick();
     void NominationDeleteClick(int row);
+    void FinishNominationDeletions();
     void ButtonLogsClick();
     void ButtonDateChangeClick();
     void DateEditClosePicker();

@@ -8,6 +8,7 @@
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 #include "widgets/FloatAnimation.h"
 
 #include <QCoreApplication>
@@ -405,7 +406,7 @@ void TEvents::SelectionBarHidden()
 void TEvents::TabControlChange()
 {
     QXData->currentSettings.eventListTab = TabControl->currentIndex();
-    QXFile->SaveSettings();
+    SaveReport::SaveSettings();
 
     UpdateSelectionBar();
     QCoreApplication::processEvents();

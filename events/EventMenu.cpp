@@ -2,9 +2,8 @@
 #include "events/EventScreenWidgets.h"
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Prompts.h"
 #include "service/WebForm.h"
-#include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 #include "widgets/FloatAnimation.h"
 #include "widgets/ScreenNavigation.h"
 
@@ -390,8 +389,7 @@ void TEvents::ButtonRefreshClick()
 
 void TEvents::SaveSettingsShowingFailure()
 {
-    if (!QXFile->SaveSettings())
-        Prompts::ShowMessage(QStringLiteral("The settings could not be saved.\n") + QXFile->LastError());
+    SaveReport::SaveSettings();
 }
 
 void TEvents::CheckBoxAutoUploadChange()

@@ -28,6 +28,8 @@ constexpr int NominationRowHeight = 45;
 constexpr int NominationFadeMs = 200;
 constexpr int NominationDropMs = 500;
 constexpr int RowShrinkMs = 200;
+constexpr int DeletingRole = Qt::UserRole + 1;
+constexpr const char* NominationShrinkName = "NominationShrink";
 constexpr int ChangeDateShowMs = 500;
 constexpr int ChangeDateHideMs = 300;
 constexpr int CentreWidth = 415;
@@ -108,6 +110,7 @@ void TEvents::ButtonManualNominationsClick()
 
 void TEvents::ShowManualNominations()
 {
+    FinishNominationDeletions();
     const RecordList<TQXFile::NominationList> files = QXFile->LoadAllNominations();
     if (files.IsEmpty())
         return;
@@ -147,19 +150,26 @@ void TEvents::ShowManualNominations()
 void TEvents::NominationDeleteClick(int row)
 {
     QListWidgetItem* item = ListViewNominations->item(row);
-    if (!item)
+    // A second tap during the shrink finds the row on its way out already.
+    if (!item || item->data(DeletingRole).toBool())
         return;
     const QString path = QXFile->GetNominationsFolder() + item->data(Qt::UserRole).toString() + ".dat";
     // A file removed meanwhile leaves its row.
     if (!QFile::exists(path))
         return;
+    item->setData(DeletingRole, true);
     auto* shrink = new FloatAnimation(ListViewNominations, RowShrinkMs);
+    shrink->setObjectName(QLatin1String(NominationShrinkName));
     shrink->process = [this, item](qreal height) {
         item->setSizeHint(QSize(0, int(height)));
         ListViewNominations->doItemsLayout();
         ListViewNominations->viewport()->update();
     };
     shrink->finish = [this, item, path, shrink] {
+        // Runs once: at the end of the shrink, or earlier when the list is closed or rebuilt.
+        if (shrink->objectName().isEmpty())
+            return;
+        shrink->setObjectName(QString());
         delete ListViewNominations->takeItem(ListViewNominations->row(item));
         if (QFile::exists(path) && !QFile::remove(path))
             Prompts::ShowMessage(QStringLiteral("Could not delete ") + path);
@@ -168,8 +178,20 @@ void TEvents::NominationDeleteClick(int row)
     shrink->Start(item->sizeHint().height(), 0);
 }
 
+void TEvents::FinishNominationDeletions()
+{
+    // The rows' items go with the list: a deletion the official tapped is done now, not left to a shrink.
+    for (FloatAnimation* shrink :
+        ListViewNominations->findChildren<FloatAnimation*>(QLatin1String(NominationShrinkName)))
+        if (shrink->finish) {
+            shrink->Stop();
+            shrink->finish();
+        }
+}
+
 void TEvents::LayoutManualNominationsCloseClick()
 {
+    FinishNominationDeletions();
     ButtonManualNominations->setVisible(QXFile->HasNominations());
     auto* opacity = static_cast<QGraphicsOpacityEffect*>(LayoutManualNominations->graphicsEffect());
     FloatAnimationShowHideManualNominations1->finish = [this, opacity] {

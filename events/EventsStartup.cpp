@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 
 bool WorkingDay::IsTooOld(const QDateTime& day, const QDateTime& now)
 {
@@ -147,7 +148,8 @@ void EventsStartup::EndSession()
 {
     QXData->currentSettings.ClearLoginState();
     QXData->currentSettings.current_date = Clock::Now();
-    QXFile->SaveSettings();
+    // Unsaved, the next start would open signed in as this official.
+    SaveReport::SaveSettings();
     // Pictures fetched for this login must not land in the next user's folder.
     QXWeb->StopPortraitThread();
     QXData->ClearLists();

@@ -7,6 +7,7 @@
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "storage/RecordFormat.h"
+#include "storage/SaveReport.h"
 
 FeedbackState::FeedbackState()
     : systemText(TQXWeb::SystemText())
@@ -87,8 +88,7 @@ bool FeedbackState::Store(const QString& path, const t_hardware_info& record)
 void FeedbackState::SaveFeedbackDate()
 {
     QXData->currentSettings.last_feedback_date = Clock::Now();
-    if (!QXFile->SaveSettings())
-        Prompts::ShowMessage(QStringLiteral("The settings could not be saved.\n") + QXFile->LastError());
+    SaveReport::SaveSettings();
 }
 
 FeedbackState::SendOutcome FeedbackState::Send(const QString& comment)

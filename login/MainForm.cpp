@@ -4,8 +4,7 @@
 #include "login/LoginWidgets.h"
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
-#include "platform/Prompts.h"
-#include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 #include "widgets/FloatAnimation.h"
 #include "widgets/ScreenFrame.h"
 #include "widgets/ScreenNavigation.h"
@@ -163,8 +162,7 @@ void TMain::FormShow()
         LayoutInfo->show();
         FloatAnimationShowInfo->Start(0, 1);
         s.firstTime = false;
-        if (!QXFile->SaveSettings())
-            Prompts::ShowMessage(QStringLiteral("The settings could not be saved.\n") + QXFile->LastError());
+        SaveReport::SaveSettings();
     }
     UtilitiesUi::FitTextToWidth(LabelUserName);
     UtilitiesUi::FitTextToWidth(LabelPassword);

@@ -4,7 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "service/WebForm.h"
-#include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 #include "storage/StatisticsForm.h"
 
 SignInSteps::Outcome SignInSteps::Run(const QString& userName, const QString& password, Screen& screen)
@@ -61,8 +61,7 @@ SignInSteps::Outcome SignInSteps::Ask(const QString& userName, const QString& pa
     settings.current_user = userName;
     settings.current_password = password;
     settings.current_date = Clock::Now();
-    if (!QXFile->SaveSettings())
-        Prompts::ShowMessage(QStringLiteral("The settings could not be saved.\n") + QXFile->LastError());
+    SaveReport::SaveSettings();
     screen.SignedIn();
     return Outcome::SignedIn;
 }

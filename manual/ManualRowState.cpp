@@ -100,6 +100,7 @@ MemberCompletion ManualRowState::MemberTyped(const QString& text, int caret)
 
 QString ManualRowState::MemberLeft()
 {
+    LogTypedChanges();
     return DisplayForm(*member);
 }
 
@@ -189,6 +190,19 @@ void ManualRowState::LoadResult()
     fresh->uploaded = unchanged;
     fresh->loading = false;
     result = std::move(fresh);
+    KeepLoggedState();
+    // Values typed before this member was named change this member's result: the log hears of them, against
+    // what the record held before them, when the member edit is left.
+    bool carried = false;
+    for (int i = 0; i < ResultCount(); ++i)
+        if (typed[static_cast<size_t>(i)] && HoldsValue(Result(i))) {
+            const int slot = SlotOf(i);
+            loggedTexts[static_cast<size_t>(slot)]
+                = stored ? stored->fieldResult(slot) : t_result().fieldResult(slot);
+            carried = true;
+        }
+    if (carried)
+        loggedStatus = stored ? stored->Status() : DNS;
 
     pbRecord = QXData ? QXData->GetPB(member->memberGuid, eventData->shortName) : nullptr;
     crRecord = QXData ? QXData->GetCR(eventData->shortName, member->gender, member->ageGroup) : nullptr;
@@ -228,17 +242,51 @@ QString ManualRowState::ResultTyped(int edit, const QString& text)
         return {};
     texts[edit] = ResultShape::Shape(text, MinutesSeconds());
     typed[edit] = true;
+    // Each keystroke reaches the record; the audit log hears of the change when the edit is left.
+    result->loading = true;
     StoreSlot(*result, edit);
     if (AnyValue() && status == DNS)
         SetStatus(QStringLiteral("OK"),
             statusOrigin == StatusOrigin::Stored ? StatusOrigin::Stored : StatusOrigin::Automatic);
+    result->loading = false;
     Changed();
     return texts[edit];
 }
 
 void ManualRowState::ResultLeft()
 {
+    LogTypedChanges();
     UpdateBadges();
+}
+
+void ManualRowState::KeepLoggedState()
+{
+    for (int slot = 0; slot < t_result::FieldResultCount; ++slot)
+        loggedTexts[static_cast<size_t>(slot)] = result->fieldResult(slot);
+    loggedStatus = result->Status();
+}
+
+void ManualRowState::LogTypedChanges()
+{
+    // A row that names nobody has no result to log yet; naming the member logs what was typed.
+    if (member->memberID.isEmpty())
+        return;
+    // Put back what was last logged without a word, then write what the row now holds through the
+    // logging setters: one line per changed value, old against new, then the status it brought, in the
+    // order a results-screen card logs them.
+    std::array<QString, t_result::FieldResultCount> now;
+    for (int slot = 0; slot < t_result::FieldResultCount; ++slot)
+        now[static_cast<size_t>(slot)] = result->fieldResult(slot);
+    const QString nowStatus = result->Status();
+    result->loading = true;
+    result->SetStatus(loggedStatus);
+    for (int slot = 0; slot < t_result::FieldResultCount; ++slot)
+        result->SetFieldResult(slot, loggedTexts[static_cast<size_t>(slot)]);
+    result->loading = false;
+    for (int slot = 0; slot < t_result::FieldResultCount; ++slot)
+        result->SetFieldResult(slot, now[static_cast<size_t>(slot)]);
+    result->SetStatus(nowStatus);
+    KeepLoggedState();
 }
 
 float ManualRowState::Result(int i) const
@@ -296,8 +344,12 @@ void ManualRowState::SetStatus(const QString& value, StatusOrigin origin)
 
 void ManualRowState::StatusChosen(const QString& value)
 {
-    if (value != status)
-        SetStatus(value, StatusOrigin::Chosen);
+    if (value == status)
+        return;
+    // A value typed and not yet left is logged first, so that the choice reads against it.
+    LogTypedChanges();
+    SetStatus(value, StatusOrigin::Chosen);
+    loggedStatus = result->Status();
 }
 
 void ManualRowState::CommentTyped(const QString& text)

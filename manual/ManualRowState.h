@@ -101,6 +101,9 @@ private:
     void StoreSlot(t_result& record, int edit) const;
     void SetStatus(const QString& value, StatusOrigin origin);
     void Changed() const;
+    // The record's values as the audit log last heard of them.
+    void KeepLoggedState();
+    void LogTypedChanges();
 
     std::shared_ptr<t_event_data> eventData;
     QString heatName;
@@ -117,6 +120,8 @@ private:
     std::array<QString, MaxResults> texts;
     // The official typed into the edit (rather than a stored result filling it).
     std::array<bool, MaxResults> typed { false, false, false };
+    std::array<QString, t_result::FieldResultCount> loggedTexts;
+    QString loggedStatus;
     QString status;
     StatusOrigin statusOrigin = StatusOrigin::Default;
     QString comment;

@@ -781,6 +781,14 @@ void TListBoxResults::mouseReleaseEvent(QMouseEvent* event)
 
 void TListBoxResults::Tap(QPointF at)
 {
+    // A tap faster than the card opens aims at where the card's fields are going: the expansion jumps to
+    // its end, so the tap is measured on the open card and not lost in a cell still too small to hold it.
+    if (aniItemHeight && aniItemHeight->state() == QAbstractAnimation::Running
+        && aniItemHeight->endValue().toReal() >= ExpandedHeight) {
+        for (QVariantAnimation* running : { aniImageRotate.data(), aniItemHeight.data() })
+            if (running)
+                running->setCurrentTime(running->duration());
+    }
     const QPointF p(at.x() - swipeX, at.y() / (scaleY > 0 ? scaleY : 1));
     if (NominateRect().contains(p)) {
         NominateClick();

@@ -796,6 +796,12 @@ void TRace::closeEvent(QCloseEvent* event)
         Statistics->Log(QStringLiteral("Finished edit"));
     // The window itself closed with no events screen to return to: keep the results, then end.
     if (!closingByBack && eventsScreenVisible && !eventsScreenVisible()) {
+        // A value still on the keypad is the official's last entry: it is kept as OK keeps it.
+        if (keypadOpen) {
+            CommitEdit();
+            keypadOpen = false;
+            RecomputePlaces();
+        }
         SaveResults();
         if (closeApplication)
             closeApplication();

@@ -409,9 +409,8 @@ void TRace::CommitEdit()
 {
     if (!editRow)
         return;
-    const int index = comboBoxStatus->currentIndex();
-    if (index >= 0 && index < static_cast<int>(statusItems.size()))
-        editRow->State().ChooseStatus(statusItems[static_cast<size_t>(index)].code);
+    // A status chosen from the list reached the row when it was chosen. Writing the list's item again
+    // would undo what the row derived since (a kept value's "OK") and log a change nobody made.
     if (editBuffer.Column() < Keypad::CommentColumn)
         editRow->State().SetFieldResult(editBuffer.Text(), editBuffer.Column());
 }

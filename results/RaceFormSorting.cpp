@@ -2,13 +2,12 @@
 // the nominated cards kept in order, the Denominated list's re-sort, and the search field whose timer parks
 // the nominated rows that do not match out of view.
 #include "model/DataForm.h"
-#include "platform/Prompts.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
 #include "results/Sorting.h"
 #include "results/ToolIcons.h"
-#include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 #include "widgets/Animate.h"
 
 #include <QComboBox>
@@ -31,11 +30,6 @@ constexpr int TabDenominated = 1;
 constexpr int SearchHeight = 40;
 const QColor DarkBlue(0x15, 0x63, 0x9C);
 
-void SaveSettingsOrSay()
-{
-    if (!QXFile->SaveSettings())
-        Prompts::ShowMessage(QStringLiteral("The settings could not be saved.\n") + QXFile->LastError());
-}
 } // namespace
 
 void TRace::BuildSortingControls(QWidget* toolbar)
@@ -165,7 +159,7 @@ void TRace::ComboBoxSortChange(int index)
         return;
     QXData->currentSettings.sorting = comboBoxSort->itemText(index);
     UpdateSortKey();
-    SaveSettingsOrSay();
+    SaveReport::SaveSettings();
     SortNominatedList();
     RepaintRows();
     if (isVisible())
@@ -192,7 +186,7 @@ void TRace::ShowSortArrow(bool animate)
 void TRace::ImageSortOrderClick()
 {
     QXData->currentSettings.sortAscending = !QXData->currentSettings.sortAscending;
-    SaveSettingsOrSay();
+    SaveReport::SaveSettings();
     ShowSortArrow(true);
     SortNominatedList();
     ResortDenominated(true);

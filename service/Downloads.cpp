@@ -3,6 +3,7 @@
 #include "service/JSONParser.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 
 namespace {
 // The walk keeps the download list's order and duplicates; the old records live on wherever they are held.
@@ -89,7 +90,10 @@ bool TQXWeb::DownloadEventTypes(ProgressTarget* progressTarget)
     return RunListDownload(progressTarget,
         { QStringLiteral("eventtype/getalleventtypes/"), QStringLiteral("Downloading event list..."),
             eventJSONParser, [this] { ReplaceList(QXData->eventList, eventDownloadList); },
-            [] { QXFile->SaveEvents(); },
+            [] {
+                SaveReport::ShownOnce(
+                    QXFile->SaveEvents(), QStringLiteral("The event types could not be saved."));
+            },
             [this] {
                 eventDownloadList.Clear();
                 currentEvent = {};
@@ -101,7 +105,11 @@ bool TQXWeb::DownloadCentreRecords(ProgressTarget* progressTarget)
     return RunListDownload(progressTarget,
         { CentrePath(QStringLiteral("centrerecordlist/GetCentreRecordList/"), QString()),
             QStringLiteral("Downloading centre record list..."), crJSONParser,
-            [this] { ReplaceList(QXData->crList, crDownloadList); }, [] { QXFile->SaveCRs(); },
+            [this] { ReplaceList(QXData->crList, crDownloadList); },
+            [] {
+                SaveReport::ShownOnce(
+                    QXFile->SaveCRs(), QStringLiteral("The centre records could not be saved."));
+            },
             [this] {
                 crDownloadList.Clear();
                 currentCR = {};
@@ -113,7 +121,11 @@ bool TQXWeb::DownloadPersonalBests(ProgressTarget* progressTarget)
     return RunListDownload(progressTarget,
         { CentrePath(QStringLiteral("pblist/getpblist/"), QString()),
             QStringLiteral("Downloading PB list..."), pbJSONParser,
-            [this] { ReplaceList(QXData->pbList, pbDownloadList); }, [] { QXFile->SavePBs(); },
+            [this] { ReplaceList(QXData->pbList, pbDownloadList); },
+            [] {
+                SaveReport::ShownOnce(
+                    QXFile->SavePBs(), QStringLiteral("The personal bests could not be saved."));
+            },
             [this] {
                 pbDownloadList.Clear();
                 currentPB = {};
@@ -131,7 +143,10 @@ bool TQXWeb::DownloadSeasonEventsWithProgress(ProgressTarget* progressTarget, co
                 QXData->FilterEventGuidsByAccess();
             },
             // Saved under the day that was asked for, so another day's events never land in this day's file.
-            [date] { QXFile->SaveEventGUIDs(date); },
+            [date] {
+                SaveReport::ShownOnce(
+                    QXFile->SaveEventGUIDs(date), QStringLiteral("The day's events could not be saved."));
+            },
             [this] {
                 eventGuidDownloadList.Clear();
                 currentEventGuid = {};
@@ -181,7 +196,7 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
 
     QElapsedTimer timer;
     timer.start();
-    QXFile->SaveMembers();
+    SaveReport::ShownOnce(QXFile->SaveMembers(), QStringLiteral("The members could not be saved."));
     lastDownloadTimes.save = timer.nsecsElapsed();
     StartPortraitThread();
     memberDownloadList.Clear();
@@ -228,7 +243,8 @@ bool TQXWeb::FetchEventResults(const QString& eventGuid, int count, int index, b
                 eventResultGUIDJSONParser->ProcessJSONString(QString::fromUtf8(reply.content));
                 ReplaceList(QXData->eventResultDownloadList, entryDownloadList);
                 if (!skipSave)
-                    QXFile->SaveEventResultGUIDs(QXData->currentSettings.current_date);
+                    SaveReport::ShownOnce(QXFile->SaveEventResultGUIDs(QXData->currentSettings.current_date),
+                        QStringLiteral("The day's entries could not be saved."));
                 result = true;
             } catch (const std::exception&) {
                 QXData->eventResultDownloadList.Clear();

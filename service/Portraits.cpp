@@ -2,6 +2,7 @@
 #include "platform/WorkerThread.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -131,8 +132,10 @@ void TQXWeb::LoadPortraitFromStream(t_member_data& member, const QByteArray& byt
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
+        QString error;
         if (picture.save(&buffer, "PNG"))
-            TQXFile::WriteFile(path, png);
+            SaveReport::ShownOnce(TQXFile::WriteFile(path, png, &error),
+                QStringLiteral("The member's picture could not be saved."), error);
     }
     Q_EMIT QXData->PortraitChanged(&member);
 }
@@ -141,7 +144,7 @@ void TQXWeb::ThreadPortraitAfterExecute()
 {
     // A stopped walk belonged to a login that has ended; a start remembered since is the next login's.
     if (!ThreadPortrait->StopRequested())
-        QXFile->SaveMembers();
+        SaveReport::ShownOnce(QXFile->SaveMembers(), QStringLiteral("The members could not be saved."));
     if (portraitRestartPending) {
         portraitRestartPending = false;
         StartPortraitThread();

@@ -2,6 +2,7 @@
 #include "service/JSONParser.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 
 namespace {
 bool IsUserKey(const QString& key)
@@ -87,8 +88,8 @@ TSignInResult TQXWeb::RequestUserAccess(
 
     // Saved once after the walk, however many user objects the reply held.
     if (std::exchange(loginStateChanged, false))
-        QXFile->SaveSettings();
-    QXFile->SaveUserData();
+        SaveReport::SaveSettings();
+    SaveReport::Shown(QXFile->SaveUserData(), QStringLiteral("The user details could not be saved."));
     userDataDownloadList.Clear();
     userAccessDownloadList.Clear();
     currentUser.reset();

@@ -4,6 +4,7 @@
 #include "service/JsonBodyWriter.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 
 #include <QNetworkAccessManager>
 #include <QOperatingSystemVersion>
@@ -105,5 +106,7 @@ void TQXWeb::UpdateDailyHardwareInfo(const QDateTime& date)
     if (!PostHardwareInfo(record.get()))
         return;
     record->uploaded = QStringLiteral("true");
-    QXFile->SaveHardwareInfo(record.get());
+    // Unsaved, the day's record would be sent again at the next start.
+    SaveReport::Shown(
+        QXFile->SaveHardwareInfo(record.get()), QStringLiteral("The day's usage record could not be saved."));
 }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -340,6 +341,21 @@ bool TQXFile::AppendLogLine(
 bool TQXFile::WriteFile(const QString& path, const QByteArray& text, QString* error)
 {
     return WriteText(path, text, true, error);
+}
+
+void TQXFile::RemoveStaleTemporaries()
+{
+    // QSaveFile's temporary is the target's name, a dot and six random letters or digits.
+    static const QRegularExpression ours(QStringLiteral("^[^.].*\\.(dat|png)\\.[A-Za-z0-9]{6}$"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    QDirIterator files(GetDataFolder(), { QStringLiteral("*.dat.??????"), QStringLiteral("*.png.??????") },
+        QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QFileInfo file(files.next());
+        if (file.isFile() && !file.isSymLink() && ours.match(file.fileName()).hasMatch()
+            && file.lastModified().toUTC() < before)
+            QFile::remove(file.filePath());
+    }
 }
 
 bool TQXFile::Failed(const QString& error)

@@ -88,6 +88,11 @@ public:
     // The last failed save: the file's name and the system's reason. Interface thread only.
     QString LastError() const { return lastError; }
 
+    // Removes what saves killed part-way left beside their files, where the system has no unnamed
+    // temporary files: only our own files' temporaries ("settings.dat.Ab3xYz"), only in the data folder
+    // tree, and only those untouched for a minute, so that a save under way keeps its copy.
+    void RemoveStaleTemporaries();
+
     // Cutting: the text before the first CR LF (or separator character), the buffer keeping what follows;
     // without one, the whole buffer, which becomes empty. A lone CR or LF stays inside the line.
     static void TakeLine(QByteArray& buffer, QByteArray& line);

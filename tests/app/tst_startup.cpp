@@ -1,5 +1,7 @@
 #include "tests/support/FormsFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 class StartupTest : public QObject {
@@ -40,6 +42,54 @@ private Q_SLOTS:
         QCOMPARE(Events->isVisible(), eventsShown);
         QCOMPARE(Main->isVisible(), !eventsShown);
         QVERIFY(fixture.prompts.messages.isEmpty());
+    }
+
+    // A save killed part-way leaves its temporary copy beside the file; the next start removes ours and
+    // nothing else.
+    void startUpRemovesStaleTemporariesOfOurFiles_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("settings") << "Mobile"
+                                  << "settings.dat.Ab3xYz" << 3600 << true;
+        QTest::newRow("a day's result file") << "Mobile/Centre/official/16-12-2026"
+                                             << "event_results.dat.q1W2e3" << 600 << true;
+        QTest::newRow("portrait") << "Mobile/Centre/official/Portraits"
+                                  << "m-1.png.ZZzz99" << 600 << true;
+        QTest::newRow("a save under way") << "Mobile"
+                                          << "settings.dat.Ab3xYz" << 0 << false;
+        QTest::newRow("not our kind of file") << "Mobile"
+                                              << "notes.txt.Ab3xYz" << 3600 << false;
+        QTest::newRow("not the temporaries' naming") << "Mobile"
+                                                     << "settings.dat.bak" << 3600 << false;
+        QTest::newRow("outside the data folder") << ""
+                                                 << "settings.dat.Ab3xYz" << 3600 << false;
+    }
+    void startUpRemovesStaleTemporariesOfOurFiles()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        FormsFixture fixture;
+        const QString dir = fixture.Root() + QStringLiteral("/Brevanta/") + folder;
+        QVERIFY(QDir().mkpath(dir));
+        const QString path = dir + QLatin1Char('/') + name;
+        const QString kept = dir + QStringLiteral("/settings.dat");
+        for (const QString& file : { path, kept }) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("QXSettingsFile,\r\n");
+            QVERIFY(out.flush());
+            QVERIFY(out.setFileTime(
+                QDateTime::currentDateTimeUtc().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        }
+        Splash->TimerInitTimer();
+        QCOMPARE(QFile::exists(path), !removed);
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(QTest::qWaitFor([] { return Main->isVisible() || Events->isVisible(); }, 20000));
     }
 
     void hardwareBackKeyIsIgnoredOnTheSplash()

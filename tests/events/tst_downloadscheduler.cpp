@@ -339,6 +339,33 @@ private Q_SLOTS:
             QVERIFY(QXFile->HasEventResultsFor(SampleGuid(n)));
     }
 
+    // A folder gone bad during the pass: the official hears of the day's entry file once, with its name,
+    // and the pass still makes every event it fetched ready for offline entry in memory.
+    void aFailingSaveInThePassIsShownOnce()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        QXWeb->DownloadEventTypes(nullptr);
+        Scheduler s;
+        AddTenEvents();
+        const QString entries = QXFile->GetEventResultGUIDFileName(QXData->currentSettings.current_date);
+        QFile::remove(entries);
+        // A folder where the file should be: the write fails whoever runs the test.
+        QVERIFY(QDir().mkpath(entries));
+        f.prompts.Clear();
+
+        RunPass(s);
+        QVERIFY(s.startup.offlineDownloadDone);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY2(
+            f.prompts.messages.front().startsWith(QStringLiteral("The day's entries could not be saved.\n")),
+            qPrintable(f.prompts.messages.front()));
+        QVERIFY2(f.prompts.messages.front().contains(QDir::toNativeSeparators(entries)),
+            qPrintable(f.prompts.messages.front()));
+        QCOMPARE(EntryRequests(f.service).size(), 7);
+        QCOMPARE(QXData->eventResultList.Count(), 35);
+    }
+
     void emptyDayEndsThePassAtOnce()
     {
         ServiceFixture f;

@@ -1,4 +1,5 @@
 #include "app/Forms.h"
+#include "events/DownloadScheduler.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
 #include "tests/support/EventsTestSupport.h"
@@ -359,6 +360,53 @@ private Q_SLOTS:
             QVERIFY(control->isEnabled());
         QTest::mouseClick(Events->ButtonSignOut, Qt::LeftButton);
         QVERIFY(QXData->currentSettings.current_user.isEmpty());
+    }
+
+    // Every path that writes the settings says so when the file cannot be written, with its name and the
+    // system's reason: unsaved, a sign-out would leave the next start signed in as this official.
+    void aSettingsSaveThatFailsIsShown_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("sign out") << "sign out";
+        QTest::newRow("change of day") << "change of day";
+        QTest::newRow("tab change") << "tab change";
+        QTest::newRow("sign in") << "sign in";
+    }
+    void aSettingsSaveThatFailsIsShown()
+    {
+        QFETCH(QString, path);
+        ServiceFixture f;
+        SignInAsTheLoginScreenDoes(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
+        QVERIFY(EventTestData::ShowQuiet());
+        f.prompts.Clear();
+        // A folder where the file should be: the write fails whoever runs the test.
+        const QString settings = QXFile->GetSettingsFileName();
+        QVERIFY(QFile::remove(settings));
+        QVERIFY(QDir().mkpath(settings));
+
+        if (path == QLatin1String("sign out")) {
+            // Not the first start: the login screen writes nothing of its own.
+            QXData->currentSettings.firstTime = false;
+            Events->ButtonSignOutClick();
+            QVERIFY(Main->isVisible());
+        } else if (path == QLatin1String("change of day")) {
+            Events->ShowChangeDate();
+            Events->DateEdit->setDate(Clock::Now().date().addDays(-1));
+            Events->ButtonConfirmClick();
+            QVERIFY(Events->Startup().pendingRequests.dateChangeRequested);
+            Events->Scheduler().Tick();
+            QCOMPARE(QXData->currentSettings.current_date.date(), Clock::Now().date().addDays(-1));
+        } else if (path == QLatin1String("tab change")) {
+            Events->TabControl->setCurrentIndex(Events->TabControl->currentIndex() == 0 ? 1 : 0);
+        } else {
+            // The silent sign-in again of the events screen's start-up.
+            QVERIFY(QXWeb->Reauthenticate());
+        }
+        QVERIFY(!f.prompts.messages.isEmpty());
+        const QString& message = f.prompts.messages.front();
+        QVERIFY2(
+            message.startsWith(QStringLiteral("The settings could not be saved.\n")), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(settings)), qPrintable(message));
     }
 
     void signOutAndAnotherSignInDownloadsEverythingAgain()

@@ -1,8 +1,10 @@
 #include "app/Forms.h"
+#include "platform/Animation.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/FormsFixture.h"
+#include "widgets/FloatAnimation.h"
 
 #include <QFile>
 #include <QLabel>
@@ -52,7 +54,11 @@ class EventOverlaysTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { fixture = std::make_unique<FormsFixture>(); }
-    void cleanup() { fixture.reset(); }
+    void cleanup()
+    {
+        Animation::SetScale(0);
+        fixture.reset();
+    }
 
     void nominationsOverlayListsAndDeletesTheDaysFiles()
     {
@@ -90,6 +96,49 @@ private Q_SLOTS:
         TapTrash(1);
         QCOMPARE(Rows(), QStringList({ "U10M", "U11F" }));
         QVERIFY(QFile::exists(NominationFile("U10M")));
+        QVERIFY(fixture->prompts.messages.isEmpty());
+    }
+
+    // The trash icon tapped again during its row's shrink, the overlay closed or opened anew meanwhile:
+    // each tapped row goes once with its file, and the list keeps every other row.
+    void aRowShrinkingAwayIsDeletedOnce_data()
+    {
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QStringList>("rowsAfter");
+        QTest::newRow("second tap") << "tap" << QStringList { "U11F", "U12M" };
+        QTest::newRow("overlay reopened") << "reopen" << QStringList { "U11F", "U12M" };
+        QTest::newRow("overlay closed") << "close" << QStringList { "U11F", "U12M" };
+        QTest::newRow("next row tapped") << "next" << QStringList { "U12M" };
+    }
+    void aRowShrinkingAwayIsDeletedOnce()
+    {
+        QFETCH(QString, during);
+        QFETCH(QStringList, rowsAfter);
+        ShowBuilt();
+        WriteNominations({ "U10M", "U11F", "U12M" });
+        Events->ButtonManualNominationsClick();
+        Animation::SetScale(1);
+        TapTrash(0);
+        auto shrinking = [] {
+            const auto animations = Events->ListViewNominations->findChildren<FloatAnimation*>();
+            return std::any_of(animations.begin(), animations.end(), [](auto* a) { return a->IsRunning(); });
+        };
+        QVERIFY(shrinking());
+        if (during == QLatin1String("tap")) {
+            TapTrash(0);
+        } else if (during == QLatin1String("reopen")) {
+            Events->ButtonManualNominationsClick();
+        } else if (during == QLatin1String("close")) {
+            Events->LayoutManualNominationsCloseClick();
+        } else {
+            TapTrash(1);
+            TapTrash(0);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !shrinking(); }, 20000));
+        Animation::SetScale(0);
+        QCOMPARE(Rows(), rowsAfter);
+        for (const char* name : { "U10M", "U11F", "U12M" })
+            QCOMPARE(QFile::exists(NominationFile(name)), rowsAfter.contains(QLatin1String(name)));
         QVERIFY(fixture->prompts.messages.isEmpty());
     }
 

@@ -237,8 +237,10 @@ private Q_SLOTS:
         QCOMPARE(row->Status()->currentText(), QStringLiteral("OK"));
         QCOMPARE(row->rowResult().Status(), QStringLiteral("OK"));
 
-        logged.clear();
+        // Leaving the result edit logs the typed value; the choice that follows logs only itself.
         row->Status()->setFocus();
+        QCOMPARE(logged.size(), std::size_t(2));
+        logged.clear();
         QTest::keyClick(row->Status(), Qt::Key_Down);
         QCOMPARE(row->CurrentStatus(), QStringLiteral("DNF"));
         QCOMPARE(row->rowResult().Status(), QStringLiteral("DNF"));

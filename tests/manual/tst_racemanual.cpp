@@ -1,9 +1,12 @@
 #include "manual/FixedShapeEdit.h"
 #include "manual/RaceManualForm.h"
 #include "platform/Animation.h"
+#include "platform/Clock.h"
 #include "platform/VirtualKeyboard.h"
 #include "service/ui/UploadStatusList.h"
+#include "storage/AuditLog.h"
 #include "tests/manual/ManualRowTestData.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/FormsFixture.h"
 
 #include <QComboBox>
@@ -195,6 +198,51 @@ private Q_SLOTS:
         QCOMPARE(summaries, 0);
         QCOMPARE(StoredOf(*LoadHeat(QStringLiteral("Shot Put")), QStringLiteral("m-7"))->fieldResult(0),
             QStringLiteral("09.50"));
+    }
+
+    // The audit log holds what the official settled on when leaving an edit or choosing a status, once,
+    // old against new: never a keystroke on the way.
+    void auditLogHoldsEachLeftChangeOnce()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("0640") });
+        TListBoxManual* row = race->Rows().front();
+        Focus(row->EditResult(1));
+        Focus(row->EditResult(0));
+        QTest::keyClicks(row->EditResult(0), QStringLiteral("0655"));
+        Focus(row->EditResult(1));
+        QCOMPARE(row->EditResult(0)->text(), QStringLiteral("06.55"));
+        QTest::keyClicks(row->EditResult(1), QStringLiteral("07"));
+        QTest::keyClicks(row->EditResult(1), QStringLiteral("00"));
+        row->Status()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(QTest::qWaitFor([row] { return !row->EditResult(1)->hasFocus(); }, 20000));
+        const int dsq = row->Status()->findText(QStringLiteral("DSQ"));
+        row->Status()->setCurrentIndex(dsq);
+        emit row->Status()->activated(dsq);
+        race->close();
+
+        const QStringList lines = FileTestSupport::AuditLogEntries(AuditLog::FileName(Clock::Now()));
+        const QStringList expected { QStringLiteral("New Result,Shot Put,7,0,DNS,06.40,06.40,"),
+            QStringLiteral("Edit Status,Shot Put,7,DNS,OK,"),
+            QStringLiteral("Edit Result,Shot Put,7,0,OK,06.40,06.55,06.55,"),
+            QStringLiteral("New Result,Shot Put,7,1,OK,07.00,07.00,"),
+            QStringLiteral("Edit Status,Shot Put,7,OK,DSQ,") };
+        QCOMPARE(lines, expected);
+    }
+
+    // A value typed before the member is named is that member's, logged once the member is named.
+    void valueTypedBeforeTheMemberIsLoggedForTheMember()
+    {
+        Open(QStringLiteral("Shot Put"));
+        TListBoxManual* row = race->BlankRow();
+        Focus(row->EditResult(0));
+        QTest::keyClicks(row->EditResult(0), QStringLiteral("0950"));
+        Focus(row->EditID());
+        QTest::keyClicks(row->EditID(), QStringLiteral("7"));
+        Focus(row->EditResult(1));
+        race->close();
+        QCOMPARE(FileTestSupport::AuditLogEntries(AuditLog::FileName(Clock::Now())),
+            QStringList({ "New Result,Shot Put,7,0,DNS,09.50,09.50,", "Edit Status,Shot Put,7,DNS,OK," }));
     }
 
     void uploadRejectedSignInSendsNothing()

@@ -1,8 +1,11 @@
 #include "model/DataForm.h"
 #include "platform/Animation.h"
+#include "platform/Clock.h"
 #include "results/RaceForm.h"
 #include "results/SaveData.h"
+#include "storage/AuditLog.h"
 #include "tests/results/RaceScreenTestData.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -172,6 +175,87 @@ private Q_SLOTS:
         QCOMPARE(stored->comments, eventsShown ? QString() : "3");
         Race->eventsScreenVisible = nullptr;
         Race->closeApplication = nullptr;
+    }
+
+    // The window closed with a value on the keypad keeps it as OK would, for the next start to read.
+    void closingTheWindowKeepsTheValueOnTheKeypad_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("first result") << 0 << "2.75" << 2.75f << "OK";
+        QTest::newRow("third result") << 2 << "8" << 8.0f << "OK";
+    }
+    void closingTheWindowKeepsTheValueOnTheKeypad()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(float, value);
+        QFETCH(QString, status);
+        int quits = 0;
+        Race->eventsScreenVisible = [] { return false; };
+        Race->closeApplication = [&quits] { ++quits; };
+        Race->OpenKeypad(At(1), column);
+        QTest::keyClicks(Race, typed);
+        QVERIFY(Race->close());
+        Race->eventsScreenVisible = nullptr;
+        Race->closeApplication = nullptr;
+        QCOMPARE(quits, 1);
+        const auto stored = Stored("Shot Put", "12", "F").value("m-1");
+        QVERIFY(stored);
+        QCOMPARE(stored->fieldResultFloat(column), value);
+        QCOMPARE(stored->Status(), status);
+        QCOMPARE(stored->Place, 1);
+    }
+
+    // An official who opens a card and taps its first field at once, then enters four results on the
+    // hardware keys, with every animation at its real length: the tap lands on the field the card is
+    // opening to show, and each value goes to its own row.
+    void tapOnAFieldWhileItsCardOpensIsNotLost()
+    {
+        Animation::SetScale(1);
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        TListBoxResults* card = At(0);
+        QVERIFY(!card->FieldsTakeTaps());
+        Tap(card, card->ChevronRect().center().toPoint());
+        // The middle of the first field on the open card, where the official sees it come.
+        const QPoint field(
+            card->width() / 6, (TListBoxResults::CollapsedHeight + TListBoxResults::ExpandedHeight) / 2);
+        Tap(card, field);
+        QVERIFY(Race->KeypadOpen());
+        QCOMPARE(Race->EditRow(), card);
+        QCOMPARE(Race->EditColumn(), 0);
+        for (const char* value : { "5", "6", "7", "8" }) {
+            QTest::keyClicks(Race, QLatin1String(value));
+            QTest::keyClick(Race, Qt::Key_Return);
+        }
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(At(i)->State().result->fieldResultFloat(0), 5.0f + i);
+    }
+
+    // A value kept after the plausibility question sets the row's status; committing the next column does
+    // not write back the status the keypad showed before the answer, nor log that change nobody made.
+    void keptValueIsLoggedOnceAndItsStatusStays()
+    {
+        CardTestData::AddPB(QStringLiteral("Shot Put"), QStringLiteral("8.00"), QStringLiteral("m-1"));
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        Race->OpenKeypad(Row("m-1"), 0);
+        QTest::keyClicks(Race, QStringLiteral("5"));
+        Tap(Child("LabelKeyPadResult2"), QPoint(5, 5));
+        QVERIFY(Race->ConfirmShown());
+        Race->ButtonConfirmEntryClick();
+        QCOMPARE(Row("m-1")->State().Status(), QStringLiteral("OK"));
+        QTest::keyClicks(Race, QStringLiteral("7"));
+        Race->ButtonFinishEditClick();
+
+        QCOMPARE(Row("m-1")->State().Status(), QStringLiteral("OK"));
+        const QString member = Row("m-1")->State().result->membershipNumber;
+        QCOMPARE(FileTestSupport::AuditLogEntries(AuditLog::FileName(Clock::Now())),
+            QStringList({ "New Result,Shot Put," + member + ",0,DNS,05.00,05.00,",
+                "Edit Status,Shot Put," + member + ",DNS,OK,",
+                "New Result,Shot Put," + member + ",1,OK,07.00,07.00," }));
+        QCOMPARE(Stored("Shot Put", "12", "F").value("m-1")->Status(), QStringLiteral("OK"));
     }
 
     // The file written after an entry holds that entry's badges, not the previous entry's.

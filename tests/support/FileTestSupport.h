@@ -24,6 +24,16 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The present day's audit log, one entry a line, without its time stamp.
+inline QStringList AuditLogEntries(const QString& logFile)
+{
+    QStringList entries;
+    for (const QByteArray& line : ReadBytes(logFile).split('\n'))
+        if (!line.trimmed().isEmpty())
+            entries << QString::fromLocal8Bit(line.trimmed()).section(QLatin1Char(','), 1);
+    return entries;
+}
+
 // A golden file of tests/fixtures.
 inline QByteArray Fixture(const QString& name)
 {
