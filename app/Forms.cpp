@@ -18,6 +18,7 @@ void CreateForms()
     Statistics = new TStatistics;
     ScreenNavigation::Connect(
         { [] { Main->show(); }, [] { Events->show(); }, [] { return static_cast<QWidget*>(Splash); } });
+    ScreenNavigation::ShareOnePlace({ Main, Events, Race, RaceManual, QXLog });
 }
 
 namespace {

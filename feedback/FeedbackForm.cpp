@@ -2,6 +2,8 @@
 
 #include "model/ui/UtilitiesUi.h"
 #include "platform/VirtualKeyboard.h"
+#include "widgets/ModalPanel.h"
+#include "widgets/ScreenNavigation.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -91,7 +93,8 @@ TFeedback::TFeedback(QWidget* parent)
 #if defined(Q_OS_WIN)
     setWindowFlag(Qt::FramelessWindowHint);
 #endif
-    resize(480, 720);
+    ownWindowFlags = windowFlags();
+    resize(FormSize);
     setAutoFillBackground(true);
     QPalette fill = palette();
     fill.setColor(QPalette::Window, QColor(0xBE, 0xE0, 0xEA));
@@ -172,6 +175,15 @@ void TFeedback::ShowForm()
     setWindowModality(Qt::ApplicationModal);
     VirtualKeyboard::Listen({ [this](const QRect& bounds) { FormVirtualKeyboardShown(bounds); },
         [this] { FormVirtualKeyboardHidden(); } });
+    // Over the screen in view, dimmed behind the form; with no screen shown, a window of its own.
+    if (QWidget* screen = ScreenNavigation::CurrentScreen()) {
+        ModalPanel::Show(this, screen, FormSize);
+        return;
+    }
+    if (!isWindow()) {
+        setParent(nullptr, ownWindowFlags);
+        resize(FormSize);
+    }
     show();
     raise();
     activateWindow();

@@ -11,13 +11,14 @@ class QPushButton;
 class QTimer;
 
 // The feedback form: a thumbs-up or thumbs-down rating and an optional comment. The rules are
-// FeedbackState's; the form renders them. Shown modally on the desktop, without blocking its caller.
+// FeedbackState's; the form renders them. Shown modally on the desktop, without blocking its caller: as a
+// panel over the dimmed screen in view, or as its own window when no screen is shown.
 class TFeedback : public QWidget {
     Q_OBJECT
 public:
     explicit TFeedback(QWidget* parent = nullptr);
 
-    // Resets the form and shows it (application-modal).
+    // Resets the form and shows it (modal).
     void ShowForm();
     void FormShow();
     void FormResize();
@@ -53,6 +54,9 @@ protected:
 private:
     void ShowRating();
     void SetPageShift(int shift);
+
+    static constexpr QSize FormSize { 480, 720 };
+    Qt::WindowFlags ownWindowFlags;
 
     FeedbackState state;
     QGraphicsOpacityEffect* thumbsUpOpacity = nullptr;

@@ -198,6 +198,15 @@ QString CardState::FieldText(int slot) const
     return slot >= 0 && slot < SlotCount ? fieldTexts[slot] : QString();
 }
 
+QString CardState::ShownFieldText(int slot) const
+{
+    const QString text = FieldText(slot);
+    if (slot == pendingSlot || text.isEmpty() || text == NoThrow || text == NoJump || !eventData)
+        return text;
+    const float value = ParseResultValue(text, eventData->unitOfMeasure);
+    return IsValidValue(value) || IsFoulValue(value) ? text : QString();
+}
+
 int CardState::StatusTag(int slot) const
 {
     return slot >= 0 && slot < SlotCount ? statusTags[slot] : 0;

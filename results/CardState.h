@@ -107,6 +107,9 @@ public:
     void ConfirmResult(bool keep);
     void UpdateFieldOverall();
     QString FieldText(int slot) const;
+    // The slot as the official reads it: a slot that holds no result (nobody entered one, or a question
+    // was declined) shows empty instead of a zero that reads as a recorded mark.
+    QString ShownFieldText(int slot) const;
     int StatusTag(int slot) const;
     QString OverallText() const { return overallText; }
     // The slot whose proposed value waits for the plausibility answer, -1 when none.

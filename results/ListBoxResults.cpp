@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
+#include <cmath>
+#include <numbers>
 
 namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
@@ -22,6 +24,10 @@ const QColor RowGrey(0xF3, 0xF3, 0xF3);
 constexpr int DefaultDuration = 200; // the expansion, chevron and swipe have no duration of their own
 constexpr qreal TitleY = 60;
 constexpr qreal RowY = 80;
+// The row under the title bar is 30 px high: its taps reach 10 px up into the bar, so a finger has 40.
+constexpr qreal TapRowY = RowY - 10;
+constexpr qreal MinTap = 40;
+const QColor Silver(0xC0, 0xC0, 0xC0);
 
 struct Fonts {
     QFont base, idName, bold, pb, comment, value;
@@ -315,6 +321,78 @@ QRectF TListBoxResults::FieldRect(int slot) const
     return rect.height() > 0 ? rect : QRectF();
 }
 
+QRectF TListBoxResults::NominateTapRect() const
+{
+    return { width() - 55.0, 0, 55, MinTap };
+}
+
+// The portrait and the chevron under it both turn the card open or shut: one area for both.
+QRectF TListBoxResults::ToggleTapRect() const
+{
+    return { 0, 0, 60, TapRowY + 8 };
+}
+
+QRectF TListBoxResults::CommentTapRect() const
+{
+    const QRectF text = CommentRect();
+    const qreal h = std::max(text.height(), MinTap);
+    const qreal top = std::min(text.center().y() - h / 2, TapRowY - h);
+    return { text.x(), top, std::max(text.width(), MinTap), h };
+}
+
+QRectF TListBoxResults::OverallTapRect() const
+{
+    return { 0, TapRowY, width() / 3.0, CollapsedHeight - TapRowY };
+}
+
+QRectF TListBoxResults::CRTapRect() const
+{
+    const QPointF centre = QRectF(BadgeHome(CardBadge::CR), QSizeF(25, 25)).center();
+    return { centre.x() - MinTap / 2, centre.y() - MinTap / 2, MinTap, MinTap };
+}
+
+QRectF TListBoxResults::StatusAttemptRect(int k) const
+{
+    const qreal w = width() / 3.0;
+    return { 2 * w + k * w / 3, TapRowY, w / 3, CollapsedHeight - TapRowY };
+}
+
+QRectF TListBoxResults::FieldCellRect(int slot) const
+{
+    if (height() <= CollapsedHeight)
+        return {};
+    const qreal w = width() / 3.0;
+    return { slot * w, qreal(CollapsedHeight), w, qreal(height() - CollapsedHeight) };
+}
+
+QList<QRect> TListBoxResults::TapAreas() const
+{
+    QList<QRectF> areas { NominateTapRect() };
+    if (!ResultsShown()) {
+        areas << PortraitRect();
+    } else {
+        areas << (state.canEdit ? ToggleTapRect() : PortraitRect()) << CommentTapRect();
+        if (state.CRVisible())
+            areas << CRTapRect();
+        if (!state.AttemptMode())
+            areas << OverallTapRect();
+        for (int k = 0; k < CardState::SlotCount; ++k) {
+            if (!SlotShown(k))
+                continue;
+            // In attempt mode only an open or marked attempt changes anything when tapped.
+            const bool counts = !state.AttemptMode() || state.HJTag(k) >= 0;
+            if (state.AttemptMode() && counts)
+                areas << StatusAttemptRect(k);
+            if (FieldsTakeTaps() && counts)
+                areas << FieldCellRect(k);
+        }
+    }
+    QList<QRect> rounded;
+    for (const QRectF& area : std::as_const(areas))
+        rounded << area.toRect();
+    return rounded;
+}
+
 QPointF TListBoxResults::BadgeHome(CardBadge badge) const
 {
     const qreal pbX = width() - 30.0;
@@ -576,12 +654,30 @@ void TListBoxResults::PopIcon(int icon, int fromCode)
 
 void TListBoxResults::DrawIcon(QPainter& painter, int icon, QPointF centre) const
 {
-    const QPixmap picture = Icon(ShownIconCode(icon), 30);
+    const int code = ShownIconCode(icon);
     const qreal size = IconSize(icon);
-    if (picture.isNull() || size <= 0)
+    if (size <= 0)
         return;
-    painter.drawPixmap(
-        QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), picture, picture.rect());
+    const QRectF place(centre.x() - size / 2, centre.y() - size / 2, size, size);
+    // An attempt not yet jumped, or not open yet, still shows where it is.
+    if (icon != CardState::OverallIcon && code <= 0) {
+        DrawEmptyMark(painter, place, code == 0);
+        return;
+    }
+    const QPixmap picture = Icon(code, 30);
+    if (!picture.isNull())
+        painter.drawPixmap(place, picture, picture.rect());
+}
+
+// An open attempt is a dark blue ring to tap; one that opens only after a failure is a dashed silver one.
+void TListBoxResults::DrawEmptyMark(QPainter& painter, const QRectF& rect, bool open)
+{
+    painter.save();
+    const qreal pen = rect.width() >= 20 ? 2 : 1.5;
+    painter.setPen(QPen(open ? DarkBlue : Silver, pen, open ? Qt::SolidLine : Qt::DashLine));
+    painter.setBrush(open ? QBrush(LightBlue) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(rect.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
+    painter.restore();
 }
 
 void TListBoxResults::BadgeShown(CardBadge badge)
@@ -594,8 +690,8 @@ void TListBoxResults::BadgeHidden(CardBadge badge)
     PopBadge(badge, 2);
 }
 
-// Phase 0: the badge pops up large above the title bar; 1: it settles at rest at 25 x 25; 2: it shrinks
-// into the middle of its lower edge and is gone.
+// Phase 0: the badge rises out of the title bar to 25 x 25; 1: it gives one small beat; 2: it shrinks into
+// the middle of its lower edge and is gone.
 void TListBoxResults::PopBadge(CardBadge badge, int phase)
 {
     BadgeMotion& motion = Motion(badge);
@@ -604,14 +700,20 @@ void TListBoxResults::PopBadge(CardBadge badge, int phase)
     BadgeOverlay* overlay = BadgeOverlay::On(OverlayParent());
     overlay->Add(this);
     QPointer<BadgeOverlay> overlayGuard(overlay);
-    auto step = [this, &motion, phase, overlayGuard](qreal t) {
+    auto step = [this, &motion, phase, overlayGuard](qreal eased) {
+        // The hide's curve swings back below 0 first: held, so the badge never grows past its place.
+        const qreal t = std::clamp(eased, 0.0, 1.0);
+        // Every phase stays inside the badge's own 25 x 25 place: beside it are the arrow and the other
+        // badge.
         switch (phase) {
         case 0:
-            motion.rect = QRectF(12 - 30 * t, 25 - 60 * t, 60 * t, 60 * t);
+            motion.rect = QRectF(12.5 * (1 - t), 25 * (1 - t), 25 * t, 25 * t);
             break;
-        case 1:
-            motion.rect = QRectF(-18 + 18 * t, -35 + 35 * t, 60 - 35 * t, 60 - 35 * t);
+        case 1: {
+            const qreal side = 25 - 5 * std::sin(std::numbers::pi * t);
+            motion.rect = QRectF((25 - side) / 2, (25 - side) / 2, side, side);
             break;
+        }
         default:
             motion.rect = QRectF(12.5 * t, 25 * t, 25 * (1 - t), 25 * (1 - t));
             break;
@@ -634,7 +736,7 @@ void TListBoxResults::PopBadge(CardBadge badge, int phase)
     };
     const int duration = phase == 2 ? 300 : 500;
     const QEasingCurve curve = phase == 0 ? QEasingCurve::OutQuint
-        : phase == 1                      ? QEasingCurve::InQuint
+        : phase == 1                      ? QEasingCurve::InOutSine
                                           : QEasingCurve::InBack;
     motion.animation = Animate::Tween(this, 0, 1, duration, curve, step, done);
 }
@@ -723,6 +825,10 @@ void TListBoxResults::paintEvent(QPaintEvent*)
     for (int k = 0; k < CardState::SlotCount; ++k) {
         if (!SlotShown(k))
             continue;
+        if (state.AttemptMode() && state.HJTag(k) <= 0) {
+            DrawEmptyMark(p, StatusIconRect(k), state.HJTag(k) == 0);
+            continue;
+        }
         const QPixmap icon = Icon(state.StatusTag(k), 15);
         if (!icon.isNull())
             p.drawPixmap(StatusIconRect(k), icon, icon.rect());
@@ -759,7 +865,7 @@ void TListBoxResults::paintEvent(QPaintEvent*)
             DrawIcon(p, slot, QPointF(cellX + w / 2, CollapsedHeight + 27.5));
         } else {
             p.drawText(QRectF(cellX + 10, CollapsedHeight + 16.5, w - 20, 22), Qt::AlignCenter,
-                state.FieldText(slot));
+                state.ShownFieldText(slot));
         }
     }
 }
@@ -790,7 +896,13 @@ void TListBoxResults::Tap(QPointF at)
                 running->setCurrentTime(running->duration());
     }
     const QPointF p(at.x() - swipeX, at.y() / (scaleY > 0 ? scaleY : 1));
-    if (NominateRect().contains(p)) {
+    // The trophy's area reaches into the arrow's: where they meet, the trophy wins, so confirming a record
+    // never denominates the competitor.
+    if (ResultsShown() && state.CRVisible() && CRTapRect().contains(p)) {
+        CRClick();
+        return;
+    }
+    if (NominateTapRect().contains(p)) {
         NominateClick();
         return;
     }
@@ -800,31 +912,27 @@ void TListBoxResults::Tap(QPointF at)
     }
     if (!ResultsShown())
         return;
-    if (state.CRVisible() && BadgeRect(CardBadge::CR).contains(p)) {
-        CRClick();
-        return;
-    }
-    if (state.canEdit && ChevronRect().contains(p)) {
+    if (state.canEdit && ToggleTapRect().contains(p)) {
         Toggle();
         return;
     }
-    if (CommentRect().contains(p)) {
+    if (CommentTapRect().contains(p)) {
         state.CommentTapped();
         return;
     }
-    if (OverallRect().contains(p)) {
+    if (OverallTapRect().contains(p)) {
         state.OverallTapped();
         return;
     }
     if (state.AttemptMode())
         for (int k = 0; k < CardState::SlotCount; ++k)
-            if (StatusIconRect(k).contains(p) || (FieldsTakeTaps() && FieldRect(k).contains(p))) {
+            if (StatusAttemptRect(k).contains(p) || (FieldsTakeTaps() && FieldCellRect(k).contains(p))) {
                 state.AttemptClick(k);
                 return;
             }
     if (FieldsTakeTaps() && !state.AttemptMode())
         for (int slot = 0; slot < CardState::SlotCount; ++slot)
-            if (SlotShown(slot) && FieldRect(slot).contains(p)) {
+            if (SlotShown(slot) && FieldCellRect(slot).contains(p)) {
                 state.FieldTapped(slot);
                 return;
             }

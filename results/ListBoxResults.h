@@ -1,5 +1,6 @@
 #pragma once
 #include "results/CardState.h"
+#include "widgets/TapAreas.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -16,7 +17,7 @@ class QVariantAnimation;
 // holding a widget per label, so that a screen of a few hundred cards stays light; taps are hit-tested
 // against the same rectangles. The rules live in CardState (`State()`); badge pops are drawn on an overlay
 // of the host's screen so they can grow past the card's edge.
-class TListBoxResults : public QWidget, public CardView {
+class TListBoxResults : public QWidget, public CardView, public TapAreaSource {
     Q_OBJECT
 public:
     static constexpr int CollapsedHeight = 110;
@@ -91,6 +92,18 @@ public:
     QRectF StatusIconRect(int k) const;
     QRectF FieldRect(int slot) const;
     QRectF BadgeRect(CardBadge badge) const;
+    // Where a finger lands on the painted controls: each at least 40 px each way on a card of a phone's
+    // width, reaching past the small picture it belongs to.
+    QRectF NominateTapRect() const;
+    QRectF ToggleTapRect() const;
+    QRectF CommentTapRect() const;
+    QRectF OverallTapRect() const;
+    QRectF CRTapRect() const;
+    // Attempt k's mark in the status column (attempt mode) and the whole cell of slot k in the expanded row
+    // (empty while collapsed).
+    QRectF StatusAttemptRect(int k) const;
+    QRectF FieldCellRect(int slot) const;
+    QList<QRect> TapAreas() const override;
     // Whether the slot's label or icon is shown at all (a running or simple high-jump card uses slot 1).
     bool SlotShown(int slot) const;
     // The badge is drawn on the screen's overlay while it pops or hides.
@@ -164,6 +177,7 @@ private:
     const IconMotion& IconState(int icon) const { return iconMotions[static_cast<std::size_t>(icon + 1)]; }
     static qreal FullIconSize(int icon) { return icon == CardState::OverallIcon ? 15 : 30; }
     void DrawIcon(QPainter& painter, int icon, QPointF centre) const;
+    static void DrawEmptyMark(QPainter& painter, const QRectF& rect, bool open);
 
     std::array<IconMotion, 1 + CardState::SlotCount> iconMotions;
     BadgeMotion pbMotion;

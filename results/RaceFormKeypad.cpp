@@ -188,7 +188,7 @@ void TRace::OpenKeypad(TListBoxResults* row, int column)
     resultLabels[0]->setVisible(!single);
     resultLabels[2]->setVisible(!single);
     for (int i = 0; i < 3; ++i)
-        resultLabels[i]->setText(s.result->fieldResult(i));
+        resultLabels[i]->setText(s.ShownFieldText(i));
     labelComments->setText(s.result->comments.isEmpty() ? QStringLiteral("Order#") : s.result->comments);
     buttonStatus->show();
     buttonNo->show();

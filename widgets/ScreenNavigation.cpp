@@ -1,11 +1,21 @@
 #include "widgets/ScreenNavigation.h"
 
+#include "widgets/ScreenPlace.h"
+
+#include <memory>
+
 namespace ScreenNavigation {
 namespace {
 Hooks& Current()
 {
     static Hooks hooks;
     return hooks;
+}
+
+std::unique_ptr<ScreenPlace>& Place()
+{
+    static std::unique_ptr<ScreenPlace> place;
+    return place;
 }
 } // namespace
 
@@ -17,6 +27,19 @@ void Connect(Hooks hooks)
 void Disconnect()
 {
     Current() = Hooks {};
+    Place().reset();
+}
+
+void ShareOnePlace(const QList<QWidget*>& screens)
+{
+    Place() = std::make_unique<ScreenPlace>();
+    for (QWidget* screen : screens)
+        Place()->Add(screen);
+}
+
+QWidget* CurrentScreen()
+{
+    return Place() ? Place()->Current() : nullptr;
 }
 
 void ShowLogin()

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <functional>
 
 class QWidget;
@@ -19,4 +20,9 @@ void ShowLogin();
 void ShowEvents();
 // The splash, which stays alive behind the screens; null before the forms exist or once they are gone.
 QWidget* Splash();
+
+// The screens replace each other in one place (ScreenPlace) until Disconnect.
+void ShareOnePlace(const QList<QWidget*>& screens);
+// The screen in view, which a panel is shown over; null when none is visible.
+QWidget* CurrentScreen();
 } // namespace ScreenNavigation

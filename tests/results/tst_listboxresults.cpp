@@ -321,6 +321,166 @@ private Q_SLOTS:
         QCOMPARE(card->BadgeRect(CardBadge::CR), QRectF(240, 35, 25, 25));
     }
 
+    // A card at a phone's width: the list fills a 420 px screen less its scroll bar.
+    TListBoxResults* WideCard(const QString& event, const t_result* stored = nullptr)
+    {
+        screen->resize(420, 600);
+        list->setGeometry(0, 0, 405, 600);
+        auto* card = Card(event, stored);
+        card->resize(405, card->height());
+        return card;
+    }
+
+    static int MarkedPixels(TListBoxResults* card, const QRectF& where)
+    {
+        const QImage image = card->grab().toImage();
+        const QColor stripe = card->StripeColour();
+        int marked = 0;
+        const QRect r = where.toRect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                marked += image.pixelColor(x, y) != stripe && image.pixelColor(x, y) != Qt::white;
+        return marked;
+    }
+
+    // Each open attempt of the current height is drawn, and a tap anywhere on its 40 x 40 area counts: in
+    // the status column of the collapsed card (the bottom of the title bar and the row under it) and in the
+    // whole cell of the expanded row.
+    void attemptMarksShowAndTakeATapAnywhereOnTheirArea_data()
+    {
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<QString>("corner");
+        QTest::newRow("status column, top left") << false << "top left";
+        QTest::newRow("status column, bottom right") << false << "bottom right";
+        QTest::newRow("expanded cell, top left") << true << "top left";
+        QTest::newRow("expanded cell, bottom right") << true << "bottom right";
+    }
+    void attemptMarksShowAndTakeATapAnywhereOnTheirArea()
+    {
+        QFETCH(bool, expanded);
+        QFETCH(QString, corner);
+        auto* card = WideCard(QStringLiteral("High Jump"));
+        card->SetExpanded(expanded, false);
+        const qreal w = card->width() / 3.0;
+        // Attempt 1's place: a third of the status column from 10 px above the row, or the row's cell.
+        const QRectF area = expanded ? QRectF(0, 110, w, 55) : QRectF(2 * w, 70, w / 3, 40);
+        const QRect tapArea = [&] {
+            for (const QRect& r : card->TapAreas())
+                if (r.contains(area.center().toPoint()))
+                    return r;
+            return QRect();
+        }();
+        QVERIFY(tapArea.width() >= 40 && tapArea.height() >= 40);
+        // The open attempt is drawn; the two closed ones too, fainter; in the collapsed card as in the row.
+        const QRectF mark = expanded ? QRectF(w / 2 - 15, 110 + 12.5, 30, 30) : card->StatusIconRect(0);
+        QVERIFY(MarkedPixels(card, mark) > 10);
+        const QPoint at = corner == QLatin1String("top left") ? tapArea.topLeft() + QPoint(2, 2)
+                                                              : tapArea.bottomRight() - QPoint(2, 2);
+        QTest::mouseClick(card, Qt::LeftButton, {}, at);
+        QCOMPARE(card->State().HJTag(0), 1);
+        QCOMPARE(host.placings, 1);
+    }
+
+    // Only attempts that a tap changes are reported as tap areas; every area is at least 40 px each way.
+    void cardReportsItsTapAreas()
+    {
+        AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"));
+        AddCR(QStringLiteral("Shot Put"), QStringLiteral("5.20"));
+        auto* field = WideCard(QStringLiteral("Shot Put"));
+        field->State().SetFieldResult(QStringLiteral("5.30"), 0);
+        field->SetExpanded(true, false);
+        for (const QRect& r : field->TapAreas())
+            QVERIFY2(r.width() >= 40 && r.height() >= 40,
+                qPrintable(
+                    QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        // Field card: arrow, toggle, comment, trophy, overall and three cells.
+        QCOMPARE(field->TapAreas().size(), 8);
+        auto* jump = WideCard(QStringLiteral("High Jump"));
+        // Arrow, toggle, comment and attempt 1 in the status column; attempts 2 and 3 are closed.
+        QCOMPARE(jump->TapAreas().size(), 4);
+        // The trophy's area meets the arrow's: a tap there confirms the record and keeps the competitor.
+        field->SwipeRightCallBack = [](TListBoxResults*) { QFAIL("denominated"); };
+        const QRectF overlap = field->CRTapRect().intersected(field->NominateTapRect());
+        QVERIFY(!overlap.isEmpty());
+        QTest::mouseClick(field, Qt::LeftButton, {}, overlap.center().toPoint());
+        QCOMPARE(field->State().isCR(), QStringLiteral("YES"));
+        QVERIFY(field->canEdit());
+    }
+
+    // With the animations at their real length the badges rise, beat and shrink inside their 25 x 25
+    // places, never over the arrow beside them.
+    void badgesStayInTheirPlaceThroughoutTheAnimation()
+    {
+        Animation::SetScale(1);
+        AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"));
+        AddCR(QStringLiteral("Shot Put"), QStringLiteral("5.20"));
+        auto* card = WideCard(QStringLiteral("Shot Put"));
+        // Allowing for rounding in the last digit.
+        const QRectF pbPlace = QRectF(card->width() - 30, 35, 25, 25).adjusted(-0.01, -0.01, 0.01, 0.01);
+        const QRectF crPlace = QRectF(card->width() - 60, 35, 25, 25).adjusted(-0.01, -0.01, 0.01, 0.01);
+        QList<QRectF> outside;
+        int frames = 0;
+        auto settled = [&] {
+            ++frames;
+            for (CardBadge badge : { CardBadge::PB, CardBadge::CR }) {
+                const QRectF rect = card->BadgeRect(badge);
+                if (!(badge == CardBadge::PB ? pbPlace : crPlace).contains(rect)
+                    || rect.intersects(card->NominateRect()))
+                    outside << rect;
+            }
+            return !card->BadgeMoving(CardBadge::PB) && !card->BadgeMoving(CardBadge::CR);
+        };
+        card->State().SetFieldResult(QStringLiteral("5.30"), 0);
+        QVERIFY(card->BadgeMoving(CardBadge::PB));
+        QVERIFY(QTest::qWaitFor(settled, 20000));
+        card->State().SetFieldResult(QStringLiteral("4.00"), 0);
+        QVERIFY(card->BadgeMoving(CardBadge::PB));
+        QVERIFY(QTest::qWaitFor(settled, 20000));
+        Animation::SetScale(0);
+        QVERIFY(frames > 10);
+        QCOMPARE(outside, QList<QRectF>());
+    }
+
+    // A slot that holds no result shows empty; a foul and a value show as entered.
+    void slotWithoutAResultShowsEmpty_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("declined");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("committed with nothing typed") << "Shot Put"
+                                                      << "" << false << "";
+        QTest::newRow("zero typed") << "Shot Put"
+                                    << "0" << false << "";
+        QTest::newRow("time with nothing typed") << "800m"
+                                                 << "" << false << "";
+        QTest::newRow("question declined") << "Shot Put"
+                                           << "9.10" << true << "";
+        QTest::newRow("foul") << "Shot Put"
+                              << "No Throw" << false << "No Throw";
+        QTest::newRow("value") << "Shot Put"
+                               << "5.30" << false << "05.30";
+    }
+    void slotWithoutAResultShowsEmpty()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, typed);
+        QFETCH(bool, declined);
+        QFETCH(QString, shown);
+        AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"));
+        auto* card = Card(event);
+        const int slot = event == QLatin1String("800m") ? 1 : 0;
+        card->State().SetFieldResult(typed, slot);
+        if (declined) {
+            QCOMPARE(card->State().ShownFieldText(slot), QStringLiteral("09.10"));
+            host.answer(false);
+        }
+        QCOMPARE(card->State().ShownFieldText(slot), shown);
+        // Stored as the files have always held it.
+        if (shown.isEmpty())
+            QVERIFY(!card->State().result->fieldResult(slot).isEmpty());
+    }
+
     // Not a check of behaviour: the picture of three cards that is looked at before the work is done.
     void screenshotOfThreeCards()
     {

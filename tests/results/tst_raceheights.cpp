@@ -255,6 +255,29 @@ private Q_SLOTS:
         QCOMPARE(selector->ValueText(), QStringLiteral("2.90m"));
     }
 
+    // Not a check: the attempt marks of cards at a height, collapsed and opened, and a badge at rest, at
+    // both sizes; written when ARDENTA_SCREENSHOTS names a folder.
+    void screenshotsOfTheAttemptMarks()
+    {
+        const QString folder = qEnvironmentVariable("ARDENTA_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("ARDENTA_SCREENSHOTS not set");
+        CardTestData::AddPB(QStringLiteral("High Jump"), QStringLiteral("1.10"), QStringLiteral("m-1"));
+        QVERIFY(Open());
+        Choose(1.20);
+        Tap("m-0", { 0, 0 });
+        Tap("m-1", { 0 });
+        Row("m-1")->SetExpanded(true, false);
+        Row("m-2")->SetExpanded(true, false);
+        for (const QSize size : { QSize(420, 800), QSize(1000, 740) }) {
+            Race->resize(size);
+            Race->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Race));
+            QVERIFY(Race->grab().save(
+                QStringLiteral("%1/%2x%3-attempts.png").arg(folder).arg(size.width()).arg(size.height())));
+        }
+    }
+
     // Not a check of behaviour: the pictures of the heights bar, cards at a height and the selector.
     void screenshots()
     {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QtTest>
@@ -112,6 +113,48 @@ private Q_SLOTS:
         QCOMPARE(At(0)->State().result->fieldResultFloat(0), committed ? 8.0f : 0.0f);
         if (open && !committed)
             QCOMPARE(Race->EditText(), typed);
+    }
+
+    // Next then Cancel: the value typed stays on its row, and the row that Next opened shows its empty
+    // slots empty, on the card and on the keypad, instead of zeros nobody entered.
+    void nextThenCancelShowsNoValueNobodyEntered()
+    {
+        Race->OpenKeypad(At(0), 0);
+        for (QLabel* label :
+            Race->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^LabelKeyPadResult"))))
+            QCOMPARE(label->text(), QString());
+        QTest::keyClicks(Race, QStringLiteral("1.05"));
+        Race->ButtonNextClick();
+        Race->ButtonCancelEditClick();
+        QVERIFY(!Race->KeypadOpen());
+        QCOMPARE(At(1)->height(), TListBoxResults::ExpandedHeight);
+        QCOMPARE(At(0)->State().ShownFieldText(0), QStringLiteral("01.05"));
+        for (int slot = 0; slot < 3; ++slot) {
+            QCOMPARE(At(1)->State().ShownFieldText(slot), QString());
+            if (slot > 0)
+                QCOMPARE(At(0)->State().ShownFieldText(slot), QString());
+        }
+    }
+
+    // Not a check: the screen after Next then Cancel, at both sizes, written when ARDENTA_SCREENSHOTS names a
+    // folder.
+    void screenshotsAfterNextThenCancel()
+    {
+        const QString folder = qEnvironmentVariable("ARDENTA_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("ARDENTA_SCREENSHOTS not set");
+        for (const QSize size : { QSize(420, 800), QSize(1000, 740) }) {
+            Race->resize(size);
+            Race->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Race));
+            Race->OpenKeypad(At(0), 0);
+            QTest::keyClicks(Race, QStringLiteral("1.05"));
+            Race->ButtonNextClick();
+            Race->ButtonCancelEditClick();
+            QVERIFY(Race->grab().save(
+                QStringLiteral("%1/%2x%3-next-cancel.png").arg(folder).arg(size.width()).arg(size.height())));
+            At(1)->SetExpanded(false, false);
+        }
     }
 
     // A window-system show is no opening: the rows, the open keypad and a live comment all stay.
