@@ -136,8 +136,10 @@ public:
     bool SavePBs(ProgressTarget* progress = nullptr);
     bool SaveUserData(ProgressTarget* progress = nullptr);
     bool SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
-    // Reloads the day's entry file, merges the staging list eventResultDownloadList into it by key and
-    // saves it: entries changed in memory but not staged keep what the file held.
+    // Makes the day's entry list the file's content again, merges the staging list eventResultDownloadList
+    // into it by key and saves it: entries changed in memory but not staged keep what the file held. The
+    // file as the program last read or wrote it stands in for the reload while the file is unchanged, and
+    // the file is written only when the merge changed what it would hold.
     bool SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
     bool SaveHardwareInfo(const t_hardware_info* record);
 
@@ -239,14 +241,25 @@ private:
     // The day's entry file as last read or written, with records of its own as parsed from it: a reload of
     // an unchanged file copies them instead of parsing, and a save that would write the same text again
     // leaves the file alone.
+    // A file's size and modification time: a write by anyone changes one of them.
+    struct FileStampData {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        bool operator==(const FileStampData&) const = default;
+    };
+    static FileStampData FileStamp(const QString& path);
     struct DayEntryFile {
         QString path;
         QByteArray text;
         RecordList<t_event_result_guids> entries;
         // Known: the text is exactly what saving `entries` writes.
         std::optional<bool> asSaved;
+        FileStampData stamp;
     };
     std::optional<DayEntryFile> dayEntryFile;
+    bool DayEntryFileCurrent(const QString& path) const;
+    // Makes the day's entry list hold what the file holds, keeping every record that already does.
+    void MatchDayEntries();
 };
 
 extern TQXFile* QXFile;

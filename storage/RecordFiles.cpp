@@ -176,6 +176,8 @@ std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, co
         if (auto record = parse(RecordFormat::NextLine(rest)))
             list.Add(std::move(record));
     }
+    // Built where the load runs, so that the first look-up after it costs nothing.
+    list.IndexKeys();
     return list;
 }
 
@@ -190,26 +192,51 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
     return ParseList<T>(file, buffer, tag, thread, progress, label, parse);
 }
 
+// A record of its own holding what the file keeps of the record.
+template <class T> std::shared_ptr<T> WrittenOnly(const T& record, std::span<const Key<T>> keys)
+{
+    auto written = std::make_shared<T>();
+    for (const Key<T>& k : keys) {
+        if (k.text)
+            (*written).*k.text = record.*k.text;
+        else
+            (*written).*k.flag = record.*k.flag;
+    }
+    return written;
+}
+
 // Records of their own under the same keys holding what the file keeps of each: what parsing the list's
 // own text gives.
 template <class T> RecordList<T> WrittenCopy(const RecordList<T>& list, std::span<const Key<T>> keys)
 {
     RecordList<T> copy;
     copy.Reserve(std::size_t(list.Count()));
-    for (const auto& [key, record] : list) {
-        std::shared_ptr<T> written;
-        if (record) {
-            written = std::make_shared<T>();
-            for (const Key<T>& k : keys) {
-                if (k.text)
-                    (*written).*k.text = (*record).*k.text;
-                else
-                    (*written).*k.flag = (*record).*k.flag;
-            }
-        }
-        copy.Add(key, std::move(written));
-    }
+    for (const auto& [key, record] : list)
+        copy.Add(key, record ? WrittenOnly(*record, keys) : nullptr);
     return copy;
+}
+
+// What reading the entry's line back gives (line breaks written as spaces, characters the code page lacks).
+std::shared_ptr<t_event_result_guids> ReadBack(const t_event_result_guids& entry)
+{
+    return TQXFile::ParseEventResultGUIDs(TQXFile::FormatEventResultGUIDs(&entry));
+}
+
+// Whether the entry holds exactly what reading the file gives for it: the written fields, and nothing in
+// the fields the file does not keep.
+bool HoldsWhatIsWritten(const t_event_result_guids* entry, const t_event_result_guids* written)
+{
+    if (!entry || !written)
+        return entry == written;
+    if (entry->nominationSet != written->nominationSet)
+        return false;
+    for (const Key<t_event_result_guids>& k : eventResultKeys)
+        if (k.text ? entry->*k.text != written->*k.text : entry->*k.flag != written->*k.flag)
+            return false;
+    for (const RecordField<t_event_result_guids>& f : t_event_result_guids::Fields())
+        if (entry->*f.field != written->*f.field)
+            return false;
+    return true;
 }
 
 // The portrait flag reads true only while the portrait file is there.
@@ -446,11 +473,20 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
 {
     if (!HasUserContext())
         return true;
-    LoadEventResultGUIDs(day);
+    const QString path = GetEventResultGUIDFileName(day);
+    // The list becomes the file's content: from what the program last read or wrote, when the file has not
+    // changed since, else from the disk.
+    if (DayEntryFileCurrent(path))
+        MatchDayEntries();
+    else
+        LoadEventResultGUIDs(day);
+    DayEntryFile* image = dayEntryFile && dayEntryFile->path == path ? &*dayEntryFile : nullptr;
+
     // Staged entries replace the day's entry of the same key (case ignored, first match), which keeps its
     // key text; new ones go at the end.
     RecordList<t_event_result_guids>& entries = QXData->eventResultList;
-    bool changed = false;
+    const int before = entries.Count();
+    std::vector<int> rewritten;
     for (const auto& staged : QXData->eventResultDownloadList) {
         if (!staged.second)
             continue;
@@ -458,38 +494,49 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
         const int found = entries.IndexOf(key);
         if (found < 0) {
             entries.Add(key, staged.second);
-            changed = true;
             continue;
         }
         const auto& held = entries.At(found);
-        changed = changed || !held
-            || FormatEventResultGUIDs(held.get()) != FormatEventResultGUIDs(staged.second.get());
+        if (held == staged.second)
+            continue;
+        if (!held || FormatEventResultGUIDs(held.get()) != FormatEventResultGUIDs(staged.second.get()))
+            rewritten.push_back(found);
         entries.SetRecord(found, staged.second);
     }
+    const bool changed = !rewritten.empty() || entries.Count() != before;
 
-    const QString path = GetEventResultGUIDFileName(day);
     const auto append = Appender<t_event_result_guids>(eventResultKeys, eventResultEnd);
     const QString label = QStringLiteral("Saving event result file");
-    DayEntryFile* known = dayEntryFile && dayEntryFile->path == path ? &*dayEntryFile : nullptr;
-    if (known && !changed && !progress) {
-        if (!known->asSaved)
-            known->asSaved
-                = ListText(*this, eventResultTag, known->entries, nullptr, label, append) == known->text;
+    if (image && !changed && !progress) {
+        if (!image->asSaved)
+            image->asSaved
+                = ListText(*this, eventResultTag, image->entries, nullptr, label, append) == image->text;
         // The file already holds what this save would write.
-        if (*known->asSaved)
+        if (*image->asSaved)
             return true;
     }
     QByteArray text = ListText(*this, eventResultTag, entries, progress, label, append);
     QString error;
-    if (!WriteFile(path, text, &error)) {
-        dayEntryFile.reset();
+    // A failed write leaves the file as it was, and so the picture of it.
+    if (!WriteFile(path, text, &error))
         return Failed(error);
+    if (!image) {
+        // What a reload gives is what the text reads as, which may differ from the list (line breaks written
+        // as spaces, characters the code page lacks).
+        auto written = ParseList<t_event_result_guids>(*this, text, eventResultTag, nullptr, nullptr,
+            QString(), LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
+        dayEntryFile = DayEntryFile { path, QByteArray(), std::move(*written), true, {} };
+        image = &*dayEntryFile;
+    } else {
+        for (const int index : rewritten)
+            if (index < before)
+                image->entries.SetRecord(index, ReadBack(*entries.At(index)));
+        for (int i = before; i < entries.Count(); ++i)
+            image->entries.Add(entries.KeyAt(i), entries.At(i) ? ReadBack(*entries.At(i)) : nullptr);
+        image->asSaved = true;
     }
-    // What a reload gives is what the text reads as, which may differ from the list (line breaks written
-    // as spaces, characters the code page lacks).
-    RecordList<t_event_result_guids> written = *ParseList<t_event_result_guids>(*this, text, eventResultTag,
-        nullptr, nullptr, QString(), LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
-    dayEntryFile = DayEntryFile { path, std::move(text), std::move(written), std::nullopt };
+    image->text = std::move(text);
+    image->stamp = FileStamp(path);
     return true;
 }
 
@@ -575,23 +622,61 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
     if (!HasUserContext())
         return;
     const QString path = GetEventResultGUIDFileName(day);
+    if (!progress && DayEntryFileCurrent(path)) {
+        MatchDayEntries();
+        return;
+    }
     QByteArray text;
     if (!ReadFile(path, text)) {
         dayEntryFile.reset();
         return;
     }
     if (!progress && dayEntryFile && dayEntryFile->path == path && dayEntryFile->text == text) {
-        // The old records go first, so that the copies take their memory.
-        QXData->eventResultList.Clear();
-        QXData->eventResultList = WrittenCopy<t_event_result_guids>(dayEntryFile->entries, eventResultKeys);
+        dayEntryFile->stamp = FileStamp(path);
+        MatchDayEntries();
         return;
     }
     auto list = ParseList<t_event_result_guids>(*this, text, eventResultTag, nullptr, progress,
         QStringLiteral("Loading event result file"),
         LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
     dayEntryFile = DayEntryFile { path, std::move(text),
-        WrittenCopy<t_event_result_guids>(*list, eventResultKeys), std::nullopt };
+        WrittenCopy<t_event_result_guids>(*list, eventResultKeys), std::nullopt, FileStamp(path) };
     QXData->eventResultList = std::move(*list);
+}
+
+TQXFile::FileStampData TQXFile::FileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return { info.size(), info.lastModified().toMSecsSinceEpoch() };
+}
+
+bool TQXFile::DayEntryFileCurrent(const QString& path) const
+{
+    return dayEntryFile && dayEntryFile->path == path && dayEntryFile->stamp.size >= 0
+        && dayEntryFile->stamp == FileStamp(path);
+}
+
+void TQXFile::MatchDayEntries()
+{
+    RecordList<t_event_result_guids>& list = QXData->eventResultList;
+    const RecordList<t_event_result_guids>& file = dayEntryFile->entries;
+    bool sameKeys = list.Count() == file.Count();
+    for (int i = 0; sameKeys && i < list.Count(); ++i)
+        sameKeys = list.KeyAt(i) == file.KeyAt(i);
+    if (!sameKeys) {
+        // The old records go first, so that the copies take their memory.
+        list.Clear();
+        list = WrittenCopy<t_event_result_guids>(file, eventResultKeys);
+        list.IndexKeys();
+        return;
+    }
+    // Records that still hold what the file holds stay; one changed in memory reads as the file has it.
+    for (int i = 0; i < list.Count(); ++i)
+        if (!HoldsWhatIsWritten(list.At(i).get(), file.At(i).get()))
+            list.SetRecord(
+                i, file.At(i) ? WrittenOnly<t_event_result_guids>(*file.At(i), eventResultKeys) : nullptr);
 }
 
 std::shared_ptr<t_hardware_info> TQXFile::LoadHardwareInfo(const QString& dayText)

@@ -120,8 +120,8 @@ private Q_SLOTS:
         QVERIFY2(outcome.contains(QDir::toNativeSeparators(path).toUtf8()), outcome.constData());
         QVERIFY2(outcome.contains("File too large"), outcome.constData());
         QCOMPARE(ReadBytes(path), before);
-        QCOMPARE(FilesIn(QFileInfo(path).absolutePath()).filter(QFileInfo(path).fileName() + "."),
-            QStringList());
+        QCOMPARE(
+            FilesIn(QFileInfo(path).absolutePath()).filter(QFileInfo(path).fileName() + "."), QStringList());
     }
 
     // An append that fails part-way is cut back, so the next line starts on a line of its own.
@@ -194,13 +194,50 @@ private Q_SLOTS:
         QCOMPARE(QXData->eventResultList.Count(), 1);
     }
 
+    // A merge whose write failed is not taken for what the file holds: the next save writes it.
+    void failedDayFileWriteIsWrittenAtTheNextSave()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const QString path = QXFile->GetEventResultGUIDFileName(day);
+        auto entry = std::make_shared<t_event_result_guids>();
+        entry->eventResultGuid = "e-1";
+        entry->firstname = "Ana";
+        QXData->eventResultDownloadList.Add(entry);
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        const QByteArray before = ReadBytes(path);
+
+        const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
+            auto longer = std::make_shared<t_event_result_guids>();
+            longer->eventResultGuid = "e-1";
+            longer->firstname = QString(2000, QLatin1Char('a'));
+            QXData->eventResultDownloadList.Clear();
+            QXData->eventResultDownloadList.Add(longer);
+            // Only the soft limit drops, so that it can be lifted again.
+            rlimit r { rlim_t(before.size()), RLIM_INFINITY };
+            setrlimit(RLIMIT_FSIZE, &r);
+            const bool first = QXFile->SaveEventResultGUIDs(day);
+            const QByteArray afterFailure = ReadBytes(path);
+            r.rlim_cur = RLIM_INFINITY;
+            setrlimit(RLIMIT_FSIZE, &r);
+            const bool second = QXFile->SaveEventResultGUIDs(day);
+            return Outcome(first, QXFile->LastError()) + (afterFailure == before ? " kept" : " damaged")
+                + " / " + Outcome(second, QString())
+                + (ReadBytes(path).contains(longer->firstname.toUtf8()) ? " written" : " missing");
+        });
+        QVERIFY2(outcome.startsWith("failed: "), outcome.constData());
+        QVERIFY2(outcome.endsWith(" kept / ok written"), outcome.constData());
+    }
+
     // A file far larger than any centre's is refused whole, with a message that names it.
     void oversizedFileIsRefused()
     {
         FormsFixture fixture;
         SignIn();
         const QString path = QXFile->GetMemberFileName();
-        QVERIFY(WriteBytes(path, Lines({ "QXMemberDataFile,1,", "memberGuid,m-1,endofmember,", "endoffile" })));
+        QVERIFY(
+            WriteBytes(path, Lines({ "QXMemberDataFile,1,", "memberGuid,m-1,endofmember,", "endoffile" })));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.resize(TQXFile::MaxReadSize + 1));
@@ -235,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.prompts.messages.size(), 1);
         QVERIFY2(fixture.prompts.messages[0].contains(QDir::toNativeSeparators(centre)),
             qPrintable(fixture.prompts.messages[0]));
-        QVERIFY2(fixture.prompts.messages[0].contains("File exists"), qPrintable(fixture.prompts.messages[0]));
+        QVERIFY2(
+            fixture.prompts.messages[0].contains("File exists"), qPrintable(fixture.prompts.messages[0]));
     }
 };
 
