@@ -154,7 +154,7 @@ int DownloadScheduler::OfflineStep()
                 ? QStringLiteral("All results available for offline entry")
                 : QStringLiteral("No results available to download for offline entry"),
             false, 0, 0);
-        QXFile->SaveEventResultGUIDs(s.current_date);
+        QXFile->MergeEventResultGUIDs(s.current_date);
         startup.offlineDownloadDone = true;
         emptyThisPass.clear();
         return NextStepMs;
@@ -171,9 +171,11 @@ int DownloadScheduler::OfflineStep()
         return NextStepMs;
     }
 
+    // The entries are downloaded data that the next pass can fetch again: merged at once, written by a
+    // worker, so that a step never waits for the day's whole entry file to reach the disk.
+    QXFile->MergeEventResultGUIDs(s.current_date);
     event->downloaded = true;
     QXFile->SaveEventGUIDs(s.current_date);
-    QXFile->SaveEventResultGUIDs(s.current_date);
     if (!QXFile->HasEventResults(event->eventType, event->heatType, event->age, event->gender)) {
         const auto results = NewEventResults(*event, QXData->eventResultDownloadList);
         QXFile->SaveEventResults(event->eventType, event->heatType, event->age, event->gender, results.get());

@@ -93,6 +93,8 @@ TQXFile::TQXFile(QObject* parent)
 TQXFile::~TQXFile()
 {
     AuditLog::Disconnect();
+    if (dayEntryWrite)
+        dayEntryWrite->thread.join();
     // A load still running must end before the fields it reports through go away.
     eventThread->RequestStop();
     eventThread->Wait();
@@ -340,6 +342,19 @@ bool TQXFile::AppendLogLine(
 bool TQXFile::WriteFile(const QString& path, const QByteArray& text, QString* error)
 {
     return WriteText(path, text, true, error);
+}
+
+void TQXFile::ReportWriteFailure(const QString& path, const QString& error)
+{
+    ReportOnce(QStringLiteral("write:") + path,
+        QStringLiteral(
+            "The downloaded entries could not be saved.\n%1\nThey are saved again at the next change.")
+            .arg(error));
+}
+
+void TQXFile::ForgetWriteFailure(const QString& path)
+{
+    Forget(QStringLiteral("write:") + path);
 }
 
 bool TQXFile::Failed(const QString& error)

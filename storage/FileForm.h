@@ -10,9 +10,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class ProgressTarget;
 class WorkerThread;
@@ -141,6 +143,12 @@ public:
     // file as the program last read or wrote it stands in for the reload while the file is unchanged, and
     // the file is written only when the merge changed what it would hold.
     bool SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
+    // The same merge for downloaded entries, which a later download can fetch again: the list takes it at
+    // once and a worker writes the file, so the caller never waits for the disk. A failed write is shown
+    // with the file and the reason, and written again by the next save or merge.
+    void MergeEventResultGUIDs(const QDateTime& day);
+    // Waits until a merge being written is on disk (or has failed).
+    void FinishDayEntryWrite();
     bool SaveHardwareInfo(const t_hardware_info* record);
 
     // Loads replace their list with the file's records; without a user context the list is left alone.
@@ -255,8 +263,31 @@ private:
         // Known: the text is exactly what saving `entries` writes.
         std::optional<bool> asSaved;
         FileStampData stamp;
+        // False while a merge is not yet written: the disk still holds the text before it.
+        bool onDisk = true;
+        // Counts the merges, so that a write that finishes after a newer merge does not mark it written.
+        std::uint64_t generation = 0;
     };
     std::optional<DayEntryFile> dayEntryFile;
+    // One write of the day's entry file on a worker; the interface thread collects its outcome.
+    struct DayEntryWrite {
+        std::thread thread;
+        QString path;
+        std::uint64_t generation = 0;
+        QByteArray text;
+        bool ok = false;
+        QString error;
+        std::atomic_bool done { false };
+    };
+    std::unique_ptr<DayEntryWrite> dayEntryWrite;
+    // A merge came while the worker was writing: it writes again with the newest picture.
+    bool dayEntryWriteQueued = false;
+    DayEntryFile* MergeStagedEntries(const QString& path, const QDateTime& day, bool& changed);
+    void StartDayEntryWrite();
+    void CollectDayEntryWrite(bool wait);
+    bool DayEntryFilePending(const QString& path) const;
+    static void ReportWriteFailure(const QString& path, const QString& error);
+    static void ForgetWriteFailure(const QString& path);
     bool DayEntryFileCurrent(const QString& path) const;
     // Makes the day's entry list hold what the file holds, keeping every record that already does.
     void MatchDayEntries();

@@ -469,14 +469,11 @@ bool TQXFile::SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress)
         || Failed(error);
 }
 
-bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress)
+TQXFile::DayEntryFile* TQXFile::MergeStagedEntries(const QString& path, const QDateTime& day, bool& changed)
 {
-    if (!HasUserContext())
-        return true;
-    const QString path = GetEventResultGUIDFileName(day);
     // The list becomes the file's content: from what the program last read or wrote, when the file has not
-    // changed since, else from the disk.
-    if (DayEntryFileCurrent(path))
+    // changed since (or holds a merge still being written), else from the disk.
+    if (DayEntryFilePending(path) || DayEntryFileCurrent(path))
         MatchDayEntries();
     else
         LoadEventResultGUIDs(day);
@@ -503,11 +500,34 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
             rewritten.push_back(found);
         entries.SetRecord(found, staged.second);
     }
-    const bool changed = !rewritten.empty() || entries.Count() != before;
+    changed = !rewritten.empty() || entries.Count() != before;
+    if (!image || !changed)
+        return image;
+    // The picture of the file takes the merge; until it is written, it is marked as not on disk.
+    for (const int index : rewritten)
+        if (index < before)
+            image->entries.SetRecord(index, ReadBack(*entries.At(index)));
+    for (int i = before; i < entries.Count(); ++i)
+        image->entries.Add(entries.KeyAt(i), entries.At(i) ? ReadBack(*entries.At(i)) : nullptr);
+    image->asSaved = true;
+    image->onDisk = false;
+    ++image->generation;
+    return image;
+}
+
+bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress)
+{
+    if (!HasUserContext())
+        return true;
+    // One writer of the file at a time, and it writes the newest merge.
+    FinishDayEntryWrite();
+    const QString path = GetEventResultGUIDFileName(day);
+    bool changed = false;
+    DayEntryFile* image = MergeStagedEntries(path, day, changed);
 
     const auto append = Appender<t_event_result_guids>(eventResultKeys, eventResultEnd);
     const QString label = QStringLiteral("Saving event result file");
-    if (image && !changed && !progress) {
+    if (image && image->onDisk && !progress) {
         if (!image->asSaved)
             image->asSaved
                 = ListText(*this, eventResultTag, image->entries, nullptr, label, append) == image->text;
@@ -515,9 +535,9 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
         if (*image->asSaved)
             return true;
     }
-    QByteArray text = ListText(*this, eventResultTag, entries, progress, label, append);
+    QByteArray text = ListText(*this, eventResultTag, QXData->eventResultList, progress, label, append);
     QString error;
-    // A failed write leaves the file as it was, and so the picture of it.
+    // A failed write leaves the file as it was; the picture keeps saying that the merge is not on disk.
     if (!WriteFile(path, text, &error))
         return Failed(error);
     if (!image) {
@@ -527,17 +547,86 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
             QString(), LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
         dayEntryFile = DayEntryFile { path, QByteArray(), std::move(*written), true, {} };
         image = &*dayEntryFile;
-    } else {
-        for (const int index : rewritten)
-            if (index < before)
-                image->entries.SetRecord(index, ReadBack(*entries.At(index)));
-        for (int i = before; i < entries.Count(); ++i)
-            image->entries.Add(entries.KeyAt(i), entries.At(i) ? ReadBack(*entries.At(i)) : nullptr);
-        image->asSaved = true;
     }
+    image->asSaved = true;
+    image->onDisk = true;
     image->text = std::move(text);
     image->stamp = FileStamp(path);
+    ForgetWriteFailure(path);
     return true;
+}
+
+void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
+{
+    if (!HasUserContext())
+        return;
+    CollectDayEntryWrite(false);
+    const QString path = GetEventResultGUIDFileName(day);
+    bool changed = false;
+    DayEntryFile* image = MergeStagedEntries(path, day, changed);
+    if (!image) {
+        // The file could not be read: the plain save says why.
+        if (!SaveEventResultGUIDs(day))
+            ReportWriteFailure(path, LastError());
+        return;
+    }
+    if (image->onDisk)
+        return;
+    if (dayEntryWrite)
+        dayEntryWriteQueued = true;
+    else
+        StartDayEntryWrite();
+}
+
+void TQXFile::StartDayEntryWrite()
+{
+    auto write = std::make_unique<DayEntryWrite>();
+    write->path = dayEntryFile->path;
+    write->generation = dayEntryFile->generation;
+    DayEntryWrite* w = write.get();
+    // The picture's records are never changed once made (a merge replaces them), so the worker may format
+    // its own copy of the list while the interface thread goes on.
+    w->thread = std::thread([this, w, entries = dayEntryFile->entries] {
+        w->text = ListText(*this, eventResultTag, entries, nullptr, QString(),
+            Appender<t_event_result_guids>(eventResultKeys, eventResultEnd));
+        w->ok = WriteFile(w->path, w->text, &w->error);
+        w->done = true;
+        QMetaObject::invokeMethod(
+            this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
+    });
+    dayEntryWrite = std::move(write);
+}
+
+void TQXFile::CollectDayEntryWrite(bool wait)
+{
+    if (!dayEntryWrite || (!wait && !dayEntryWrite->done))
+        return;
+    dayEntryWrite->thread.join();
+    const std::unique_ptr<DayEntryWrite> write = std::move(dayEntryWrite);
+    DayEntryFile* image = dayEntryFile && dayEntryFile->path == write->path ? &*dayEntryFile : nullptr;
+    if (!write->ok) {
+        ReportWriteFailure(write->path, write->error);
+    } else {
+        ForgetWriteFailure(write->path);
+        if (image && image->generation == write->generation) {
+            image->onDisk = true;
+            image->text = std::move(write->text);
+            image->stamp = FileStamp(write->path);
+        }
+    }
+    const bool again = std::exchange(dayEntryWriteQueued, false);
+    if (!wait && again && image && !image->onDisk)
+        StartDayEntryWrite();
+}
+
+void TQXFile::FinishDayEntryWrite()
+{
+    CollectDayEntryWrite(true);
+}
+
+bool TQXFile::DayEntryFilePending(const QString& path) const
+{
+    return dayEntryFile && dayEntryFile->path == path && !dayEntryFile->onDisk;
 }
 
 bool TQXFile::SaveHardwareInfo(const t_hardware_info* record)
@@ -622,7 +711,8 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
     if (!HasUserContext())
         return;
     const QString path = GetEventResultGUIDFileName(day);
-    if (!progress && DayEntryFileCurrent(path)) {
+    // A merge still being written is newer than the disk.
+    if (DayEntryFilePending(path) || (!progress && DayEntryFileCurrent(path))) {
         MatchDayEntries();
         return;
     }

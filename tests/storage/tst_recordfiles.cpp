@@ -501,6 +501,32 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(path), Fixture("event_result_guid_data.dat"));
     }
 
+    // Downloaded entries merged for the worker to write: the list and every load hold them at once, and the
+    // disk as soon as the worker is done.
+    void mergedEntriesAreHeldAtOnceAndReachTheDisk()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString path = QXFile->GetEventResultGUIDFileName(workingDay);
+        QVERIFY(WriteBytes(path, Fixture("event_result_guid_data.dat")));
+        QXFile->LoadEventResultGUIDs(workingDay);
+        QXData->eventResultDownloadList.Add(Entry("a1a1a1a1-0000-4000-8000-000000000003", "Cleo"));
+        QXFile->MergeEventResultGUIDs(workingDay);
+        QCOMPARE(QXData->eventResultList.Count(), 3);
+        QXFile->LoadEventResultGUIDs(workingDay);
+        QCOMPARE(QXData->eventResultList.Count(), 3);
+        QCOMPARE(QXData->eventResultList.At(2)->firstname, QString("Cleo"));
+        QVERIFY(QTest::qWaitFor([&] { return ReadBytes(path).contains(",firstname,Cleo,"); }, 20000));
+
+        // The same merge again changes nothing on disk.
+        QXFile->FinishDayEntryWrite();
+        const ino_t written = Inode(path);
+        QXFile->MergeEventResultGUIDs(workingDay);
+        QXFile->FinishDayEntryWrite();
+        QCOMPARE(Inode(path), written);
+        QVERIFY(fixture.prompts.messages.isEmpty());
+    }
+
     void failedSaveIsReportedAndLeavesTheList()
     {
         FormsFixture fixture;

@@ -230,6 +230,44 @@ private Q_SLOTS:
         QVERIFY2(outcome.endsWith(" kept / ok written"), outcome.constData());
     }
 
+    // A merge the worker could not write is said, with the file and the reason, and written by the next save.
+    void failedBackgroundWriteIsShownAndWrittenLater()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const QString path = QXFile->GetEventResultGUIDFileName(day);
+        auto entry = std::make_shared<t_event_result_guids>();
+        entry->eventResultGuid = "e-1";
+        entry->firstname = "Ana";
+        QXData->eventResultDownloadList.Add(entry);
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        const QByteArray before = ReadBytes(path);
+
+        const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
+            auto longer = std::make_shared<t_event_result_guids>();
+            longer->eventResultGuid = "e-2";
+            longer->firstname = QString(2000, QLatin1Char('b'));
+            QXData->eventResultDownloadList.Clear();
+            QXData->eventResultDownloadList.Add(longer);
+            rlimit r { rlim_t(before.size()), RLIM_INFINITY };
+            setrlimit(RLIMIT_FSIZE, &r);
+            QXFile->MergeEventResultGUIDs(day);
+            QXFile->FinishDayEntryWrite();
+            QCoreApplication::processEvents();
+            const QByteArray shown = fixture.prompts.messages.join('|').toUtf8();
+            const bool kept = ReadBytes(path) == before;
+            r.rlim_cur = RLIM_INFINITY;
+            setrlimit(RLIMIT_FSIZE, &r);
+            const bool saved = QXFile->SaveEventResultGUIDs(day);
+            const bool written = ReadBytes(path).contains(longer->firstname.toUtf8());
+            return shown + (kept ? " kept" : " damaged") + (saved && written ? " written" : " missing");
+        });
+        QVERIFY2(outcome.contains("event_result_guid_data.dat"), outcome.constData());
+        QVERIFY2(outcome.contains("File too large"), outcome.constData());
+        QVERIFY2(outcome.endsWith(" kept written"), outcome.constData());
+    }
+
     // A file far larger than any centre's is refused whole, with a message that names it.
     void oversizedFileIsRefused()
     {
