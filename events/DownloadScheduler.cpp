@@ -171,11 +171,11 @@ int DownloadScheduler::OfflineStep()
         return NextStepMs;
     }
 
-    // The entries are downloaded data that the next pass can fetch again: merged at once, written by a
-    // worker, so that a step never waits for the day's whole entry file to reach the disk.
-    QXFile->MergeEventResultGUIDs(s.current_date);
+    // The entries are downloaded data that the next pass can fetch again: merged at once and written by a
+    // worker, the day's event file with the event marked fetched after them, so that a step never waits for
+    // the disk.
     event->downloaded = true;
-    QXFile->SaveEventGUIDs(s.current_date);
+    QXFile->MergeEventResultGUIDs(s.current_date);
     if (!QXFile->HasEventResults(event->eventType, event->heatType, event->age, event->gender)) {
         const auto results = NewEventResults(*event, QXData->eventResultDownloadList);
         QXFile->SaveEventResults(event->eventType, event->heatType, event->age, event->gender, results.get());

@@ -144,8 +144,9 @@ public:
     // the file is written only when the merge changed what it would hold.
     bool SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
     // The same merge for downloaded entries, which a later download can fetch again: the list takes it at
-    // once and a worker writes the file, so the caller never waits for the disk. A failed write is shown
-    // with the file and the reason, and written again by the next save or merge.
+    // once and a worker writes the file, then the day's event file (which marks the events fetched), so the
+    // caller never waits for the disk and no event is marked fetched on disk before its entries are. A
+    // failed write is shown with the file and the reason, and written again by the next save or merge.
     void MergeEventResultGUIDs(const QDateTime& day);
     // Waits until a merge being written is on disk (or has failed).
     void FinishDayEntryWrite();
@@ -275,10 +276,17 @@ private:
         QString path;
         std::uint64_t generation = 0;
         QByteArray text;
+        bool entriesPending = false;
         bool ok = false;
+        // The day's event file, written after the entries.
+        std::pair<QString, QByteArray> eventFile;
+        bool eventFileOk = false;
         QString error;
         std::atomic_bool done { false };
     };
+    // The day's event file for the worker to write after the entries, and the last it wrote.
+    std::optional<std::pair<QString, QByteArray>> eventFileAfterEntries;
+    std::pair<QString, QByteArray> eventFileWritten;
     std::unique_ptr<DayEntryWrite> dayEntryWrite;
     // A merge came while the worker was writing: it writes again with the newest picture.
     bool dayEntryWriteQueued = false;

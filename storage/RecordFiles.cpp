@@ -222,6 +222,12 @@ std::shared_ptr<t_event_result_guids> ReadBack(const t_event_result_guids& entry
     return TQXFile::ParseEventResultGUIDs(TQXFile::FormatEventResultGUIDs(&entry));
 }
 
+// The same text; cheap when the two share their data, as copies of one record's texts do.
+bool SameText(const QString& a, const QString& b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
 // Whether the entry holds exactly what reading the file gives for it: the written fields, and nothing in
 // the fields the file does not keep.
 bool HoldsWhatIsWritten(const t_event_result_guids* entry, const t_event_result_guids* written)
@@ -231,10 +237,10 @@ bool HoldsWhatIsWritten(const t_event_result_guids* entry, const t_event_result_
     if (entry->nominationSet != written->nominationSet)
         return false;
     for (const Key<t_event_result_guids>& k : eventResultKeys)
-        if (k.text ? entry->*k.text != written->*k.text : entry->*k.flag != written->*k.flag)
+        if (k.text ? !SameText(entry->*k.text, written->*k.text) : entry->*k.flag != written->*k.flag)
             return false;
     for (const RecordField<t_event_result_guids>& f : t_event_result_guids::Fields())
-        if (entry->*f.field != written->*f.field)
+        if (!SameText(entry->*f.field, written->*f.field))
             return false;
     return true;
 }
@@ -462,6 +468,10 @@ bool TQXFile::SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress)
 {
     if (!HasUserContext())
         return true;
+    // This save writes the newest content itself, after the worker's write of the file.
+    eventFileAfterEntries.reset();
+    eventFileWritten = {};
+    FinishDayEntryWrite();
     QString error;
     return SaveList(*this, GetEventGUIDFileName(day), eventGuidTag, QXData->eventGuidList, progress,
                QStringLiteral("Saving event file"), Appender<t_event_guids>(eventGuidKeys, eventGuidEnd),
@@ -519,7 +529,8 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
 {
     if (!HasUserContext())
         return true;
-    // One writer of the file at a time, and it writes the newest merge.
+    // One writer of the file at a time; this save writes the newest merge itself.
+    dayEntryWriteQueued = false;
     FinishDayEntryWrite();
     const QString path = GetEventResultGUIDFileName(day);
     bool changed = false;
@@ -565,12 +576,17 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
     bool changed = false;
     DayEntryFile* image = MergeStagedEntries(path, day, changed);
     if (!image) {
-        // The file could not be read: the plain save says why.
-        if (!SaveEventResultGUIDs(day))
+        // The file could not be read: the plain saves say why.
+        if (!SaveEventResultGUIDs(day) || !SaveEventGUIDs(day))
             ReportWriteFailure(path, LastError());
         return;
     }
-    if (image->onDisk)
+    const QString eventPath = GetEventGUIDFileName(day);
+    QByteArray eventText = ListText(*this, eventGuidTag, QXData->eventGuidList, nullptr, QString(),
+        Appender<t_event_guids>(eventGuidKeys, eventGuidEnd));
+    if (eventFileWritten.first != eventPath || eventFileWritten.second != eventText)
+        eventFileAfterEntries = { eventPath, std::move(eventText) };
+    if (image->onDisk && !eventFileAfterEntries)
         return;
     if (dayEntryWrite)
         dayEntryWriteQueued = true;
@@ -583,13 +599,34 @@ void TQXFile::StartDayEntryWrite()
     auto write = std::make_unique<DayEntryWrite>();
     write->path = dayEntryFile->path;
     write->generation = dayEntryFile->generation;
-    DayEntryWrite* w = write.get();
+    write->entriesPending = !dayEntryFile->onDisk;
+    if (eventFileAfterEntries)
+        write->eventFile = *std::exchange(eventFileAfterEntries, std::nullopt);
     // The picture's records are never changed once made (a merge replaces them), so the worker may format
-    // its own copy of the list while the interface thread goes on.
-    w->thread = std::thread([this, w, entries = dayEntryFile->entries] {
-        w->text = ListText(*this, eventResultTag, entries, nullptr, QString(),
-            Appender<t_event_result_guids>(eventResultKeys, eventResultEnd));
-        w->ok = WriteFile(w->path, w->text, &w->error);
+    // them while the interface thread goes on.
+    std::vector<std::shared_ptr<const t_event_result_guids>> entries;
+    if (write->entriesPending) {
+        entries.reserve(std::size_t(dayEntryFile->entries.Count()));
+        for (const auto& entry : dayEntryFile->entries)
+            entries.push_back(entry.second);
+    }
+    DayEntryWrite* w = write.get();
+    w->thread = std::thread([this, w, entries = std::move(entries)] {
+        if (w->entriesPending) {
+            w->text = RecordFormat::Header(eventResultTag, int(entries.size()));
+            w->text.reserve(qsizetype(entries.size()) * 200 + 64);
+            for (const auto& entry : entries)
+                if (entry)
+                    RecordFormat::AppendRecord<t_event_result_guids>(
+                        w->text, *entry, eventResultKeys, eventResultEnd);
+            w->text.append(RecordFormat::EndOfFile);
+            w->ok = WriteFile(w->path, w->text, &w->error);
+        } else {
+            w->ok = true;
+        }
+        // An event is marked fetched on disk only once its entries are.
+        if (w->ok && !w->eventFile.first.isEmpty())
+            w->eventFileOk = WriteFile(w->eventFile.first, w->eventFile.second, &w->error);
         w->done = true;
         QMetaObject::invokeMethod(
             this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
@@ -604,24 +641,32 @@ void TQXFile::CollectDayEntryWrite(bool wait)
     dayEntryWrite->thread.join();
     const std::unique_ptr<DayEntryWrite> write = std::move(dayEntryWrite);
     DayEntryFile* image = dayEntryFile && dayEntryFile->path == write->path ? &*dayEntryFile : nullptr;
-    if (!write->ok) {
-        ReportWriteFailure(write->path, write->error);
+    const bool eventFileToWrite = !write->eventFile.first.isEmpty();
+    if (!write->ok || (eventFileToWrite && !write->eventFileOk)) {
+        ReportWriteFailure(write->ok ? write->eventFile.first : write->path, write->error);
     } else {
         ForgetWriteFailure(write->path);
-        if (image && image->generation == write->generation) {
-            image->onDisk = true;
-            image->text = std::move(write->text);
-            image->stamp = FileStamp(write->path);
-        }
+    }
+    if (write->ok && write->entriesPending && image && image->generation == write->generation) {
+        image->onDisk = true;
+        image->text = std::move(write->text);
+        image->stamp = FileStamp(write->path);
+    }
+    if (eventFileToWrite) {
+        if (write->eventFileOk)
+            eventFileWritten = write->eventFile;
+        else if (!eventFileAfterEntries)
+            eventFileAfterEntries = std::move(write->eventFile);
     }
     const bool again = std::exchange(dayEntryWriteQueued, false);
-    if (!wait && again && image && !image->onDisk)
+    if (again && image && (!image->onDisk || eventFileAfterEntries))
         StartDayEntryWrite();
 }
 
 void TQXFile::FinishDayEntryWrite()
 {
-    CollectDayEntryWrite(true);
+    while (dayEntryWrite)
+        CollectDayEntryWrite(true);
 }
 
 bool TQXFile::DayEntryFilePending(const QString& path) const
@@ -701,6 +746,8 @@ void TQXFile::LoadEventGUIDs(ProgressTarget* progress, const QDateTime& day)
 {
     if (!HasUserContext())
         return;
+    // The worker may be writing the file: what it writes is what is read.
+    FinishDayEntryWrite();
     if (auto list = ReadList<t_event_guids>(*this, GetEventGUIDFileName(day), eventGuidTag, nullptr, progress,
             QStringLiteral("Loading event file"), LineParser<t_event_guids>(eventGuidKeys, eventGuidEnd)))
         QXData->eventGuidList = std::move(*list);
@@ -754,7 +801,7 @@ void TQXFile::MatchDayEntries()
     const RecordList<t_event_result_guids>& file = dayEntryFile->entries;
     bool sameKeys = list.Count() == file.Count();
     for (int i = 0; sameKeys && i < list.Count(); ++i)
-        sameKeys = list.KeyAt(i) == file.KeyAt(i);
+        sameKeys = SameText(list.KeyAt(i), file.KeyAt(i));
     if (!sameKeys) {
         // The old records go first, so that the copies take their memory.
         list.Clear();
