@@ -95,7 +95,7 @@ void WalkOnly(benchmark::State& state)
     const QByteArray& reply = MemberReply(int(state.range(0)));
     TJSONParser parser;
     for (auto _ : state)
-        parser.ProcessJSONString(QString::fromUtf8(reply));
+        parser.ProcessJSONBytes(reply);
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
 
@@ -126,7 +126,7 @@ void WalkIntoRecords(benchmark::State& state)
     };
     for (auto _ : state) {
         list.Clear();
-        parser.ProcessJSONString(QString::fromUtf8(reply));
+        parser.ProcessJSONBytes(reply);
         benchmark::DoNotOptimize(list.Count());
     }
     if (list.Count() != MembersIn(reply) || progress != MembersIn(reply))
