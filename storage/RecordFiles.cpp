@@ -810,10 +810,17 @@ void TQXFile::MatchDayEntries()
         return;
     }
     // Records that still hold what the file holds stay; one changed in memory reads as the file has it.
-    for (int i = 0; i < list.Count(); ++i)
-        if (!HoldsWhatIsWritten(list.At(i).get(), file.At(i).get()))
+    RecordList<t_event_result_guids>& picture = dayEntryFile->entries;
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto& held = list.At(i);
+        const auto& written = picture.At(i);
+        if (!HoldsWhatIsWritten(held.get(), written.get()))
             list.SetRecord(
-                i, file.At(i) ? WrittenOnly<t_event_result_guids>(*file.At(i), eventResultKeys) : nullptr);
+                i, written ? WrittenOnly<t_event_result_guids>(*written, eventResultKeys) : nullptr);
+        else if (held && !held->eventResultGuid.isSharedWith(written->eventResultGuid))
+            // The same texts, shared from now on, so that the next comparison costs nothing.
+            picture.SetRecord(i, WrittenOnly<t_event_result_guids>(*held, eventResultKeys));
+    }
 }
 
 std::shared_ptr<t_hardware_info> TQXFile::LoadHardwareInfo(const QString& dayText)

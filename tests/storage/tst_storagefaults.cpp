@@ -77,6 +77,23 @@ void FillMembers(int count, const QString& name)
     }
 }
 
+std::shared_ptr<t_event_result_guids> StagedEntry(const QString& key, const QString& firstname)
+{
+    auto entry = std::make_shared<t_event_result_guids>();
+    entry->eventResultGuid = key;
+    entry->firstname = firstname;
+    QXData->eventResultDownloadList.Clear();
+    QXData->eventResultDownloadList.Add(entry);
+    return entry;
+}
+
+// Only the soft limit moves, so that a child can lift it again.
+void SetSoftFileLimit(rlim_t limit)
+{
+    const rlimit r { limit, RLIM_INFINITY };
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files);
@@ -201,26 +218,16 @@ private Q_SLOTS:
         SignIn();
         const QDateTime day = QXData->currentSettings.current_date;
         const QString path = QXFile->GetEventResultGUIDFileName(day);
-        auto entry = std::make_shared<t_event_result_guids>();
-        entry->eventResultGuid = "e-1";
-        entry->firstname = "Ana";
-        QXData->eventResultDownloadList.Add(entry);
+        StagedEntry("e-1", "Ana");
         QVERIFY(QXFile->SaveEventResultGUIDs(day));
         const QByteArray before = ReadBytes(path);
 
         const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
-            auto longer = std::make_shared<t_event_result_guids>();
-            longer->eventResultGuid = "e-1";
-            longer->firstname = QString(2000, QLatin1Char('a'));
-            QXData->eventResultDownloadList.Clear();
-            QXData->eventResultDownloadList.Add(longer);
-            // Only the soft limit drops, so that it can be lifted again.
-            rlimit r { rlim_t(before.size()), RLIM_INFINITY };
-            setrlimit(RLIMIT_FSIZE, &r);
+            const auto longer = StagedEntry("e-1", QString(2000, QLatin1Char('a')));
+            SetSoftFileLimit(rlim_t(before.size()));
             const bool first = QXFile->SaveEventResultGUIDs(day);
             const QByteArray afterFailure = ReadBytes(path);
-            r.rlim_cur = RLIM_INFINITY;
-            setrlimit(RLIMIT_FSIZE, &r);
+            SetSoftFileLimit(RLIM_INFINITY);
             const bool second = QXFile->SaveEventResultGUIDs(day);
             return Outcome(first, QXFile->LastError()) + (afterFailure == before ? " kept" : " damaged")
                 + " / " + Outcome(second, QString())
@@ -237,28 +244,19 @@ private Q_SLOTS:
         SignIn();
         const QDateTime day = QXData->currentSettings.current_date;
         const QString path = QXFile->GetEventResultGUIDFileName(day);
-        auto entry = std::make_shared<t_event_result_guids>();
-        entry->eventResultGuid = "e-1";
-        entry->firstname = "Ana";
-        QXData->eventResultDownloadList.Add(entry);
+        StagedEntry("e-1", "Ana");
         QVERIFY(QXFile->SaveEventResultGUIDs(day));
         const QByteArray before = ReadBytes(path);
 
         const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
-            auto longer = std::make_shared<t_event_result_guids>();
-            longer->eventResultGuid = "e-2";
-            longer->firstname = QString(2000, QLatin1Char('b'));
-            QXData->eventResultDownloadList.Clear();
-            QXData->eventResultDownloadList.Add(longer);
-            rlimit r { rlim_t(before.size()), RLIM_INFINITY };
-            setrlimit(RLIMIT_FSIZE, &r);
+            const auto longer = StagedEntry("e-2", QString(2000, QLatin1Char('b')));
+            SetSoftFileLimit(rlim_t(before.size()));
             QXFile->MergeEventResultGUIDs(day);
             QXFile->FinishDayEntryWrite();
             QCoreApplication::processEvents();
             const QByteArray shown = fixture.prompts.messages.join('|').toUtf8();
             const bool kept = ReadBytes(path) == before;
-            r.rlim_cur = RLIM_INFINITY;
-            setrlimit(RLIMIT_FSIZE, &r);
+            SetSoftFileLimit(RLIM_INFINITY);
             const bool saved = QXFile->SaveEventResultGUIDs(day);
             const bool written = ReadBytes(path).contains(longer->firstname.toUtf8());
             return shown + (kept ? " kept" : " damaged") + (saved && written ? " written" : " missing");
