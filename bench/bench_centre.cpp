@@ -11,6 +11,7 @@
 #include "storage/FileForm.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 
@@ -245,7 +246,37 @@ protected:
     }
 };
 
-// One key on the full screen and its commit: up to the edited card painted, and up to the save done.
+QString OpenedResultFile()
+{
+    return QXFile->GetEventResultFileName(EventNames[0], QStringLiteral("Final"), AgeOf(0), GenderOf(0));
+}
+
+// The floor of the save: the opened event's result file, as the last commit left it, replaced atomically.
+void AtomicWriteResultFile(benchmark::State& bench)
+{
+    OpenedRow();
+    QByteArray bytes;
+    TQXFile::ReadFile(OpenedResultFile(), bytes);
+    const QString copy = OpenedResultFile() + QStringLiteral(".atomic");
+    for (auto _ : bench)
+        if (!TQXFile::WriteFile(copy, bytes))
+            bench.SkipWithError("the write failed");
+    QFile::remove(copy);
+    bench.counters["file_kB"] = bytes.size() / 1e3;
+}
+
+// A value the card takes without a question: the row's PB with its last digit changed, alternately two
+// values, so that every commit places and saves something new.
+QString AcceptedValue(const TListBoxResults& row, int i)
+{
+    const auto& pb = row.State().pbRecord;
+    QString value = pb ? pb->resultValue : QStringLiteral("8.10");
+    value.chop(1);
+    return value + QChar(i % 2 ? '3' : '7');
+}
+
+// The value typed on the full screen and its commit: up to the edited card painted, and up to the save done.
+// The result file must change with every commit, so that the save is in what is timed.
 void KeypadCommit(benchmark::State& bench)
 {
     TListBoxResults* row = OpenedRow();
@@ -259,13 +290,17 @@ void KeypadCommit(benchmark::State& bench)
     double saved = 0;
     double longestPainted = 0;
     int i = 0;
+    QByteArray file;
+    TQXFile::ReadFile(OpenedResultFile(), file);
     for (auto _ : bench) {
+        const QString value = AcceptedValue(*row, i++);
         Race->OpenKeypad(row, 0);
         QElapsedTimer clock;
         watch.clock = &clock;
         watch.paintedMs = -1;
         clock.start();
-        Race->KeypadInput(QChar('1' + i++ % 9));
+        for (const QChar key : value)
+            Race->KeypadInput(key);
         Race->CommitEdit();
         while (SavePending(Race))
             QApplication::processEvents();
@@ -279,6 +314,13 @@ void KeypadCommit(benchmark::State& bench)
         longestPainted = std::max(longestPainted, watch.paintedMs);
         saved += savedMs;
         watch.clock = nullptr;
+        QByteArray now;
+        TQXFile::ReadFile(OpenedResultFile(), now);
+        if (now == file || !now.contains(value.toLocal8Bit())) {
+            bench.SkipWithError("the commit did not save the value");
+            break;
+        }
+        file = std::move(now);
     }
     row->removeEventFilter(&watch);
     Race->CloseKeypad();
@@ -293,6 +335,7 @@ BENCHMARK(ReadDayEntryFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenTicksDriven)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OpenToUsableScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(KeypadCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(AtomicWriteResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 // Loads and saves of the two largest record files against their floors measured in the same run: a load
-// against a page-cache read of the same bytes (and the older floor of reading and cutting them into lines
-// and fields with copies), a save against a plain write of the same bytes.
+// against a page-cache read of the same bytes (QFile::readAll; cutting them into lines and fields with copies
+// is shown beside it, not as a floor), a save against a plain and an atomic write of the same bytes.
 #include "model/DataForm.h"
 #include "platform/Documents.h"
 #include "storage/FileForm.h"
@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -81,12 +82,17 @@ void Floor(benchmark::State& state, const QString& path)
     }
 }
 
+// The floor of a load: the plain read of the same bytes from the page cache.
 void PageCacheRead(benchmark::State& state, const QString& path)
 {
     for (auto _ : state) {
-        QByteArray buffer;
-        TQXFile::ReadFile(path, buffer);
-        benchmark::DoNotOptimize(buffer.size());
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the file cannot be read");
+            return;
+        }
+        const QByteArray buffer = file.readAll();
+        benchmark::DoNotOptimize(buffer.constData());
     }
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
 }
@@ -117,11 +123,24 @@ void AtomicWrite(benchmark::State& state, const QString& path)
         TQXFile::WriteFile(copy, bytes);
 }
 
+// A load proves itself by the records it gives.
+void Load(benchmark::State& state, const std::function<void()>& load, const std::function<int()>& count,
+    int expected)
+{
+    for (auto _ : state) {
+        load();
+        if (count() != expected) {
+            state.SkipWithError("the load lost records");
+            return;
+        }
+    }
+    state.counters["records"] = double(count());
+}
+
 void BM_MemberLoad(benchmark::State& state)
 {
-    for (auto _ : state)
-        QXFile->LoadMembers();
-    state.counters["records"] = double(QXData->memberList.Count());
+    Load(
+        state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount);
 }
 void BM_MemberRead(benchmark::State& state)
 {
@@ -147,9 +166,8 @@ void BM_MemberAtomicWrite(benchmark::State& state)
 
 void BM_PBLoad(benchmark::State& state)
 {
-    for (auto _ : state)
-        QXFile->LoadPBs();
-    state.counters["records"] = double(QXData->pbList.Count());
+    Load(
+        state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount);
 }
 void BM_PBRead(benchmark::State& state)
 {

@@ -175,8 +175,7 @@ int DownloadScheduler::OfflineStep()
                 ? QStringLiteral("All results available for offline entry")
                 : QStringLiteral("No results available to download for offline entry"),
             false, 0, 0);
-        SaveReport::ShownOnce(QXFile->SaveEventResultGUIDs(s.current_date),
-            QStringLiteral("The day's entries could not be saved."));
+        QXFile->MergeEventResultGUIDs(s.current_date);
         startup.offlineDownloadDone = true;
         emptyThisPass.clear();
         return NextStepMs;
@@ -193,11 +192,11 @@ int DownloadScheduler::OfflineStep()
         return NextStepMs;
     }
 
+    // The entries are downloaded data that the next pass can fetch again: merged at once and written by a
+    // worker, the day's event file with the event marked fetched after them, so that a step never waits for
+    // the disk.
     event->downloaded = true;
-    SaveReport::ShownOnce(
-        QXFile->SaveEventGUIDs(s.current_date), QStringLiteral("The day's events could not be saved."));
-    SaveReport::ShownOnce(QXFile->SaveEventResultGUIDs(s.current_date),
-        QStringLiteral("The day's entries could not be saved."));
+    QXFile->MergeEventResultGUIDs(s.current_date);
     if (!QXFile->HasEventResults(event->eventType, event->heatType, event->age, event->gender)) {
         const auto results = NewEventResults(*event, QXData->eventResultDownloadList);
         SaveReport::ShownOnce(QXFile->SaveEventResults(event->eventType, event->heatType, event->age,

@@ -185,6 +185,8 @@ public:
         const int index = IndexOf(key);
         return index < 0 ? nullptr : entries[std::size_t(index)].second;
     }
+    // Builds the key index now rather than at the first search.
+    void IndexKeys() const { UpdateKeyIndex(); }
     int IndexOf(const QString& key) const
     {
         UpdateKeyIndex();

@@ -63,7 +63,7 @@ bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload&
             try {
                 QElapsedTimer timer;
                 timer.start();
-                download.walker->ProcessJSONString(QString::fromUtf8(reply.content));
+                download.walker->ProcessJSONBytes(reply.content);
                 lastDownloadTimes.walk = timer.nsecsElapsed();
                 timer.restart();
                 download.install();
@@ -181,7 +181,7 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
             try {
                 QElapsedTimer timer;
                 timer.start();
-                MemberJSONParser->ProcessJSONString(QString::fromUtf8(reply.content));
+                MemberJSONParser->ProcessJSONBytes(reply.content);
                 lastDownloadTimes.walk = timer.nsecsElapsed();
                 timer.restart();
                 ReplaceList(QXData->memberList, memberDownloadList);
@@ -240,7 +240,7 @@ bool TQXWeb::FetchEventResults(const QString& eventGuid, int count, int index, b
         result = false;
         if (!reply.error && !reply.content.isEmpty()) {
             try {
-                eventResultGUIDJSONParser->ProcessJSONString(QString::fromUtf8(reply.content));
+                eventResultGUIDJSONParser->ProcessJSONBytes(reply.content);
                 ReplaceList(QXData->eventResultDownloadList, entryDownloadList);
                 if (!skipSave)
                     SaveReport::ShownOnce(QXFile->SaveEventResultGUIDs(QXData->currentSettings.current_date),

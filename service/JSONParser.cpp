@@ -1,67 +1,71 @@
 #include "service/JSONParser.h"
 
 namespace {
-bool IsSpace(char16_t c)
+bool IsSpace(unsigned char c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
-bool IsDigit(char16_t c)
+bool IsDigit(unsigned char c)
 {
-    return c >= u'0' && c <= u'9';
+    return c >= '0' && c <= '9';
 }
-int HexValue(char16_t c)
+int HexValue(unsigned char c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-// Resolves the escapes of a string body that the reader has already checked.
-QString Unescape(QStringView raw)
+// Resolves the escapes of a string body that the reader has already checked; the runs between escapes are
+// UTF-8.
+QString Unescape(QByteArrayView raw)
 {
     QString out;
     out.reserve(raw.size());
-    const char16_t* p = raw.utf16();
-    const char16_t* end = p + raw.size();
+    const char* p = raw.data();
+    const char* end = p + raw.size();
     while (p < end) {
-        if (*p != u'\\') {
-            out.append(QChar(*p++));
-            continue;
-        }
+        const char* run = p;
+        while (p < end && *p != '\\')
+            ++p;
+        if (p > run)
+            out.append(QString::fromUtf8(run, p - run));
+        if (p == end)
+            break;
         ++p;
         switch (*p++) {
-        case u'"':
+        case '"':
             out.append(u'"');
             break;
-        case u'\\':
+        case '\\':
             out.append(u'\\');
             break;
-        case u'/':
+        case '/':
             out.append(u'/');
             break;
-        case u'b':
+        case 'b':
             out.append(u'\b');
             break;
-        case u'f':
+        case 'f':
             out.append(u'\f');
             break;
-        case u'n':
+        case 'n':
             out.append(u'\n');
             break;
-        case u'r':
+        case 'r':
             out.append(u'\r');
             break;
-        case u't':
+        case 't':
             out.append(u'\t');
             break;
         default: { // u: four hex digits, one UTF-16 unit; a surrogate pair arrives as two escapes
             char16_t unit = 0;
             for (int i = 0; i < 4; ++i)
-                unit = static_cast<char16_t>(unit * 16 + HexValue(*p++));
+                unit = static_cast<char16_t>(unit * 16 + HexValue(static_cast<unsigned char>(*p++)));
             out.append(QChar(unit));
         }
         }
@@ -73,10 +77,10 @@ QString Unescape(QStringView raw)
 // Checks the whole text and lays its values out as a pre-order array of nodes.
 class TJSONParser::Reader {
 public:
-    Reader(QStringView text, std::vector<Node>& nodes)
-        : p(text.utf16())
-        , begin(text.utf16())
-        , end(text.utf16() + text.size())
+    Reader(QByteArrayView text, std::vector<Node>& nodes)
+        : p(reinterpret_cast<const unsigned char*>(text.data()))
+        , begin(p)
+        , end(p + text.size())
         , nodes(nodes)
     {
     }
@@ -86,7 +90,7 @@ public:
         SkipSpace();
         if (p == end)
             Fail("empty text");
-        if (*p != u'{' && *p != u'[')
+        if (*p != '{' && *p != '[')
             Fail("the root is not an object or an array");
         ReadValue(-1, 0, false, 0);
         SkipSpace();
@@ -117,27 +121,27 @@ private:
         for (;;) {
             if (p == end)
                 Fail("unterminated string");
-            const char16_t c = *p;
-            if (c == u'"')
+            const unsigned char c = *p;
+            if (c == '"')
                 break;
             if (c < 0x20)
                 Fail("control character in a string");
-            if (c == u'\\') {
+            if (c == '\\') {
                 escaped = true;
                 if (++p == end)
                     Fail("unterminated string");
                 switch (*p) {
-                case u'"':
-                case u'\\':
-                case u'/':
-                case u'b':
-                case u'f':
-                case u'n':
-                case u'r':
-                case u't':
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
                     ++p;
                     break;
-                case u'u':
+                case 'u':
                     ++p;
                     for (int i = 0; i < 4; ++i, ++p)
                         if (p == end || HexValue(*p) < 0)
@@ -156,25 +160,25 @@ private:
 
     void ReadNumber()
     {
-        if (p < end && *p == u'-')
+        if (p < end && *p == '-')
             ++p;
         if (p == end || !IsDigit(*p))
             Fail("bad number");
-        if (*p == u'0')
+        if (*p == '0')
             ++p;
         else
             while (p < end && IsDigit(*p))
                 ++p;
-        if (p < end && *p == u'.') {
+        if (p < end && *p == '.') {
             ++p;
             if (p == end || !IsDigit(*p))
                 Fail("bad number");
             while (p < end && IsDigit(*p))
                 ++p;
         }
-        if (p < end && (*p == u'e' || *p == u'E')) {
+        if (p < end && (*p == 'e' || *p == 'E')) {
             ++p;
-            if (p < end && (*p == u'+' || *p == u'-'))
+            if (p < end && (*p == '+' || *p == '-'))
                 ++p;
             if (p == end || !IsDigit(*p))
                 Fail("bad number");
@@ -183,11 +187,11 @@ private:
         }
     }
 
-    void ReadLiteral(const char16_t* word, Kind kind, Node& node)
+    void ReadLiteral(const char* word, Kind kind, Node& node)
     {
         node.kind = kind;
-        for (const char16_t* w = word; *w; ++w, ++p)
-            if (p == end || *p != *w)
+        for (const char* w = word; *w; ++w, ++p)
+            if (p == end || *p != static_cast<unsigned char>(*w))
                 Fail("bad literal");
     }
 
@@ -202,12 +206,12 @@ private:
         if (p == end)
             Fail("value expected");
         switch (*p) {
-        case u'{':
-        case u'[': {
+        case '{':
+        case '[': {
             if (depth >= MaxDepth)
                 Fail("nesting too deep");
-            const bool isObject = *p == u'{';
-            const char16_t close = isObject ? u'}' : u']';
+            const bool isObject = *p == '{';
+            const unsigned char close = isObject ? '}' : ']';
             nodes[index].kind = isObject ? Kind::Object : Kind::Array;
             ++p;
             SkipSpace();
@@ -219,12 +223,12 @@ private:
                     std::int32_t ks = -1, kl = 0;
                     bool ke = false;
                     if (isObject) {
-                        if (p == end || *p != u'"')
+                        if (p == end || *p != '"')
                             Fail("member name expected");
                         ++p;
                         ReadString(ks, kl, ke);
                         SkipSpace();
-                        if (p == end || *p != u':')
+                        if (p == end || *p != ':')
                             Fail("':' expected");
                         ++p;
                         SkipSpace();
@@ -232,7 +236,7 @@ private:
                     ReadValue(ks, kl, ke, depth + 1);
                     ++count;
                     SkipSpace();
-                    if (p < end && *p == u',') {
+                    if (p < end && *p == ',') {
                         ++p;
                         SkipSpace();
                         continue;
@@ -248,7 +252,7 @@ private:
             nodes[index].end = static_cast<std::int32_t>(nodes.size());
             return;
         }
-        case u'"': {
+        case '"': {
             nodes[index].kind = Kind::String;
             ++p;
             std::int32_t start, length;
@@ -259,14 +263,14 @@ private:
             nodes[index].valueEscaped = escaped;
             return;
         }
-        case u't':
-            ReadLiteral(u"true", Kind::True, nodes[index]);
+        case 't':
+            ReadLiteral("true", Kind::True, nodes[index]);
             return;
-        case u'f':
-            ReadLiteral(u"false", Kind::False, nodes[index]);
+        case 'f':
+            ReadLiteral("false", Kind::False, nodes[index]);
             return;
-        case u'n':
-            ReadLiteral(u"null", Kind::Null, nodes[index]);
+        case 'n':
+            ReadLiteral("null", Kind::Null, nodes[index]);
             return;
         default: {
             nodes[index].kind = Kind::Number;
@@ -279,9 +283,9 @@ private:
         }
     }
 
-    const char16_t* p;
-    const char16_t* begin;
-    const char16_t* end;
+    const unsigned char* p;
+    const unsigned char* begin;
+    const unsigned char* end;
     std::vector<Node>& nodes;
 };
 
@@ -304,6 +308,11 @@ int TJSONParser::Processing(int level) const
 
 void TJSONParser::ProcessJSONString(const QString& text)
 {
+    ProcessJSONBytes(text.toUtf8());
+}
+
+void TJSONParser::ProcessJSONBytes(QByteArrayView utf8)
+{
     Q_ASSERT(!walking);
     // Whatever ends the walk, nothing of it survives into the next one.
     struct Reset {
@@ -316,12 +325,12 @@ void TJSONParser::ProcessJSONString(const QString& text)
             parser.nodes.clear();
             parser.keyCache.clear();
             parser.keyHint = 0;
-            parser.source = QStringView();
+            parser.source = QByteArrayView();
         }
     } reset { *this };
 
-    source = QStringView(text);
-    nodes.reserve(static_cast<std::size_t>(text.size() / 16));
+    source = utf8;
+    nodes.reserve(static_cast<std::size_t>(utf8.size() / 24));
     Reader(source, nodes).Read();
     walking = true;
     ProcessJSONObject(0, QString());
@@ -335,7 +344,7 @@ std::size_t TJSONParser::Next(std::size_t index) const
 
 QString TJSONParser::KeyText(const Node& node)
 {
-    const QStringView raw = source.mid(node.keyStart, node.keyLength);
+    const QByteArrayView raw = source.sliced(node.keyStart, node.keyLength);
     if (node.keyEscaped)
         return Unescape(raw);
     // A list reply repeats the same few keys in the same order in every record: share one text per key,
@@ -348,7 +357,7 @@ QString TJSONParser::KeyText(const Node& node)
             return keyCache[at].second;
         }
     }
-    QString key = raw.toString();
+    QString key = QString::fromUtf8(raw);
     if (n < MaxCachedKeys)
         keyCache.emplace_back(raw, key);
     return key;
@@ -358,10 +367,10 @@ QString TJSONParser::ValueText(const Node& node) const
 {
     switch (node.kind) {
     case Kind::String:
-        return node.valueEscaped ? Unescape(source.mid(node.start, node.length))
-                                 : source.mid(node.start, node.length).toString();
+        return node.valueEscaped ? Unescape(source.sliced(node.start, node.length))
+                                 : QString::fromUtf8(source.sliced(node.start, node.length));
     case Kind::Number:
-        return source.mid(node.start, node.length).toString();
+        return QString::fromLatin1(source.sliced(node.start, node.length));
     case Kind::True:
         return QStringLiteral("true");
     case Kind::False:

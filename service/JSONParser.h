@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -33,6 +34,8 @@ public:
     // Parses and walks the text, firing the events on the calling thread. Throws JSONParseError, or
     // whatever a handler throws; the walker is idle again either way.
     void ProcessJSONString(const QString& text);
+    // The same for a UTF-8 reply as it came, walked in place without converting it first.
+    void ProcessJSONBytes(QByteArrayView utf8);
 
     // Meant to be read from inside the handlers; -1 outside a walk or for a level that is not open.
     int CurrentCount(int level) const;
@@ -67,9 +70,9 @@ private:
     QString ValueText(const Node& node) const;
 
     std::vector<Node> nodes;
-    QStringView source;
+    QByteArrayView source;
     static constexpr std::size_t MaxCachedKeys = 64;
-    std::vector<std::pair<QStringView, QString>> keyCache;
+    std::vector<std::pair<QByteArrayView, QString>> keyCache;
     std::size_t keyHint = 0;
     std::vector<int> counts;
     std::vector<int> positions;

@@ -70,7 +70,7 @@ TSignInResult TQXWeb::RequestUserAccess(
         result = srRejected;
     } else if (!reply.error && !reply.content.isEmpty()) {
         try {
-            UserDataJSONParser->ProcessJSONString(QString::fromUtf8(reply.content));
+            UserDataJSONParser->ProcessJSONBytes(reply.content);
             // An object without any user key (a server's error object) is no sign-in: taking it as one
             // would save an empty login state.
             if (userDataDownloadList.IsEmpty())

@@ -289,7 +289,7 @@ bool TQXWeb::PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_d
     resultsEventType.reset();
     bool walked = false;
     try {
-        eventResultGUIDJSONParser->ProcessJSONString(QString::fromUtf8(reply.content));
+        eventResultGUIDJSONParser->ProcessJSONBytes(reply.content);
         walked = true;
     } catch (const std::exception&) {
         // An unreadable reply marks nothing: the records are sent again next time.

@@ -94,6 +94,8 @@ TQXFile::TQXFile(QObject* parent)
 TQXFile::~TQXFile()
 {
     AuditLog::Disconnect();
+    if (dayEntryWrite)
+        dayEntryWrite->thread.join();
     // A load still running must end before the fields it reports through go away.
     eventThread->RequestStop();
     eventThread->Wait();
@@ -356,6 +358,19 @@ void TQXFile::RemoveStaleTemporaries()
             && file.lastModified().toUTC() < before)
             QFile::remove(file.filePath());
     }
+}
+
+void TQXFile::ReportWriteFailure(const QString& path, const QString& error)
+{
+    ReportOnce(QStringLiteral("write:") + path,
+        QStringLiteral(
+            "The downloaded entries could not be saved.\n%1\nThey are saved again at the next change.")
+            .arg(error));
+}
+
+void TQXFile::ForgetWriteFailure(const QString& path)
+{
+    Forget(QStringLiteral("write:") + path);
 }
 
 bool TQXFile::Failed(const QString& error)

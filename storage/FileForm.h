@@ -10,9 +10,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class ProgressTarget;
 class WorkerThread;
@@ -141,9 +143,18 @@ public:
     bool SavePBs(ProgressTarget* progress = nullptr);
     bool SaveUserData(ProgressTarget* progress = nullptr);
     bool SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
-    // Reloads the day's entry file, merges the staging list eventResultDownloadList into it by key and
-    // saves it: entries changed in memory but not staged keep what the file held.
+    // Makes the day's entry list the file's content again, merges the staging list eventResultDownloadList
+    // into it by key and saves it: entries changed in memory but not staged keep what the file held. The
+    // file as the program last read or wrote it stands in for the reload while the file is unchanged, and
+    // the file is written only when the merge changed what it would hold.
     bool SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
+    // The same merge for downloaded entries, which a later download can fetch again: the list takes it at
+    // once and a worker writes the file, then the day's event file (which marks the events fetched), so the
+    // caller never waits for the disk and no event is marked fetched on disk before its entries are. A
+    // failed write is shown with the file and the reason, and written again by the next save or merge.
+    void MergeEventResultGUIDs(const QDateTime& day);
+    // Waits until a merge being written is on disk (or has failed).
+    void FinishDayEntryWrite();
     bool SaveHardwareInfo(const t_hardware_info* record);
 
     // Loads replace their list with the file's records; without a user context the list is left alone.
@@ -244,14 +255,55 @@ private:
     // The day's entry file as last read or written, with records of its own as parsed from it: a reload of
     // an unchanged file copies them instead of parsing, and a save that would write the same text again
     // leaves the file alone.
+    // A file's size and modification time: a write by anyone changes one of them.
+    struct FileStampData {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        bool operator==(const FileStampData&) const = default;
+    };
+    static FileStampData FileStamp(const QString& path);
     struct DayEntryFile {
         QString path;
         QByteArray text;
         RecordList<t_event_result_guids> entries;
         // Known: the text is exactly what saving `entries` writes.
         std::optional<bool> asSaved;
+        FileStampData stamp;
+        // False while a merge is not yet written: the disk still holds the text before it.
+        bool onDisk = true;
+        // Counts the merges, so that a write that finishes after a newer merge does not mark it written.
+        std::uint64_t generation = 0;
     };
     std::optional<DayEntryFile> dayEntryFile;
+    // One write of the day's entry file on a worker; the interface thread collects its outcome.
+    struct DayEntryWrite {
+        std::thread thread;
+        QString path;
+        std::uint64_t generation = 0;
+        QByteArray text;
+        bool entriesPending = false;
+        bool ok = false;
+        // The day's event file, written after the entries.
+        std::pair<QString, QByteArray> eventFile;
+        bool eventFileOk = false;
+        QString error;
+        std::atomic_bool done { false };
+    };
+    // The day's event file for the worker to write after the entries, and the last it wrote.
+    std::optional<std::pair<QString, QByteArray>> eventFileAfterEntries;
+    std::pair<QString, QByteArray> eventFileWritten;
+    std::unique_ptr<DayEntryWrite> dayEntryWrite;
+    // A merge came while the worker was writing: it writes again with the newest picture.
+    bool dayEntryWriteQueued = false;
+    DayEntryFile* MergeStagedEntries(const QString& path, const QDateTime& day, bool& changed);
+    void StartDayEntryWrite();
+    void CollectDayEntryWrite(bool wait);
+    bool DayEntryFilePending(const QString& path) const;
+    static void ReportWriteFailure(const QString& path, const QString& error);
+    static void ForgetWriteFailure(const QString& path);
+    bool DayEntryFileCurrent(const QString& path) const;
+    // Makes the day's entry list hold what the file holds, keeping every record that already does.
+    void MatchDayEntries();
 };
 
 extern TQXFile* QXFile;

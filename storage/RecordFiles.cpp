@@ -176,6 +176,8 @@ std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, co
         if (auto record = parse(RecordFormat::NextLine(rest)))
             list.Add(std::move(record));
     }
+    // Built where the load runs, so that the first look-up after it costs nothing.
+    list.IndexKeys();
     return list;
 }
 
@@ -190,26 +192,57 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
     return ParseList<T>(file, buffer, tag, thread, progress, label, parse);
 }
 
+// A record of its own holding what the file keeps of the record.
+template <class T> std::shared_ptr<T> WrittenOnly(const T& record, std::span<const Key<T>> keys)
+{
+    auto written = std::make_shared<T>();
+    for (const Key<T>& k : keys) {
+        if (k.text)
+            (*written).*k.text = record.*k.text;
+        else
+            (*written).*k.flag = record.*k.flag;
+    }
+    return written;
+}
+
 // Records of their own under the same keys holding what the file keeps of each: what parsing the list's
 // own text gives.
 template <class T> RecordList<T> WrittenCopy(const RecordList<T>& list, std::span<const Key<T>> keys)
 {
     RecordList<T> copy;
     copy.Reserve(std::size_t(list.Count()));
-    for (const auto& [key, record] : list) {
-        std::shared_ptr<T> written;
-        if (record) {
-            written = std::make_shared<T>();
-            for (const Key<T>& k : keys) {
-                if (k.text)
-                    (*written).*k.text = (*record).*k.text;
-                else
-                    (*written).*k.flag = (*record).*k.flag;
-            }
-        }
-        copy.Add(key, std::move(written));
-    }
+    for (const auto& [key, record] : list)
+        copy.Add(key, record ? WrittenOnly(*record, keys) : nullptr);
     return copy;
+}
+
+// What reading the entry's line back gives (line breaks written as spaces, characters the code page lacks).
+std::shared_ptr<t_event_result_guids> ReadBack(const t_event_result_guids& entry)
+{
+    return TQXFile::ParseEventResultGUIDs(TQXFile::FormatEventResultGUIDs(&entry));
+}
+
+// The same text; cheap when the two share their data, as copies of one record's texts do.
+bool SameText(const QString& a, const QString& b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
+// Whether the entry holds exactly what reading the file gives for it: the written fields, and nothing in
+// the fields the file does not keep.
+bool HoldsWhatIsWritten(const t_event_result_guids* entry, const t_event_result_guids* written)
+{
+    if (!entry || !written)
+        return entry == written;
+    if (entry->nominationSet != written->nominationSet)
+        return false;
+    for (const Key<t_event_result_guids>& k : eventResultKeys)
+        if (k.text ? !SameText(entry->*k.text, written->*k.text) : entry->*k.flag != written->*k.flag)
+            return false;
+    for (const RecordField<t_event_result_guids>& f : t_event_result_guids::Fields())
+        if (!SameText(entry->*f.field, written->*f.field))
+            return false;
+    return true;
 }
 
 // The portrait flag reads true only while the portrait file is there.
@@ -435,6 +468,10 @@ bool TQXFile::SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress)
 {
     if (!HasUserContext())
         return true;
+    // This save writes the newest content itself, after the worker's write of the file.
+    eventFileAfterEntries.reset();
+    eventFileWritten = {};
+    FinishDayEntryWrite();
     QString error;
     return SaveList(*this, GetEventGUIDFileName(day), eventGuidTag, QXData->eventGuidList, progress,
                QStringLiteral("Saving event file"), Appender<t_event_guids>(eventGuidKeys, eventGuidEnd),
@@ -442,15 +479,21 @@ bool TQXFile::SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress)
         || Failed(error);
 }
 
-bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress)
+TQXFile::DayEntryFile* TQXFile::MergeStagedEntries(const QString& path, const QDateTime& day, bool& changed)
 {
-    if (!HasUserContext())
-        return true;
-    LoadEventResultGUIDs(day);
+    // The list becomes the file's content: from what the program last read or wrote, when the file has not
+    // changed since (or holds a merge still being written), else from the disk.
+    if (DayEntryFilePending(path) || DayEntryFileCurrent(path))
+        MatchDayEntries();
+    else
+        LoadEventResultGUIDs(day);
+    DayEntryFile* image = dayEntryFile && dayEntryFile->path == path ? &*dayEntryFile : nullptr;
+
     // Staged entries replace the day's entry of the same key (case ignored, first match), which keeps its
     // key text; new ones go at the end.
     RecordList<t_event_result_guids>& entries = QXData->eventResultList;
-    bool changed = false;
+    const int before = entries.Count();
+    std::vector<int> rewritten;
     for (const auto& staged : QXData->eventResultDownloadList) {
         if (!staged.second)
             continue;
@@ -458,39 +501,177 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
         const int found = entries.IndexOf(key);
         if (found < 0) {
             entries.Add(key, staged.second);
-            changed = true;
             continue;
         }
         const auto& held = entries.At(found);
-        changed = changed || !held
-            || FormatEventResultGUIDs(held.get()) != FormatEventResultGUIDs(staged.second.get());
+        if (held == staged.second)
+            continue;
+        if (!held || FormatEventResultGUIDs(held.get()) != FormatEventResultGUIDs(staged.second.get()))
+            rewritten.push_back(found);
         entries.SetRecord(found, staged.second);
     }
+    changed = !rewritten.empty() || entries.Count() != before;
+    if (!image || !changed)
+        return image;
+    // The picture of the file takes the merge; until it is written, it is marked as not on disk.
+    for (const int index : rewritten)
+        if (index < before)
+            image->entries.SetRecord(index, ReadBack(*entries.At(index)));
+    for (int i = before; i < entries.Count(); ++i)
+        image->entries.Add(entries.KeyAt(i), entries.At(i) ? ReadBack(*entries.At(i)) : nullptr);
+    image->asSaved = true;
+    image->onDisk = false;
+    ++image->generation;
+    return image;
+}
 
+bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress)
+{
+    if (!HasUserContext())
+        return true;
+    // One writer of the file at a time; this save writes the newest merge itself.
+    dayEntryWriteQueued = false;
+    FinishDayEntryWrite();
     const QString path = GetEventResultGUIDFileName(day);
+    bool changed = false;
+    DayEntryFile* image = MergeStagedEntries(path, day, changed);
+
     const auto append = Appender<t_event_result_guids>(eventResultKeys, eventResultEnd);
     const QString label = QStringLiteral("Saving event result file");
-    DayEntryFile* known = dayEntryFile && dayEntryFile->path == path ? &*dayEntryFile : nullptr;
-    if (known && !changed && !progress) {
-        if (!known->asSaved)
-            known->asSaved
-                = ListText(*this, eventResultTag, known->entries, nullptr, label, append) == known->text;
+    if (image && image->onDisk && !progress) {
+        if (!image->asSaved)
+            image->asSaved
+                = ListText(*this, eventResultTag, image->entries, nullptr, label, append) == image->text;
         // The file already holds what this save would write.
-        if (*known->asSaved)
+        if (*image->asSaved)
             return true;
     }
-    QByteArray text = ListText(*this, eventResultTag, entries, progress, label, append);
+    QByteArray text = ListText(*this, eventResultTag, QXData->eventResultList, progress, label, append);
     QString error;
-    if (!WriteFile(path, text, &error)) {
-        dayEntryFile.reset();
+    // A failed write leaves the file as it was; the picture keeps saying that the merge is not on disk.
+    if (!WriteFile(path, text, &error))
         return Failed(error);
+    if (!image) {
+        // What a reload gives is what the text reads as, which may differ from the list (line breaks written
+        // as spaces, characters the code page lacks).
+        auto written = ParseList<t_event_result_guids>(*this, text, eventResultTag, nullptr, nullptr,
+            QString(), LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
+        dayEntryFile = DayEntryFile { path, QByteArray(), std::move(*written), true, {} };
+        image = &*dayEntryFile;
     }
-    // What a reload gives is what the text reads as, which may differ from the list (line breaks written
-    // as spaces, characters the code page lacks).
-    RecordList<t_event_result_guids> written = *ParseList<t_event_result_guids>(*this, text, eventResultTag,
-        nullptr, nullptr, QString(), LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
-    dayEntryFile = DayEntryFile { path, std::move(text), std::move(written), std::nullopt };
+    image->asSaved = true;
+    image->onDisk = true;
+    image->text = std::move(text);
+    image->stamp = FileStamp(path);
+    ForgetWriteFailure(path);
     return true;
+}
+
+void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
+{
+    if (!HasUserContext())
+        return;
+    CollectDayEntryWrite(false);
+    const QString path = GetEventResultGUIDFileName(day);
+    bool changed = false;
+    DayEntryFile* image = MergeStagedEntries(path, day, changed);
+    if (!image) {
+        // The file could not be read: the plain saves say why.
+        if (!SaveEventResultGUIDs(day) || !SaveEventGUIDs(day))
+            ReportWriteFailure(path, LastError());
+        return;
+    }
+    const QString eventPath = GetEventGUIDFileName(day);
+    QByteArray eventText = ListText(*this, eventGuidTag, QXData->eventGuidList, nullptr, QString(),
+        Appender<t_event_guids>(eventGuidKeys, eventGuidEnd));
+    if (eventFileWritten.first != eventPath || eventFileWritten.second != eventText)
+        eventFileAfterEntries = { eventPath, std::move(eventText) };
+    if (image->onDisk && !eventFileAfterEntries)
+        return;
+    if (dayEntryWrite)
+        dayEntryWriteQueued = true;
+    else
+        StartDayEntryWrite();
+}
+
+void TQXFile::StartDayEntryWrite()
+{
+    auto write = std::make_unique<DayEntryWrite>();
+    write->path = dayEntryFile->path;
+    write->generation = dayEntryFile->generation;
+    write->entriesPending = !dayEntryFile->onDisk;
+    if (eventFileAfterEntries)
+        write->eventFile = *std::exchange(eventFileAfterEntries, std::nullopt);
+    // The picture's records are never changed once made (a merge replaces them), so the worker may format
+    // them while the interface thread goes on.
+    std::vector<std::shared_ptr<const t_event_result_guids>> entries;
+    if (write->entriesPending) {
+        entries.reserve(std::size_t(dayEntryFile->entries.Count()));
+        for (const auto& entry : dayEntryFile->entries)
+            entries.push_back(entry.second);
+    }
+    DayEntryWrite* w = write.get();
+    w->thread = std::thread([this, w, entries = std::move(entries)] {
+        if (w->entriesPending) {
+            w->text = RecordFormat::Header(eventResultTag, int(entries.size()));
+            w->text.reserve(qsizetype(entries.size()) * 200 + 64);
+            for (const auto& entry : entries)
+                if (entry)
+                    RecordFormat::AppendRecord<t_event_result_guids>(
+                        w->text, *entry, eventResultKeys, eventResultEnd);
+            w->text.append(RecordFormat::EndOfFile);
+            w->ok = WriteFile(w->path, w->text, &w->error);
+        } else {
+            w->ok = true;
+        }
+        // An event is marked fetched on disk only once its entries are.
+        if (w->ok && !w->eventFile.first.isEmpty())
+            w->eventFileOk = WriteFile(w->eventFile.first, w->eventFile.second, &w->error);
+        w->done = true;
+        QMetaObject::invokeMethod(
+            this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
+    });
+    dayEntryWrite = std::move(write);
+}
+
+void TQXFile::CollectDayEntryWrite(bool wait)
+{
+    if (!dayEntryWrite || (!wait && !dayEntryWrite->done))
+        return;
+    dayEntryWrite->thread.join();
+    const std::unique_ptr<DayEntryWrite> write = std::move(dayEntryWrite);
+    DayEntryFile* image = dayEntryFile && dayEntryFile->path == write->path ? &*dayEntryFile : nullptr;
+    const bool eventFileToWrite = !write->eventFile.first.isEmpty();
+    if (!write->ok || (eventFileToWrite && !write->eventFileOk)) {
+        ReportWriteFailure(write->ok ? write->eventFile.first : write->path, write->error);
+    } else {
+        ForgetWriteFailure(write->path);
+    }
+    if (write->ok && write->entriesPending && image && image->generation == write->generation) {
+        image->onDisk = true;
+        image->text = std::move(write->text);
+        image->stamp = FileStamp(write->path);
+    }
+    if (eventFileToWrite) {
+        if (write->eventFileOk)
+            eventFileWritten = write->eventFile;
+        else if (!eventFileAfterEntries)
+            eventFileAfterEntries = std::move(write->eventFile);
+    }
+    const bool again = std::exchange(dayEntryWriteQueued, false);
+    if (again && image && (!image->onDisk || eventFileAfterEntries))
+        StartDayEntryWrite();
+}
+
+void TQXFile::FinishDayEntryWrite()
+{
+    while (dayEntryWrite)
+        CollectDayEntryWrite(true);
+}
+
+bool TQXFile::DayEntryFilePending(const QString& path) const
+{
+    return dayEntryFile && dayEntryFile->path == path && !dayEntryFile->onDisk;
 }
 
 bool TQXFile::SaveHardwareInfo(const t_hardware_info* record)
@@ -565,6 +746,8 @@ void TQXFile::LoadEventGUIDs(ProgressTarget* progress, const QDateTime& day)
 {
     if (!HasUserContext())
         return;
+    // The worker may be writing the file: what it writes is what is read.
+    FinishDayEntryWrite();
     if (auto list = ReadList<t_event_guids>(*this, GetEventGUIDFileName(day), eventGuidTag, nullptr, progress,
             QStringLiteral("Loading event file"), LineParser<t_event_guids>(eventGuidKeys, eventGuidEnd)))
         QXData->eventGuidList = std::move(*list);
@@ -575,23 +758,69 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
     if (!HasUserContext())
         return;
     const QString path = GetEventResultGUIDFileName(day);
+    // A merge still being written is newer than the disk.
+    if (DayEntryFilePending(path) || (!progress && DayEntryFileCurrent(path))) {
+        MatchDayEntries();
+        return;
+    }
     QByteArray text;
     if (!ReadFile(path, text)) {
         dayEntryFile.reset();
         return;
     }
     if (!progress && dayEntryFile && dayEntryFile->path == path && dayEntryFile->text == text) {
-        // The old records go first, so that the copies take their memory.
-        QXData->eventResultList.Clear();
-        QXData->eventResultList = WrittenCopy<t_event_result_guids>(dayEntryFile->entries, eventResultKeys);
+        dayEntryFile->stamp = FileStamp(path);
+        MatchDayEntries();
         return;
     }
     auto list = ParseList<t_event_result_guids>(*this, text, eventResultTag, nullptr, progress,
         QStringLiteral("Loading event result file"),
         LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
     dayEntryFile = DayEntryFile { path, std::move(text),
-        WrittenCopy<t_event_result_guids>(*list, eventResultKeys), std::nullopt };
+        WrittenCopy<t_event_result_guids>(*list, eventResultKeys), std::nullopt, FileStamp(path) };
     QXData->eventResultList = std::move(*list);
+}
+
+TQXFile::FileStampData TQXFile::FileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return { info.size(), info.lastModified().toMSecsSinceEpoch() };
+}
+
+bool TQXFile::DayEntryFileCurrent(const QString& path) const
+{
+    return dayEntryFile && dayEntryFile->path == path && dayEntryFile->stamp.size >= 0
+        && dayEntryFile->stamp == FileStamp(path);
+}
+
+void TQXFile::MatchDayEntries()
+{
+    RecordList<t_event_result_guids>& list = QXData->eventResultList;
+    const RecordList<t_event_result_guids>& file = dayEntryFile->entries;
+    bool sameKeys = list.Count() == file.Count();
+    for (int i = 0; sameKeys && i < list.Count(); ++i)
+        sameKeys = SameText(list.KeyAt(i), file.KeyAt(i));
+    if (!sameKeys) {
+        // The old records go first, so that the copies take their memory.
+        list.Clear();
+        list = WrittenCopy<t_event_result_guids>(file, eventResultKeys);
+        list.IndexKeys();
+        return;
+    }
+    // Records that still hold what the file holds stay; one changed in memory reads as the file has it.
+    RecordList<t_event_result_guids>& picture = dayEntryFile->entries;
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto& held = list.At(i);
+        const auto& written = picture.At(i);
+        if (!HoldsWhatIsWritten(held.get(), written.get()))
+            list.SetRecord(
+                i, written ? WrittenOnly<t_event_result_guids>(*written, eventResultKeys) : nullptr);
+        else if (held && !held->eventResultGuid.isSharedWith(written->eventResultGuid))
+            // The same texts, shared from now on, so that the next comparison costs nothing.
+            picture.SetRecord(i, WrittenOnly<t_event_result_guids>(*held, eventResultKeys));
+    }
 }
 
 std::shared_ptr<t_hardware_info> TQXFile::LoadHardwareInfo(const QString& dayText)

@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <memory>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The record file format shared by the record, settings, result and nomination files: a header line
@@ -104,8 +106,10 @@ inline QByteArrayView NextField(QByteArrayView& rest)
     return field;
 }
 
-// The last few values of each key of a file, so that a value repeated down the file (a club, a unit, the
-// member of consecutive PBs) shares one text instead of being decoded again. The views point into the
+// The values of each key of a file, decoded once: a value repeated down the file (a club, a unit, an age
+// group, the member of a PB) shares one text instead of being decoded and allocated again. The last few
+// values of a key are tried first; the others are looked up by their bytes, until a key shows itself to
+// hold mostly values of their own (a GUID), which are then decoded straight away. The views point into the
 // file's text, which outlives the cache.
 class ValueCache {
 public:
@@ -120,7 +124,25 @@ public:
         Slot& slot = column.recent[column.next];
         column.next = (column.next + 1) % Ways;
         slot.bytes = bytes;
+        if (!column.interning) {
+            slot.text = TQXFile::DecodeText(bytes);
+            return slot.text;
+        }
+        const std::string_view view(bytes.data(), std::size_t(bytes.size()));
+        ++column.lookups;
+        auto found = column.seen.find(view);
+        if (found != column.seen.end()) {
+            ++column.hits;
+            slot.text = found->second;
+            return slot.text;
+        }
         slot.text = TQXFile::DecodeText(bytes);
+        if (column.lookups >= 2048 && column.hits * 4 < column.lookups) {
+            column.interning = false;
+            column.seen = {};
+        } else {
+            column.seen.emplace(view, slot.text);
+        }
         return slot.text;
     }
 
@@ -133,6 +155,10 @@ private:
     struct Column {
         Slot recent[Ways];
         std::size_t next = 0;
+        std::unordered_map<std::string_view, QString> seen;
+        std::size_t lookups = 0;
+        std::size_t hits = 0;
+        bool interning = true;
     };
     std::vector<Column> columns;
 };

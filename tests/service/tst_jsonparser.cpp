@@ -87,13 +87,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, json);
         QFETCH(QStringList, expected);
-        TJSONParser parser;
-        VerifyIdle(parser);
-        Tracer tracer(parser);
-        parser.ProcessJSONString(json);
-        QCOMPARE(tracer.trace, expected);
-        QVERIFY(!tracer.closedLevelReadable);
-        VerifyIdle(parser);
+        // The same walk from the text and from the reply's UTF-8 bytes as they came.
+        for (const bool bytes : { false, true }) {
+            TJSONParser parser;
+            VerifyIdle(parser);
+            Tracer tracer(parser);
+            if (bytes)
+                parser.ProcessJSONBytes(json.toUtf8());
+            else
+                parser.ProcessJSONString(json);
+            QCOMPARE(tracer.trace, expected);
+            QVERIFY(!tracer.closedLevelReadable);
+            VerifyIdle(parser);
+        }
     }
 
     void failedTextFiresNothing_data()

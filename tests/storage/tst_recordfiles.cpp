@@ -2,6 +2,7 @@
 #include "tests/support/FormsFixture.h"
 
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace FileTestSupport;
 
@@ -15,6 +16,13 @@ void SignIn()
     QXData->currentSettings.current_centre = "North Centre";
     QXData->currentSettings.current_user = "official";
     QXData->currentSettings.current_date = workingDay;
+}
+
+// Every replace of a file is a new file renamed over the old one, so a file left alone keeps its inode.
+ino_t Inode(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 template <class T> std::shared_ptr<T> Make(std::initializer_list<std::pair<const char*, QString>> values)
@@ -430,6 +438,93 @@ private Q_SLOTS:
         QCOMPARE(
             ReadBytes(QXFile->GetEventResultGUIDFileName(workingDay)), Fixture("event_result_guid_data.dat"));
         CompareLists(QXData->eventResultList, ExpectedEntries());
+    }
+
+    void dayFileIsRewrittenOnlyWhenTheMergeChangesIt_data()
+    {
+        QTest::addColumn<QString>("staged");
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("nothing staged") << "" << false << QStringList { "Ana", "Ben" };
+        QTest::newRow("an entry as the file holds it") << "same" << false << QStringList { "Ana", "Ben" };
+        QTest::newRow("a changed entry") << "changed" << true << QStringList { "Ana", "Benjamin" };
+        QTest::newRow("a new entry") << "new" << true << QStringList { "Ana", "Ben", "Cleo" };
+    }
+    void dayFileIsRewrittenOnlyWhenTheMergeChangesIt()
+    {
+        QFETCH(QString, staged);
+        QFETCH(bool, rewritten);
+        QFETCH(QStringList, names);
+        FormsFixture fixture;
+        SignIn();
+        const QString path = QXFile->GetEventResultGUIDFileName(workingDay);
+        QVERIFY(WriteBytes(path, Fixture("event_result_guid_data.dat")));
+        QXFile->LoadEventResultGUIDs(workingDay);
+        const ino_t before = Inode(path);
+        QVERIFY(before != 0);
+        const auto ben = ExpectedEntries().at(1);
+        if (staged == "same")
+            QXData->eventResultDownloadList.Add(ben);
+        if (staged == "changed") {
+            ben->firstname = "Benjamin";
+            QXData->eventResultDownloadList.Add(ben);
+        }
+        if (staged == "new")
+            QXData->eventResultDownloadList.Add(Entry("a1a1a1a1-0000-4000-8000-000000000003", "Cleo"));
+        // Twice: the second save finds the file holding the merge already.
+        QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+        const ino_t afterFirst = Inode(path);
+        QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+        QCOMPARE(afterFirst != before, rewritten);
+        QCOMPARE(Inode(path), afterFirst);
+
+        // What the disk holds, line by line.
+        QStringList read;
+        for (const QByteArray& line : ReadBytes(path).split('\n'))
+            if (const auto entry = TQXFile::ParseEventResultGUIDs(line.chopped(line.endsWith('\r'))))
+                read.append(entry->firstname);
+        QCOMPARE(read, names);
+    }
+
+    // A file written by someone else since the last save is merged into as the disk holds it.
+    void dayFileChangedOnDiskIsReadAgain()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString path = QXFile->GetEventResultGUIDFileName(workingDay);
+        QXData->eventResultDownloadList.Add(Entry("a1a1a1a1-0000-4000-8000-000000000009", "Zoe"));
+        QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+        QXData->eventResultDownloadList.Clear();
+        QVERIFY(WriteBytes(path, Fixture("event_result_guid_data.dat")));
+        QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+        CompareLists(QXData->eventResultList, ExpectedEntries());
+        QCOMPARE(ReadBytes(path), Fixture("event_result_guid_data.dat"));
+    }
+
+    // Downloaded entries merged for the worker to write: the list and every load hold them at once, and the
+    // disk as soon as the worker is done.
+    void mergedEntriesAreHeldAtOnceAndReachTheDisk()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString path = QXFile->GetEventResultGUIDFileName(workingDay);
+        QVERIFY(WriteBytes(path, Fixture("event_result_guid_data.dat")));
+        QXFile->LoadEventResultGUIDs(workingDay);
+        QXData->eventResultDownloadList.Add(Entry("a1a1a1a1-0000-4000-8000-000000000003", "Cleo"));
+        QXFile->MergeEventResultGUIDs(workingDay);
+        QCOMPARE(QXData->eventResultList.Count(), 3);
+        QXFile->LoadEventResultGUIDs(workingDay);
+        QCOMPARE(QXData->eventResultList.Count(), 3);
+        QCOMPARE(QXData->eventResultList.At(2)->firstname, QString("Cleo"));
+        QVERIFY(QTest::qWaitFor([&] { return ReadBytes(path).contains(",firstname,Cleo,"); }, 20000));
+
+        // The same merge again changes nothing on disk.
+        QXFile->FinishDayEntryWrite();
+        const ino_t written = Inode(path);
+        QXFile->MergeEventResultGUIDs(workingDay);
+        QXFile->FinishDayEntryWrite();
+        QCOMPARE(Inode(path), written);
+        QVERIFY(fixture.prompts.messages.isEmpty());
     }
 
     void failedSaveIsReportedAndLeavesTheList()

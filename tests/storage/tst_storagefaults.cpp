@@ -77,6 +77,23 @@ void FillMembers(int count, const QString& name)
     }
 }
 
+std::shared_ptr<t_event_result_guids> StagedEntry(const QString& key, const QString& firstname)
+{
+    auto entry = std::make_shared<t_event_result_guids>();
+    entry->eventResultGuid = key;
+    entry->firstname = firstname;
+    QXData->eventResultDownloadList.Clear();
+    QXData->eventResultDownloadList.Add(entry);
+    return entry;
+}
+
+// Only the soft limit moves, so that a child can lift it again.
+void SetSoftFileLimit(rlim_t limit)
+{
+    const rlimit r { limit, RLIM_INFINITY };
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files);
@@ -120,8 +137,8 @@ private Q_SLOTS:
         QVERIFY2(outcome.contains(QDir::toNativeSeparators(path).toUtf8()), outcome.constData());
         QVERIFY2(outcome.contains("File too large"), outcome.constData());
         QCOMPARE(ReadBytes(path), before);
-        QCOMPARE(FilesIn(QFileInfo(path).absolutePath()).filter(QFileInfo(path).fileName() + "."),
-            QStringList());
+        QCOMPARE(
+            FilesIn(QFileInfo(path).absolutePath()).filter(QFileInfo(path).fileName() + "."), QStringList());
     }
 
     // An append that fails part-way is cut back, so the next line starts on a line of its own.
@@ -194,13 +211,69 @@ private Q_SLOTS:
         QCOMPARE(QXData->eventResultList.Count(), 1);
     }
 
+    // A merge whose write failed is not taken for what the file holds: the next save writes it.
+    void failedDayFileWriteIsWrittenAtTheNextSave()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const QString path = QXFile->GetEventResultGUIDFileName(day);
+        StagedEntry("e-1", "Ana");
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        const QByteArray before = ReadBytes(path);
+
+        const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
+            const auto longer = StagedEntry("e-1", QString(2000, QLatin1Char('a')));
+            SetSoftFileLimit(rlim_t(before.size()));
+            const bool first = QXFile->SaveEventResultGUIDs(day);
+            const QByteArray afterFailure = ReadBytes(path);
+            SetSoftFileLimit(RLIM_INFINITY);
+            const bool second = QXFile->SaveEventResultGUIDs(day);
+            return Outcome(first, QXFile->LastError()) + (afterFailure == before ? " kept" : " damaged")
+                + " / " + Outcome(second, QString())
+                + (ReadBytes(path).contains(longer->firstname.toUtf8()) ? " written" : " missing");
+        });
+        QVERIFY2(outcome.startsWith("failed: "), outcome.constData());
+        QVERIFY2(outcome.endsWith(" kept / ok written"), outcome.constData());
+    }
+
+    // A merge the worker could not write is said, with the file and the reason, and written by the next save.
+    void failedBackgroundWriteIsShownAndWrittenLater()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const QString path = QXFile->GetEventResultGUIDFileName(day);
+        StagedEntry("e-1", "Ana");
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        const QByteArray before = ReadBytes(path);
+
+        const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
+            const auto longer = StagedEntry("e-2", QString(2000, QLatin1Char('b')));
+            SetSoftFileLimit(rlim_t(before.size()));
+            QXFile->MergeEventResultGUIDs(day);
+            QXFile->FinishDayEntryWrite();
+            QCoreApplication::processEvents();
+            const QByteArray shown = fixture.prompts.messages.join('|').toUtf8();
+            const bool kept = ReadBytes(path) == before;
+            SetSoftFileLimit(RLIM_INFINITY);
+            const bool saved = QXFile->SaveEventResultGUIDs(day);
+            const bool written = ReadBytes(path).contains(longer->firstname.toUtf8());
+            return shown + (kept ? " kept" : " damaged") + (saved && written ? " written" : " missing");
+        });
+        QVERIFY2(outcome.contains("event_result_guid_data.dat"), outcome.constData());
+        QVERIFY2(outcome.contains("File too large"), outcome.constData());
+        QVERIFY2(outcome.endsWith(" kept written"), outcome.constData());
+    }
+
     // A file far larger than any centre's is refused whole, with a message that names it.
     void oversizedFileIsRefused()
     {
         FormsFixture fixture;
         SignIn();
         const QString path = QXFile->GetMemberFileName();
-        QVERIFY(WriteBytes(path, Lines({ "QXMemberDataFile,1,", "memberGuid,m-1,endofmember,", "endoffile" })));
+        QVERIFY(
+            WriteBytes(path, Lines({ "QXMemberDataFile,1,", "memberGuid,m-1,endofmember,", "endoffile" })));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.resize(TQXFile::MaxReadSize + 1));
@@ -235,7 +308,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.prompts.messages.size(), 1);
         QVERIFY2(fixture.prompts.messages[0].contains(QDir::toNativeSeparators(centre)),
             qPrintable(fixture.prompts.messages[0]));
-        QVERIFY2(fixture.prompts.messages[0].contains("File exists"), qPrintable(fixture.prompts.messages[0]));
+        QVERIFY2(
+            fixture.prompts.messages[0].contains("File exists"), qPrintable(fixture.prompts.messages[0]));
     }
 };
 
