@@ -48,22 +48,31 @@ void EventsStartup::TimerInitTimer()
         QXData->currentSettings.current_date = now;
     view.ShowWorkingDay();
 
+    const auto loaded = [this] {
+        LocalFilesLoaded();
+        FinishStep();
+    };
     if (firstShow && !view.HasEventItems()) {
         view.ShowProgress();
         QXData->eventGuidList.Clear();
-        QXFile->LoadUserFiles(view.ProgressLabel(), [this] { LocalFilesLoaded(); });
+        // The user's files load on a worker behind the overlay; the step goes on once they are installed.
+        QXFile->LoadUserFiles(view.ProgressLabel(), loaded);
     } else if (reloadDayFiles) {
         reloadDayFiles = false;
         view.ShowProgress();
-        QXFile->LoadDayFiles(view.ProgressLabel(), [this] { LocalFilesLoaded(); });
+        QXFile->LoadDayFiles(view.ProgressLabel(), loaded);
     } else {
         view.RefreshEventItems();
+        FinishStep();
     }
+}
+
+void EventsStartup::FinishStep()
+{
     if (signedOut) {
         initialLoadRunning = false;
         return;
     }
-
     QXWeb->UpdateDailyHardwareInfo(QXData->currentSettings.current_date);
     view.ShowManualNominationsButton(QXFile->HasNominations());
     initialLoadRunning = false;

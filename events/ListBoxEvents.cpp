@@ -31,7 +31,7 @@ QLabel* NewItemLabel(QWidget* parent, const char* name, QMargins margins)
 }
 
 // The summary button's face: three lines of a list.
-QIcon SummaryIcon(int size)
+QImage SummaryImage(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -40,6 +40,21 @@ QIcon SummaryIcon(int size)
     p.setPen(QPen(DarkBlue, size / 10.0, Qt::SolidLine, Qt::RoundCap));
     for (int i = 1; i <= 3; ++i)
         p.drawLine(QPointF(size * 0.2, size * i / 4.0), QPointF(size * 0.8, size * i / 4.0));
+    p.end();
+    return image;
+}
+
+// Drawn once: a day's list holds a row per scheduled event, each with both buttons. Kept as images,
+// which outlive the application object safely.
+QIcon SummaryIcon()
+{
+    static const QImage image = SummaryImage(28);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+QIcon UploadIcon()
+{
+    static const QImage image = ToolIcons::UploadCloud(32, DarkBlue, Qt::white);
     return QIcon(QPixmap::fromImage(image));
 }
 } // namespace
@@ -100,7 +115,7 @@ void TListBoxEvents::Build()
     ButtonUpload->setFlat(true);
     ButtonUpload->setFocusPolicy(Qt::NoFocus);
     ButtonUpload->setStyleSheet(QStringLiteral("border: none;"));
-    ButtonUpload->setIcon(QIcon(QPixmap::fromImage(ToolIcons::UploadCloud(32, DarkBlue, Qt::white))));
+    ButtonUpload->setIcon(UploadIcon());
     ButtonUpload->setIconSize(QSize(32, 32));
     ButtonUpload->setFixedWidth(35);
     ButtonSummary = new QPushButton(this);
@@ -109,7 +124,7 @@ void TListBoxEvents::Build()
     ButtonSummary->setFlat(true);
     ButtonSummary->setFocusPolicy(Qt::NoFocus);
     ButtonSummary->setStyleSheet(QStringLiteral("border: none;"));
-    ButtonSummary->setIcon(SummaryIcon(28));
+    ButtonSummary->setIcon(SummaryIcon());
     ButtonSummary->setIconSize(QSize(28, 28));
     ButtonSummary->setFixedWidth(50);
     row->addWidget(LayoutLabels, 1);
@@ -141,7 +156,8 @@ void TListBoxEvents::Build()
 
 QSize TListBoxEvents::sizeHint() const
 {
-    return QSize(QWidget::sizeHint().width(), itemHeight + 10);
+    // The list gives every row its own width; only the height is the row's to say.
+    return QSize(0, itemHeight + 10);
 }
 
 void TListBoxEvents::UpdateCounts()
@@ -161,7 +177,9 @@ void TListBoxEvents::FitTexts()
         = { { LabelTitle, 15 }, { LabelEventTime, 15 }, { LabelEventInfo, 12 }, { LabelInfo, 12 } };
     for (const auto& [label, size] : sizes) {
         UtilitiesUi::SetFontSize(label, size);
-        if (label->width() > 0)
+        // Before its layout has placed it a label has no width of its own to fit to; the row's resize
+        // fits it once it has one.
+        if (label->testAttribute(Qt::WA_Resized) && label->width() > 0)
             UtilitiesUi::FitTextToWidth(label);
     }
 }
