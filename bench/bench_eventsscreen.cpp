@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -108,12 +109,18 @@ bool Usable()
         && Events->LayoutProgress->isHidden();
 }
 
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
 void StartupToUsableScreen(benchmark::State& bench)
 {
     const double floorMs = ReadStartupFilesMs();
     StallWatch stalls;
-    double usableMs = 0;
-    double longestStallMs = 0;
+    QList<double> usable;
+    QList<double> longestStalls;
     for (auto _ : bench) {
         bench.PauseTiming();
         ResetToSignedIn();
@@ -124,20 +131,21 @@ void StartupToUsableScreen(benchmark::State& bench)
         Events->show();
         while (!Usable() && clock.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const double ms = clock.nsecsElapsed() / 1e6;
-        const double stall = stalls.LongestMs();
-        usableMs = usableMs == 0 ? ms : std::min(usableMs, ms);
-        longestStallMs = std::max(longestStallMs, stall);
+        usable.append(clock.nsecsElapsed() / 1e6);
+        longestStalls.append(stalls.LongestMs());
     }
     if (Events->ListBox->count() != EventsOfTheDay || QXData->memberList.Count() != MemberCount
         || QXData->pbList.Count() != MemberCount * PBsPerMember)
         bench.SkipWithError("the start-up did not load the centre");
     bench.counters["events"] = Events->ListBox->count();
     bench.counters["members"] = QXData->memberList.Count();
-    bench.counters["usable_ms"] = usableMs;
-    bench.counters["longest_stall_ms"] = longestStallMs;
+    bench.counters["usable_min_ms"] = *std::min_element(usable.begin(), usable.end());
+    bench.counters["usable_median_ms"] = Median(usable);
+    bench.counters["stall_min_ms"] = *std::min_element(longestStalls.begin(), longestStalls.end());
+    bench.counters["stall_median_ms"] = Median(longestStalls);
+    bench.counters["stall_max_ms"] = *std::max_element(longestStalls.begin(), longestStalls.end());
     bench.counters["floor_ms"] = floorMs;
-    bench.counters["usable_x_floor"] = usableMs / floorMs;
+    bench.counters["usable_median_x_floor"] = Median(usable) / floorMs;
 }
 
 void ShowLoadedScreen()
@@ -178,24 +186,25 @@ void RebuildViews(benchmark::State& bench)
 {
     ShowLoadedScreen();
     const double floorMs = BarePlainViewsMs();
-    double best = 1e9;
+    QList<double> times;
     for (auto _ : bench) {
         QElapsedTimer clock;
         clock.start();
         Events->RebuildViews();
         QCoreApplication::processEvents();
-        best = std::min(best, clock.nsecsElapsed() / 1e6);
+        times.append(clock.nsecsElapsed() / 1e6);
     }
     if (Events->ListBox->count() != EventsOfTheDay || Events->GroupSections().isEmpty())
         bench.SkipWithError("the views were not built");
     bench.counters["events"] = Events->ListBox->count();
-    bench.counters["best_ms"] = best;
+    bench.counters["min_ms"] = *std::min_element(times.begin(), times.end());
+    bench.counters["median_ms"] = Median(times);
     bench.counters["floor_ms"] = floorMs;
-    bench.counters["best_x_floor"] = best / floorMs;
+    bench.counters["median_x_floor"] = Median(times) / floorMs;
 }
 } // namespace
 
-BENCHMARK(StartupToUsableScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(StartupToUsableScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(RebuildViews)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 int main(int argc, char** argv)

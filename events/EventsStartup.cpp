@@ -1,5 +1,7 @@
 #include "events/EventsStartup.h"
 
+#include <QCoreApplication>
+
 #include "model/DataForm.h"
 #include "platform/Clock.h"
 #include "platform/ProgressTarget.h"
@@ -119,6 +121,7 @@ bool EventsStartup::SignInAndDownload()
     if (ok && QXData->memberList.IsEmpty())
         ok = QXWeb->DownloadMembers(progress);
     view.BuildMemberLists();
+    LetTheInterfaceRun();
     if (ok && QXData->crList.IsEmpty())
         ok = QXWeb->DownloadCentreRecords(progress);
     if (ok && QXData->pbList.IsEmpty())
@@ -128,7 +131,16 @@ bool EventsStartup::SignInAndDownload()
     if (progress)
         progress->SetText(QStringLiteral("Loading local results..."));
     QXFile->LoadEventResultGUIDs(s.current_date);
+    LetTheInterfaceRun();
     return true;
+}
+
+void EventsStartup::LetTheInterfaceRun()
+{
+    // Behind the overlay a centre's member table, entries and views each take a good part of a second
+    // together: between them the screen repaints and its timers run. Taps wait for the step's end.
+    if (initialLoadRunning)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString EventsStartup::NoEventsText(bool manualTabCurrent, bool hasEventItems)

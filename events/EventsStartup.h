@@ -94,6 +94,8 @@ private:
     bool SignInAndDownload();
     // The step's end, after its loads: the usage record, the nominations button, the overlay.
     void FinishStep();
+    // During a start-up step: one turn of the event loop without user input.
+    void LetTheInterfaceRun();
 
     EventsScreenView& view;
     bool signedOut = false;
