@@ -114,7 +114,6 @@ void TListBoxEvents::Build()
     ButtonUpload->setObjectName(QStringLiteral("ButtonUpload"));
     ButtonUpload->setFlat(true);
     ButtonUpload->setFocusPolicy(Qt::NoFocus);
-    ButtonUpload->setStyleSheet(QStringLiteral("border: none;"));
     ButtonUpload->setIcon(UploadIcon());
     ButtonUpload->setIconSize(QSize(32, 32));
     ButtonUpload->setFixedWidth(35);
@@ -123,7 +122,6 @@ void TListBoxEvents::Build()
     ButtonSummary->setProperty("style", QStringLiteral("drawertoolbutton"));
     ButtonSummary->setFlat(true);
     ButtonSummary->setFocusPolicy(Qt::NoFocus);
-    ButtonSummary->setStyleSheet(QStringLiteral("border: none;"));
     ButtonSummary->setIcon(SummaryIcon());
     ButtonSummary->setIconSize(QSize(28, 28));
     ButtonSummary->setFixedWidth(50);
@@ -133,18 +131,8 @@ void TListBoxEvents::Build()
     connect(ButtonUpload, &QPushButton::clicked, this, &TListBoxEvents::UploadClick);
     connect(ButtonSummary, &QPushButton::clicked, this, &TListBoxEvents::SummaryClick);
 
-    LayoutProgress = new QWidget(this);
-    LayoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
-    PanelProgress = new QWidget(LayoutProgress);
-    PanelProgress->setObjectName(QStringLiteral("PanelProgress"));
-    PanelProgress->setAttribute(Qt::WA_StyledBackground);
-    PanelProgress->setStyleSheet(QStringLiteral("#PanelProgress { background: rgba(128,128,128,128); }"));
-    AniIndicator = new ActivityIndicator(LayoutProgress);
-    AniIndicator->setObjectName(QStringLiteral("AniIndicator"));
     ButtonUpload->hide();
-    LayoutProgress->hide();
     ButtonUpload->raise();
-    LayoutProgress->raise();
 
     if (QXWeb) {
         ButtonUpload->setEnabled(!QXWeb->IsBusy());
@@ -187,6 +175,30 @@ void TListBoxEvents::FitTexts()
 void TListBoxEvents::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    if (!LabelInfo)
+        return;
+    PlaceBusyLayer();
+    FitTexts();
+}
+
+// Made at the row's first upload: a day's list holds a row per scheduled event, and most never upload
+// from their row.
+void TListBoxEvents::BuildBusyLayer()
+{
+    LayoutProgress = new QWidget(this);
+    LayoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
+    PanelProgress = new QWidget(LayoutProgress);
+    PanelProgress->setObjectName(QStringLiteral("PanelProgress"));
+    PanelProgress->setAttribute(Qt::WA_StyledBackground);
+    PanelProgress->setStyleSheet(QStringLiteral("#PanelProgress { background: rgba(128,128,128,128); }"));
+    AniIndicator = new ActivityIndicator(LayoutProgress);
+    AniIndicator->setObjectName(QStringLiteral("AniIndicator"));
+    LayoutProgress->hide();
+    PlaceBusyLayer();
+}
+
+void TListBoxEvents::PlaceBusyLayer()
+{
     if (!LayoutProgress)
         return;
     LayoutProgress->setGeometry(rect());
@@ -195,7 +207,6 @@ void TListBoxEvents::resizeEvent(QResizeEvent* e)
     AniIndicator->setGeometry(
         QRect(QPoint(0, 0), spinner)
             .translated(rect().center() - QPoint(spinner.width() / 2, spinner.height() / 2)));
-    FitTexts();
 }
 
 bool TListBoxEvents::Busy() const
@@ -205,6 +216,11 @@ bool TListBoxEvents::Busy() const
 
 void TListBoxEvents::ShowBusy(bool busy)
 {
+    if (!LayoutProgress) {
+        if (!busy)
+            return;
+        BuildBusyLayer();
+    }
     AniIndicator->SetSpinning(busy);
     LayoutProgress->setVisible(busy);
     if (busy)
