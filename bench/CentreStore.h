@@ -38,10 +38,10 @@ inline QString GenderOf(int group)
     return group % 2 ? QStringLiteral("M") : QStringLiteral("F");
 }
 
-inline void FillStoreAndFiles()
+inline void FillStoreAndFiles(const QString& centre = QStringLiteral("Bench Centre"))
 {
     s_settings& s = QXData->currentSettings;
-    s.current_centre = QStringLiteral("Bench Centre");
+    s.current_centre = centre;
     s.current_user = QStringLiteral("official");
     s.current_date = QDateTime(QDate(2026, 12, 16), QTime(0, 0));
     for (int e = 0; e < PBsPerMember; ++e) {

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 using namespace CentreStore;
@@ -207,8 +208,23 @@ void RebuildViews(benchmark::State& bench)
 BENCHMARK(StartupToUsableScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(RebuildViews)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+// With ARDENTA_WRITE_CENTRE_STORE naming a documents folder, writes the centre's files there for the
+// sample service's official (its centre, today's day files) and ends: a store to try the program on.
+int WriteCentreStore(int argc, char** argv, const QString& documents)
+{
+    QApplication app(argc, argv);
+    Documents::SetRoot(documents);
+    CreateForms();
+    FillStoreAndFiles(QStringLiteral("Harbour Vale Athletics Centre"));
+    std::printf("centre store written under %s\n", qPrintable(QXFile->GetUserFolder()));
+    DestroyForms();
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (const QString documents = qEnvironmentVariable("ARDENTA_WRITE_CENTRE_STORE"); !documents.isEmpty())
+        return WriteCentreStore(argc, argv, documents);
     // Nothing listens on the discard port of the loopback: every request fails at once.
     qputenv("ARDENTA_SERVICEBASEADDRESS", "http://127.0.0.1:9/");
     return RunWithForms(argc, argv, [] {
