@@ -40,6 +40,11 @@ bool EventsStartup::Show()
 
 void EventsStartup::TimerInitTimer()
 {
+    // A show while the user's files still load: the running step goes on and ends as usual.
+    if (userFilesLoading) {
+        initialLoadRunning = true;
+        return;
+    }
     initialLoadRunning = true;
     signedOut = false;
     const QDateTime now = Clock::Now();
@@ -51,6 +56,7 @@ void EventsStartup::TimerInitTimer()
     view.ShowWorkingDay();
 
     const auto loaded = [this] {
+        userFilesLoading = false;
         LocalFilesLoaded();
         FinishStep();
     };
@@ -58,6 +64,7 @@ void EventsStartup::TimerInitTimer()
         view.ShowProgress();
         QXData->eventGuidList.Clear();
         // The user's files load on a worker behind the overlay; the step goes on once they are installed.
+        userFilesLoading = true;
         QXFile->LoadUserFiles(view.ProgressLabel(), loaded);
     } else if (reloadDayFiles) {
         reloadDayFiles = false;

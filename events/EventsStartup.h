@@ -99,4 +99,5 @@ private:
 
     EventsScreenView& view;
     bool signedOut = false;
+    bool userFilesLoading = false;
 };

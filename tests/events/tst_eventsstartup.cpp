@@ -134,6 +134,11 @@ private Q_SLOTS:
         QCOMPARE(view.calls, QStringList({ "ShowProgress" }));
         QVERIFY(QXFile->LoadQueueRunning());
 
+        // A show meanwhile (the step's timer again) starts no second load: the running step ends it.
+        QVERIFY(startup.Show());
+        startup.TimerInitTimer();
+        QVERIFY(startup.initialLoadRunning);
+
         QVERIFY(QTest::qWaitFor([&] { return !startup.initialLoadRunning; }, 20000));
         QCOMPARE(view.calls,
             QStringList(
