@@ -15,10 +15,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,6 +36,47 @@ namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
 const QColor Placeholder(0x6D, 0xAE, 0xE8);
 constexpr int ProgressFadeMs = 300;
+
+// The overlay's step text. A load on this thread reports every record, and nothing is painted before the
+// event loop turns again: the label takes the last text once per turn, fitted.
+class OverlayProgress : public ProgressTarget {
+public:
+    explicit OverlayProgress(QLabel* label)
+        : label(label)
+    {
+    }
+    void SetText(const QString& text) override
+    {
+        if (!label)
+            return;
+        pending = text;
+        if (fitPending)
+            return;
+        fitPending = true;
+        QTimer::singleShot(0, label, [this] {
+            fitPending = false;
+            Fit();
+        });
+    }
+    void SetMaximum(int) override { }
+    void SetValue(int) override { }
+
+private:
+    void Fit()
+    {
+        QFont font = label->font();
+        font.setPointSizeF(12);
+        label->setFont(font);
+        label->setText(pending);
+        UtilitiesUi::FitTextToWidth(label);
+    }
+
+    QPointer<QLabel> label;
+    QString pending;
+    bool fitPending = false;
+};
+// The longest stretch of the start-up step's rebuild between two turns of the event loop.
+constexpr int RebuildSliceMs = 30;
 
 void SetTextColour(QLabel* label, const QColor& colour)
 {
@@ -66,7 +110,7 @@ TEvents::TEvents(QWidget* parent)
     BuildLayers();
     BuildEventUpload();
     BuildSummaryAndScheduler();
-    progressLabel = std::make_unique<FittedProgress>(LabelProgress, nullptr);
+    progressLabel = std::make_unique<OverlayProgress>(LabelProgress);
 
     TimerInit = NewTimer(this, "TimerInit", 50);
     connect(TimerInit, &QTimer::timeout, this, &TEvents::TimerInitTimer);
@@ -371,9 +415,18 @@ void TEvents::RebuildViews()
     FollowAllowManual();
     HideNoEventsMessage();
     ClearViews();
-    for (const auto& entry : QXData->eventGuidList) {
+    // Behind the start-up step's overlay the views are built in slices, the screen repainting between.
+    QElapsedTimer slice;
+    slice.start();
+    // The events as they stand now: the turns of the event loop must not pull the list from under the loop.
+    const RecordList<t_event_guids> events = QXData->eventGuidList;
+    for (const auto& entry : events) {
         ShowProgress();
         AddEvent(entry.second);
+        if (startup.initialLoadRunning && slice.elapsed() >= RebuildSliceMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            slice.restart();
+        }
     }
     ShowNoEventsMessage();
     LabelMembersLoaded->setText(QString::number(QXData->memberList.Count()));

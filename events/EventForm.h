@@ -460,7 +460,7 @@ private:
     void AddCentreRecord(const QString& eventName, const QString& gender, const QString& age);
     std::unique_ptr<DownloadSchedulerView> schedulerView;
     std::unique_ptr<DownloadScheduler> scheduler;
-    std::unique_ptr<FittedProgress> progressLabel;
+    std::unique_ptr<ProgressTarget> progressLabel;
     QGraphicsOpacityEffect* progressOpacity = nullptr;
     QPointer<QVariantAnimation> progressFade;
 

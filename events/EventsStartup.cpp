@@ -1,5 +1,7 @@
 #include "events/EventsStartup.h"
 
+#include <QCoreApplication>
+
 #include "model/DataForm.h"
 #include "platform/Clock.h"
 #include "platform/ProgressTarget.h"
@@ -39,6 +41,11 @@ bool EventsStartup::Show()
 
 void EventsStartup::TimerInitTimer()
 {
+    // A show while the user's files still load: the running step goes on and ends as usual.
+    if (userFilesLoading) {
+        initialLoadRunning = true;
+        return;
+    }
     initialLoadRunning = true;
     signedOut = false;
     const QDateTime now = Clock::Now();
@@ -49,22 +56,33 @@ void EventsStartup::TimerInitTimer()
         QXData->currentSettings.current_date = now;
     view.ShowWorkingDay();
 
+    const auto loaded = [this] {
+        userFilesLoading = false;
+        LocalFilesLoaded();
+        FinishStep();
+    };
     if (firstShow && !view.HasEventItems()) {
         view.ShowProgress();
         QXData->eventGuidList.Clear();
-        QXFile->LoadUserFiles(view.ProgressLabel(), [this] { LocalFilesLoaded(); });
+        // The user's files load on a worker behind the overlay; the step goes on once they are installed.
+        userFilesLoading = true;
+        QXFile->LoadUserFiles(view.ProgressLabel(), loaded);
     } else if (reloadDayFiles) {
         reloadDayFiles = false;
         view.ShowProgress();
-        QXFile->LoadDayFiles(view.ProgressLabel(), [this] { LocalFilesLoaded(); });
+        QXFile->LoadDayFiles(view.ProgressLabel(), loaded);
     } else {
         view.RefreshEventItems();
+        FinishStep();
     }
+}
+
+void EventsStartup::FinishStep()
+{
     if (signedOut) {
         initialLoadRunning = false;
         return;
     }
-
     QXWeb->UpdateDailyHardwareInfo(QXData->currentSettings.current_date);
     view.ShowManualNominationsButton(QXFile->HasNominations());
     initialLoadRunning = false;
@@ -119,6 +137,7 @@ bool EventsStartup::SignInAndDownload(bool everyList)
     if (ok && due(QXData->memberList))
         ok = QXWeb->DownloadMembers(progress);
     view.BuildMemberLists();
+    LetTheInterfaceRun();
     if (ok && due(QXData->crList))
         ok = QXWeb->DownloadCentreRecords(progress);
     if (ok && due(QXData->pbList))
@@ -128,7 +147,16 @@ bool EventsStartup::SignInAndDownload(bool everyList)
     if (progress)
         progress->SetText(QStringLiteral("Loading local results..."));
     QXFile->LoadEventResultGUIDs(s.current_date);
+    LetTheInterfaceRun();
     return true;
+}
+
+void EventsStartup::LetTheInterfaceRun()
+{
+    // Behind the overlay a centre's member table, entries and views each take a good part of a second
+    // together: between them the screen repaints and its timers run. Taps wait for the step's end.
+    if (initialLoadRunning)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString EventsStartup::NoEventsText(bool manualTabCurrent, bool hasEventItems)

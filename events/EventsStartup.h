@@ -76,7 +76,8 @@ public:
     // A show of the screen. False for a show for a summary, which only recounts the items; otherwise the
     // pending requests are dropped and the start-up step is to follow.
     bool Show();
-    // The start-up step.
+    // The start-up step. On a first show the user's files load on a worker and the step ends once they
+    // are in (initialLoadRunning false again); otherwise it ends before this returns.
     void TimerInitTimer();
     void LocalFilesLoaded();
     void BuildEventLists(bool afterRefresh);
@@ -95,7 +96,12 @@ private:
     // False when the account had no results-entry access and the chain signed out. `everyList` downloads
     // the lists that already hold records too.
     bool SignInAndDownload(bool everyList);
+    // The step's end, after its loads: the usage record, the nominations button, the overlay.
+    void FinishStep();
+    // During a start-up step: one turn of the event loop without user input.
+    void LetTheInterfaceRun();
 
     EventsScreenView& view;
     bool signedOut = false;
+    bool userFilesLoading = false;
 };

@@ -31,7 +31,7 @@ QLabel* NewItemLabel(QWidget* parent, const char* name, QMargins margins)
 }
 
 // The summary button's face: three lines of a list.
-QIcon SummaryIcon(int size)
+QImage SummaryImage(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -40,6 +40,21 @@ QIcon SummaryIcon(int size)
     p.setPen(QPen(DarkBlue, size / 10.0, Qt::SolidLine, Qt::RoundCap));
     for (int i = 1; i <= 3; ++i)
         p.drawLine(QPointF(size * 0.2, size * i / 4.0), QPointF(size * 0.8, size * i / 4.0));
+    p.end();
+    return image;
+}
+
+// Drawn once: a day's list holds a row per scheduled event, each with both buttons. Kept as images,
+// which outlive the application object safely.
+QIcon SummaryIcon()
+{
+    static const QImage image = SummaryImage(28);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+QIcon UploadIcon()
+{
+    static const QImage image = ToolIcons::UploadCloud(32, DarkBlue, Qt::white);
     return QIcon(QPixmap::fromImage(image));
 }
 } // namespace
@@ -99,8 +114,7 @@ void TListBoxEvents::Build()
     ButtonUpload->setObjectName(QStringLiteral("ButtonUpload"));
     ButtonUpload->setFlat(true);
     ButtonUpload->setFocusPolicy(Qt::NoFocus);
-    ButtonUpload->setStyleSheet(QStringLiteral("border: none;"));
-    ButtonUpload->setIcon(QIcon(QPixmap::fromImage(ToolIcons::UploadCloud(32, DarkBlue, Qt::white))));
+    ButtonUpload->setIcon(UploadIcon());
     ButtonUpload->setIconSize(QSize(32, 32));
     ButtonUpload->setFixedWidth(35);
     ButtonSummary = new QPushButton(this);
@@ -108,8 +122,7 @@ void TListBoxEvents::Build()
     ButtonSummary->setProperty("style", QStringLiteral("drawertoolbutton"));
     ButtonSummary->setFlat(true);
     ButtonSummary->setFocusPolicy(Qt::NoFocus);
-    ButtonSummary->setStyleSheet(QStringLiteral("border: none;"));
-    ButtonSummary->setIcon(SummaryIcon(28));
+    ButtonSummary->setIcon(SummaryIcon());
     ButtonSummary->setIconSize(QSize(28, 28));
     ButtonSummary->setFixedWidth(50);
     row->addWidget(LayoutLabels, 1);
@@ -118,18 +131,8 @@ void TListBoxEvents::Build()
     connect(ButtonUpload, &QPushButton::clicked, this, &TListBoxEvents::UploadClick);
     connect(ButtonSummary, &QPushButton::clicked, this, &TListBoxEvents::SummaryClick);
 
-    LayoutProgress = new QWidget(this);
-    LayoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
-    PanelProgress = new QWidget(LayoutProgress);
-    PanelProgress->setObjectName(QStringLiteral("PanelProgress"));
-    PanelProgress->setAttribute(Qt::WA_StyledBackground);
-    PanelProgress->setStyleSheet(QStringLiteral("#PanelProgress { background: rgba(128,128,128,128); }"));
-    AniIndicator = new ActivityIndicator(LayoutProgress);
-    AniIndicator->setObjectName(QStringLiteral("AniIndicator"));
     ButtonUpload->hide();
-    LayoutProgress->hide();
     ButtonUpload->raise();
-    LayoutProgress->raise();
 
     if (QXWeb) {
         ButtonUpload->setEnabled(!QXWeb->IsBusy());
@@ -141,7 +144,8 @@ void TListBoxEvents::Build()
 
 QSize TListBoxEvents::sizeHint() const
 {
-    return QSize(QWidget::sizeHint().width(), itemHeight + 10);
+    // The list gives every row its own width; only the height is the row's to say.
+    return QSize(0, itemHeight + 10);
 }
 
 void TListBoxEvents::UpdateCounts()
@@ -161,7 +165,9 @@ void TListBoxEvents::FitTexts()
         = { { LabelTitle, 15 }, { LabelEventTime, 15 }, { LabelEventInfo, 12 }, { LabelInfo, 12 } };
     for (const auto& [label, size] : sizes) {
         UtilitiesUi::SetFontSize(label, size);
-        if (label->width() > 0)
+        // Before its layout has placed it a label has no width of its own to fit to; the row's resize
+        // fits it once it has one.
+        if (label->testAttribute(Qt::WA_Resized) && label->width() > 0)
             UtilitiesUi::FitTextToWidth(label);
     }
 }
@@ -169,6 +175,30 @@ void TListBoxEvents::FitTexts()
 void TListBoxEvents::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    if (!LabelInfo)
+        return;
+    PlaceBusyLayer();
+    FitTexts();
+}
+
+// Made at the row's first upload: a day's list holds a row per scheduled event, and most never upload
+// from their row.
+void TListBoxEvents::BuildBusyLayer()
+{
+    LayoutProgress = new QWidget(this);
+    LayoutProgress->setObjectName(QStringLiteral("LayoutProgress"));
+    PanelProgress = new QWidget(LayoutProgress);
+    PanelProgress->setObjectName(QStringLiteral("PanelProgress"));
+    PanelProgress->setAttribute(Qt::WA_StyledBackground);
+    PanelProgress->setStyleSheet(QStringLiteral("#PanelProgress { background: rgba(128,128,128,128); }"));
+    AniIndicator = new ActivityIndicator(LayoutProgress);
+    AniIndicator->setObjectName(QStringLiteral("AniIndicator"));
+    LayoutProgress->hide();
+    PlaceBusyLayer();
+}
+
+void TListBoxEvents::PlaceBusyLayer()
+{
     if (!LayoutProgress)
         return;
     LayoutProgress->setGeometry(rect());
@@ -177,7 +207,6 @@ void TListBoxEvents::resizeEvent(QResizeEvent* e)
     AniIndicator->setGeometry(
         QRect(QPoint(0, 0), spinner)
             .translated(rect().center() - QPoint(spinner.width() / 2, spinner.height() / 2)));
-    FitTexts();
 }
 
 bool TListBoxEvents::Busy() const
@@ -187,6 +216,11 @@ bool TListBoxEvents::Busy() const
 
 void TListBoxEvents::ShowBusy(bool busy)
 {
+    if (!LayoutProgress) {
+        if (!busy)
+            return;
+        BuildBusyLayer();
+    }
     AniIndicator->SetSpinning(busy);
     LayoutProgress->setVisible(busy);
     if (busy)

@@ -42,6 +42,7 @@ public:
     QLabel* LabelInfo = nullptr;
     QPushButton* ButtonUpload = nullptr;
     QPushButton* ButtonSummary = nullptr;
+    // The busy layer of an upload; null until the row's first upload.
     QWidget* LayoutProgress = nullptr;
     QWidget* PanelProgress = nullptr;
     ActivityIndicator* AniIndicator = nullptr;
@@ -58,6 +59,8 @@ protected:
 
 private:
     void ShowBusy(bool busy);
+    void BuildBusyLayer();
+    void PlaceBusyLayer();
     void FitTexts();
 
     std::shared_ptr<t_event_guids> event;

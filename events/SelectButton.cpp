@@ -143,11 +143,26 @@ void TSelectButton::FitLabel()
     captionFont.setPointSizeF(CaptionSize);
     if (!caption.isEmpty()) {
         const QSizeF box = CaptionRect().size();
-        const auto measured = [this] { return QFontMetricsF(captionFont).size(Qt::TextSingleLine, caption); };
-        while (measured().height() > box.height() && captionFont.pointSizeF() > SmallestCaption)
-            captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
-        while (measured().width() > box.width() && captionFont.pointSizeF() > SmallestCaption)
-            captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
+        // A day's grid repeats a few dozen captions in cells of one size, and each fit measures the text
+        // at every step down: the size found is the same for the same font, text and box.
+        static QHash<QString, qreal> fitted;
+        const QString key = captionFont.key() + QLatin1Char('|') + caption + QLatin1Char('|')
+            + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height());
+        if (const auto found = fitted.constFind(key); found != fitted.cend()) {
+            captionFont.setPointSizeF(*found);
+        } else {
+            const QFontMetricsF metrics(captionFont);
+            QSizeF measured = metrics.size(Qt::TextSingleLine, caption);
+            const auto step = [&] {
+                captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
+                measured = QFontMetricsF(captionFont).size(Qt::TextSingleLine, caption);
+            };
+            while (measured.height() > box.height() && captionFont.pointSizeF() > SmallestCaption)
+                step();
+            while (measured.width() > box.width() && captionFont.pointSizeF() > SmallestCaption)
+                step();
+            fitted.insert(key, captionFont.pointSizeF());
+        }
     }
     update();
 }

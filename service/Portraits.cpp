@@ -1,10 +1,10 @@
 #include "model/DataForm.h"
+#include "model/Portrait.h"
 #include "platform/WorkerThread.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "storage/SaveReport.h"
 
-#include <QBuffer>
 #include <QEventLoop>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -110,32 +110,40 @@ void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJ
         const PortraitReply reply = FetchPortrait(thread, job.address, timeoutMs);
         if (!reply.ok)
             continue; // stays untried: the next walk asks again
+        // Decoding a camera's picture takes up to seconds: it happens here, and the interface thread only
+        // takes the small picture and writes its file.
+        QImage picture;
+        QByteArray png;
+        if (reply.bytes.size() > PortraitThreshold) {
+            picture = Portrait::Decode(reply.bytes);
+            png = Portrait::EncodePng(picture);
+        }
         // A stop is asked for on the interface thread, so checking it there leaves no gap.
         thread.Synchronize([&] {
             if (thread.StopRequested())
                 return;
             job.member->memberportraitdownloaded = true;
-            if (reply.bytes.size() > PortraitThreshold)
-                LoadPortraitFromStream(*job.member, reply.bytes);
+            if (!picture.isNull())
+                InstallPortrait(*job.member, picture, png);
         });
     }
 }
 
 void TQXWeb::LoadPortraitFromStream(t_member_data& member, const QByteArray& bytes)
 {
-    QImage picture;
-    if (!picture.loadFromData(bytes))
-        return;
+    const QImage picture = Portrait::Decode(bytes);
+    if (!picture.isNull())
+        InstallPortrait(member, picture, Portrait::EncodePng(picture));
+}
+
+void TQXWeb::InstallPortrait(t_member_data& member, const QImage& picture, const QByteArray& png)
+{
     member.portrait = picture;
     const QString path = QXFile->GetPortraitFileName(&member);
-    if (!path.isEmpty()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
+    if (!path.isEmpty() && !png.isEmpty()) {
         QString error;
-        if (picture.save(&buffer, "PNG"))
-            SaveReport::ShownOnce(TQXFile::WriteFile(path, png, &error),
-                QStringLiteral("The member's picture could not be saved."), error);
+        SaveReport::ShownOnce(TQXFile::WriteFile(path, png, &error),
+            QStringLiteral("The member's picture could not be saved."), error);
     }
     Q_EMIT QXData->PortraitChanged(&member);
 }

@@ -232,6 +232,8 @@ private:
     void ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs, int timeoutMs);
     // On the interface thread: the member's picture from the bytes, and its portrait file.
     void LoadPortraitFromStream(t_member_data& member, const QByteArray& bytes);
+    // On the interface thread: a picture decoded by the walk, and its PNG as the portrait file.
+    void InstallPortrait(t_member_data& member, const QImage& picture, const QByteArray& png);
     void ThreadPortraitAfterExecute();
     std::unique_ptr<WorkerThread> ThreadPortrait;
     bool portraitRestartPending = false;

@@ -191,8 +191,13 @@ public:
     void StartLoadQueue(QList<QueuedLoad> queue, ProgressTarget* progress, std::function<void()> completion);
     void StartNextLoader();
     void RunLoadEvent(WorkerThread& sender);
+    void RunLoadUserFiles(WorkerThread& sender);
     void ThreadTerminate();
-    // The bulk loads, on the calling thread; the completion runs whatever they found.
+    bool LoadQueueRunning() const;
+    // The bulk loads; the completion runs on the interface thread whatever they found. The user files
+    // (members, centre records, PBs, favourites) load on the queue's worker and LoadUserFiles returns at
+    // once; the day's events and entries then load on the interface thread, as LoadDayFiles does before
+    // it returns.
     void LoadUserFiles(ProgressTarget* progress, std::function<void()> completion);
     void LoadDayFiles(ProgressTarget* progress, std::function<void()> completion);
 

@@ -41,14 +41,26 @@ void TQXFile::ThreadTerminate()
 
 void TQXFile::LoadUserFiles(ProgressTarget* progress, std::function<void()> completion)
 {
-    LoadMembers(nullptr, progress);
-    LoadCRs(nullptr, progress);
-    LoadPBs(nullptr, progress);
-    LoadFavouriteEvents(nullptr, progress);
-    LoadEventGUIDs(progress, QXData->currentSettings.current_date);
-    LoadEventResultGUIDs(progress, QXData->currentSettings.current_date);
-    if (completion)
-        completion();
+    // A centre's member and PB files take seconds to parse: they load on the worker, which hands each
+    // list to the interface thread whole. The day's files are small and their entries are shared with
+    // the saves, so they load here once the worker is done.
+    QList<QueuedLoad> queue;
+    queue.append({ eventThread.get(), [this](WorkerThread& sender) { RunLoadUserFiles(sender); } });
+    StartLoadQueue(std::move(queue), progress,
+        [this, progress, completion = std::move(completion)] { LoadDayFiles(progress, completion); });
+}
+
+void TQXFile::RunLoadUserFiles(WorkerThread& sender)
+{
+    LoadMembers(&sender, queueProgress);
+    LoadCRs(&sender, queueProgress);
+    LoadPBs(&sender, queueProgress);
+    LoadFavouriteEvents(&sender, queueProgress);
+}
+
+bool TQXFile::LoadQueueRunning() const
+{
+    return eventThread->IsRunning();
 }
 
 void TQXFile::LoadDayFiles(ProgressTarget* progress, std::function<void()> completion)

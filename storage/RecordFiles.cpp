@@ -1,4 +1,5 @@
 #include "model/DataForm.h"
+#include "model/Portrait.h"
 #include "platform/WorkerThread.h"
 #include "storage/FileForm.h"
 #include "storage/RecordFormat.h"
@@ -261,7 +262,7 @@ std::shared_ptr<t_member_data> ParseMemberLine(
             const QString path = file.GetPortraitFileName(&member);
             if (!path.isEmpty() && QFileInfo::exists(path)) {
                 member.memberportraitdownloaded = true;
-                member.portrait.load(path, "PNG");
+                member.portrait = Portrait::Read(path);
             }
             return true;
         },

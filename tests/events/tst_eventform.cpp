@@ -18,7 +18,7 @@ void ShowAndRunTheStartUpStep()
 {
     Events->show();
     QVERIFY(Events->TimerInit->isActive());
-    Events->TimerInitTimer();
+    QVERIFY(EventsTestSupport::RunStartUpStep());
 }
 } // namespace
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         Events->show();
         Events->TimerInit->stop();
         QVERIFY(Events->grab().save(stem + "-before.png"));
-        Events->TimerInitTimer();
+        QVERIFY(EventsTestSupport::RunStartUpStep());
         QVERIFY(Events->grab().save(stem + "-after.png"));
     }
 };

@@ -414,7 +414,7 @@ private Q_SLOTS:
         ServiceFixture f;
         SignInAsTheLoginScreenDoes(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
         Events->show();
-        Events->TimerInitTimer();
+        QVERIFY(EventsTestSupport::RunStartUpStep());
         QVERIFY(!QXData->eventList.IsEmpty());
         Events->AddFavourite(QXData->eventList.begin()->second);
         const QString officialFavourites = QXFile->GetFavouriteEventFileName();
@@ -440,7 +440,7 @@ private Q_SLOTS:
         SignInAsTheLoginScreenDoes(f, QStringLiteral("superuser"), QStringLiteral("Höhe 2 m"));
         Main->hide();
         Events->show();
-        Events->TimerInitTimer();
+        QVERIFY(EventsTestSupport::RunStartUpStep());
         QVERIFY(!f.service.ReceivedFor("eventtype/").isEmpty());
         QVERIFY(!f.service.ReceivedFor("memberlist/").isEmpty());
         QVERIFY(!f.service.ReceivedFor("events/geteventsforcentre/").isEmpty());

@@ -18,7 +18,13 @@ public:
     bool HasEventItems() const override { return false; }
     void ShowWorkingDay() override { shownDays << QXData->currentSettings.current_date; }
     void RefreshEventItems() override { calls << QStringLiteral("RefreshEventItems"); }
-    void BuildPickerLists() override { calls << QStringLiteral("BuildPickerLists"); }
+    void BuildPickerLists() override
+    {
+        calls << QStringLiteral("BuildPickerLists");
+        countsWhenBuilt = { QXData->memberList.Count(), QXData->crList.Count(), QXData->pbList.Count(),
+            QXData->favouriteEventList.Count(), QXData->eventGuidList.Count(),
+            QXData->eventResultList.Count() };
+    }
     void BuildMemberLists() override { calls << QStringLiteral("BuildMemberLists"); }
     void RebuildViews() override { calls << QStringLiteral("RebuildViews"); }
     void ShowManualNominationsButton(bool) override { }
@@ -34,6 +40,9 @@ public:
     RecordingProgress progress;
     QStringList calls;
     QList<QDateTime> shownDays;
+    // The lengths of the loaded lists when the chain went on to build: members, centre records, PBs,
+    // favourites, scheduled events, entries.
+    QList<int> countsWhenBuilt;
 };
 
 // The requests of the chain and the step, without the portraits that the member download starts.
@@ -52,6 +61,13 @@ void SignIn(ServiceFixture& f, const QString& user, const QString& password)
     QXData->currentSettings.current_user = user;
     QXData->currentSettings.current_password = password;
     f.service.ClearReceived();
+}
+
+// The step; on a first show its file loads run on a worker, so this waits for the step's end.
+bool RunStep(EventsStartup& startup)
+{
+    startup.TimerInitTimer();
+    return QTest::qWaitFor([&] { return !startup.initialLoadRunning; }, 20000);
 }
 
 void HoldOneEventType()
@@ -73,7 +89,7 @@ private Q_SLOTS:
         SignIn(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
         RecordingView view;
         EventsStartup startup(view);
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
 
         QCOMPARE(ServiceCalls(f.service),
             QStringList({ "user/", "eventtype/", "memberlist/", "centrerecordlist/", "pblist/", "events/",
@@ -92,6 +108,60 @@ private Q_SLOTS:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
+    void userFilesLoadBehindTheOverlayWhileTheInterfaceRuns()
+    {
+        ServiceFixture f;
+        SignIn(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
+        HoldOneEventType();
+        using FileTestSupport::Fixture;
+        using FileTestSupport::WriteBytes;
+        QVERIFY(WriteBytes(QXFile->GetMemberFileName(), Fixture(QStringLiteral("member_data.dat"))));
+        QVERIFY(WriteBytes(QXFile->GetCRFileName(), Fixture(QStringLiteral("cr_data.dat"))));
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(), Fixture(QStringLiteral("pb_data.dat"))));
+        QVERIFY(WriteBytes(QXFile->GetFavouriteEventFileName(), Fixture(QStringLiteral("event_data.dat"))));
+        QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(Clock::Now()), Fixture("event_guid_data.dat")));
+        QVERIFY(WriteBytes(
+            QXFile->GetEventResultGUIDFileName(Clock::Now()), Fixture("event_result_guid_data.dat")));
+        RecordingView view;
+        EventsStartup startup(view);
+
+        startup.TimerInitTimer();
+        // Back on the interface thread with the loads still to come: nothing can be installed before the
+        // event loop runs again.
+        QVERIFY(startup.initialLoadRunning);
+        QVERIFY(startup.firstShow);
+        QVERIFY(QXData->memberList.IsEmpty());
+        QCOMPARE(view.calls, QStringList({ "ShowProgress" }));
+        QVERIFY(QXFile->LoadQueueRunning());
+
+        // A show meanwhile (the step's timer again) starts no second load: the running step ends it.
+        QVERIFY(startup.Show());
+        startup.TimerInitTimer();
+        QVERIFY(startup.initialLoadRunning);
+
+        QVERIFY(QTest::qWaitFor([&] { return !startup.initialLoadRunning; }, 20000));
+        QCOMPARE(view.calls,
+            QStringList(
+                { "ShowProgress", "BuildPickerLists", "BuildMemberLists", "RebuildViews", "HideProgress" }));
+        QCOMPARE(view.countsWhenBuilt, QList<int>({ 2, 1, 2, 2, 1, 2 }));
+        QVERIFY(!startup.firstShow);
+        QCOMPARE(ServiceCalls(f.service), QStringList({ "user/", "hardwareinfo/" }));
+        // What the official reads, in the order the loads ran; only ever written on this thread.
+        QVERIFY(!view.progress.offThread);
+        const QStringList steps { "Loading member file", "Loading centre record file", "Loading PB file",
+            "Loading event file", "Loading event result file", "Building event list...",
+            "Loading local results..." };
+        int at = -1;
+        const QStringList& texts = view.progress.texts;
+        for (const QString& step : steps) {
+            int found = at + 1;
+            while (found < texts.size() && !texts.at(found).startsWith(step))
+                ++found;
+            QVERIFY2(found < texts.size(), qPrintable(step + " after " + texts.value(at)));
+            at = found;
+        }
+    }
+
     void eventTypesHeldMeansNoDownloadAndTheNoMembersText()
     {
         ServiceFixture f;
@@ -99,7 +169,7 @@ private Q_SLOTS:
         HoldOneEventType();
         RecordingView view;
         EventsStartup startup(view);
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
 
         QCOMPARE(ServiceCalls(f.service), QStringList({ "user/", "hardwareinfo/" }));
         QVERIFY(view.calls.contains("RebuildViews"));
@@ -119,7 +189,7 @@ private Q_SLOTS:
         f.service.Script(fault);
         RecordingView view;
         EventsStartup startup(view);
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
 
         QCOMPARE(
             ServiceCalls(f.service), QStringList({ "user/", "eventtype/", "memberlist/", "hardwareinfo/" }));
@@ -151,7 +221,7 @@ private Q_SLOTS:
         }
         RecordingView view;
         EventsStartup startup(view);
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
 
         QCOMPARE(ServiceCalls(f.service).filter(
                      QRegularExpression("^(eventtype|memberlist|centrerecordlist|pblist|events)/")),
@@ -169,7 +239,7 @@ private Q_SLOTS:
         RecordingView view;
         EventsStartup startup(view);
         view.startup = &startup;
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
 
         QCOMPARE(f.prompts.messages,
             QStringList({ "User spectator does not have access to Kelvaro results entry." }));
@@ -216,7 +286,7 @@ private Q_SLOTS:
         EventsStartup startup(view);
         startup.firstShow = firstShow;
         startup.reloadDayFiles = !firstShow;
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
 
         QCOMPARE(QXData->currentSettings.current_date, reset ? now : day);
         QCOMPARE(view.shownDays, QList<QDateTime>({ reset ? now : day }));
@@ -245,12 +315,12 @@ private Q_SLOTS:
         RecordingView view;
         EventsStartup startup(view);
         startup.firstShow = false;
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
         QCOMPARE(ServiceCalls(f.service), QStringList({ "hardwareinfo/" }));
         QCOMPARE(view.calls, QStringList({ "RefreshEventItems", "HideProgress" }));
         // The day's usage record went out once: the next step sends nothing.
         f.service.ClearReceived();
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
         QCOMPARE(ServiceCalls(f.service), QStringList());
     }
 
@@ -264,7 +334,7 @@ private Q_SLOTS:
         startup.firstShow = false;
         startup.reloadDayFiles = true;
         startup.pendingRequests.refreshEventsRequested = true;
-        startup.TimerInitTimer();
+        QVERIFY(RunStep(startup));
         QVERIFY(view.calls.contains("RebuildViews"));
         QVERIFY(!view.calls.contains("HideProgress"));
         QVERIFY(!startup.reloadDayFiles);

@@ -4,6 +4,7 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/ServiceFixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QSet>
 #include <QtTest>
@@ -51,6 +52,17 @@ QSet<QString> Distinct(const QStringList& names)
 bool WaitForWalk()
 {
     return QTest::qWaitFor([] { return !QXWeb->PortraitWalkRunning(); }, 20000);
+}
+
+QByteArray GreyPng(QSize size)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(100);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QStringList PortraitFiles()
@@ -101,11 +113,12 @@ private Q_SLOTS:
                      mDropped->memberportraitdownloaded, mNone->memberportraitdownloaded }),
             QList<bool>({ true, true, true, false, false, false }));
         QVERIFY(mExact->portrait.isNull());
-        QCOMPARE(mPicture->portrait.size(), QSize(64, 64));
+        // The sample's 64 x 64 picture, kept at the size the cards show.
+        QCOMPARE(mPicture->portrait.size(), QSize(50, 50));
         QVERIFY(mGarbage->portrait.isNull());
         QCOMPARE(changes, 1);
         QCOMPARE(PortraitFiles(), QStringList({ MemberGuid(2) + ".png" }));
-        QCOMPARE(QImage(QXFile->GetPortraitFileName(mPicture.get())).size(), QSize(64, 64));
+        QCOMPARE(QImage(QXFile->GetPortraitFileName(mPicture.get())).size(), QSize(50, 50));
         const QByteArray memberFile = FileTestSupport::ReadBytes(QXFile->GetMemberFileName());
         QCOMPARE(memberFile.count("memberportraitdownloaded,true"), 3);
         QCOMPARE(memberFile.count("memberportraitdownloaded,false"), 3);
@@ -171,6 +184,51 @@ private Q_SLOTS:
         QCOMPARE(PortraitRequests(f.service), QStringList({ "a", "b", "c", "d" }));
         for (const auto& m : all)
             QVERIFY(m->memberportraitdownloaded && !m->portrait.isNull());
+    }
+
+    void cameraPicturesAreKeptSmallAndHugeOnesRefused()
+    {
+        ServiceFixture f;
+        QVERIFY(f.SignInAsOfficial());
+        SampleFault camera = PortraitFault(QStringLiteral("camera"));
+        camera.body = SampleFault::Body::Text;
+        camera.text = GreyPng(QSize(4000, 3000));
+        SampleFault huge = PortraitFault(QStringLiteral("huge"));
+        huge.body = SampleFault::Body::Text;
+        huge.text = GreyPng(QSize(6000, 4001));
+        f.service.Script(camera);
+        f.service.Script(huge);
+        const auto mCamera = AddMember(f, 1, QStringLiteral("camera"));
+        const auto mHuge = AddMember(f, 2, QStringLiteral("huge"));
+
+        QXWeb->StartPortraitThread();
+        QVERIFY(WaitForWalk());
+
+        QVERIFY(mCamera->memberportraitdownloaded);
+        QCOMPARE(mCamera->portrait.size(), QSize(50, 37));
+        QVERIFY(mCamera->portrait.sizeInBytes() <= 200 * 1024);
+        QCOMPARE(QImage(QXFile->GetPortraitFileName(mCamera.get())).size(), QSize(50, 37));
+        // Tried, so not fetched again, but never decoded: no picture and no file.
+        QVERIFY(mHuge->memberportraitdownloaded);
+        QVERIFY(mHuge->portrait.isNull());
+        QCOMPARE(PortraitFiles(), QStringList({ MemberGuid(1) + ".png" }));
+    }
+
+    void aLargePortraitFileLoadsAtTheShownSize()
+    {
+        ServiceFixture f;
+        QVERIFY(f.SignInAsOfficial());
+        auto member = AddMember(f, 1, QString());
+        member->memberportraitdownloaded = true;
+        QVERIFY(QXFile->SaveMembers());
+        // A portrait file saved full size by an earlier version.
+        QVERIFY(FileTestSupport::WriteBytes(
+            QXFile->GetPortraitFileName(member.get()), GreyPng(QSize(3000, 4000))));
+        QXData->memberList.Clear();
+        QXFile->LoadMembers();
+        QCOMPARE(QXData->memberList.Count(), 1);
+        QVERIFY(QXData->memberList.At(0)->memberportraitdownloaded);
+        QCOMPARE(QXData->memberList.At(0)->portrait.size(), QSize(37, 50));
     }
 
     void memberFileLoadStartsAWalk()

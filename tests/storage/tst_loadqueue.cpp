@@ -94,6 +94,8 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(day), Fixture("event_guid_data.dat")));
         QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(day), Fixture("event_result_guid_data.dat")));
         QXFile->LoadUserFiles(nullptr, nullptr);
+        // The day's entries load last, on this thread, once the worker has handed over the rest.
+        QVERIFY(QTest::qWaitFor([] { return QXData->eventResultList.Count() == 2; }, 20000));
         QCOMPARE(QXData->memberList.Count(), 2);
         QCOMPARE(QXData->crList.Count(), 1);
         QCOMPARE(QXData->pbList.Count(), 2);
@@ -116,7 +118,10 @@ private Q_SLOTS:
         RecordingProgress progress;
         int completions = 0;
         QXFile->LoadUserFiles(&progress, [&] { ++completions; });
+        QVERIFY(QTest::qWaitFor([&] { return completions > 0; }, 20000));
+        QCoreApplication::processEvents();
         QCOMPARE(completions, 1);
+        QVERIFY(!progress.offThread);
         QCOMPARE(QXData->memberList.Count(), 2);
         QCOMPARE(QXData->crList.Count(), 0);
         QCOMPARE(QXData->pbList.Count(), 0);

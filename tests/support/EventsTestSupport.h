@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Forms.h"
+#include "events/EventForm.h"
 #include "platform/Clock.h"
 #include "tests/support/ServiceFixture.h"
 
@@ -29,5 +30,12 @@ inline void SignInAsTheLoginScreenDoes(ServiceFixture& f, const QString& user, c
     s.current_date = Clock::Now();
     QVERIFY(QXFile->SaveSettings());
     f.service.ClearReceived();
+}
+
+// The start-up step; on a first show its file loads run on a worker, so this waits for the step's end.
+inline bool RunStartUpStep()
+{
+    Events->TimerInitTimer();
+    return QTest::qWaitFor([] { return !Events->Startup().initialLoadRunning; }, 20000);
 }
 } // namespace EventsTestSupport
