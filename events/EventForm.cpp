@@ -13,6 +13,7 @@
 #include "support/SupportPanel.h"
 #include "widgets/ScreenFrame.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -41,9 +42,10 @@ void SetTextColour(QLabel* label, const QColor& colour)
     label->setPalette(palette);
 }
 
+// The text's width as the label lays it out, which may run a pixel past its advance.
 int TextWidth(const QLabel* label)
 {
-    return label->fontMetrics().horizontalAdvance(label->text());
+    return label->sizeHint().width();
 }
 
 QTimer* NewTimer(QObject* owner, const char* name, int interval)
@@ -86,6 +88,8 @@ TEvents::TEvents(QWidget* parent)
 
 TEvents::~TEvents()
 {
+    // An open calendar closes while the screen is still whole: its closing handler reaches the screen.
+    delete DatePicker->window();
     FormDestroy();
 }
 

@@ -127,7 +127,7 @@ void TEvents::BuildPage()
     LabelDate = NewLabel(LayoutEventTitle, "LabelDate");
     ButtonChangeDateMain = NewButton(LayoutEventTitle, "ButtonChangeDateMain", QStringLiteral("\u25BE"));
     ButtonChangeDateMain->setFlat(true);
-    ButtonChangeDateMain->setFixedSize(28, 28);
+    ButtonChangeDateMain->setFixedSize(44, 44);
     LabelTitle = NewLabel(LayoutEventTitle, "LabelTitle", QStringLiteral("Event Selection"));
     QFont titleFont = LabelTitle->font();
     titleFont.setPointSizeF(15);
@@ -209,7 +209,9 @@ void TEvents::BuildManualHeadings(QWidget* tab)
         bg->setStyleSheet(
             QStringLiteral("#%1 { background: white; border-radius: 5px; }").arg(QLatin1String(name)));
         bg->setFixedHeight(40);
-        new QHBoxLayout(bg);
+        // The background is its text's width and 20 more: 10 each side.
+        auto* row = new QHBoxLayout(bg);
+        row->setContentsMargins(10, 0, 10, 0);
         return bg;
     };
     EventSelectTitleBG = titleBackground(tab, "EventSelectTitleBG");

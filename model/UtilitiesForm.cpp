@@ -173,6 +173,13 @@ QString TUtilities::HeatTypeOf(const QString& heatName)
     return heatType;
 }
 
+QString TUtilities::ShownHeatName(const QString& heatName)
+{
+    QString heatType, division;
+    SplitHeatName(heatName, heatType, division);
+    return division.isEmpty() ? heatType : heatType + QLatin1Char(' ') + division;
+}
+
 QString TUtilities::DivisionOf(const QString& heatName)
 {
     QString heatType, division;

@@ -60,6 +60,8 @@ public:
     static void SplitHeatName(const QString& heatName, QString& heatType, QString& division);
     static QString HeatTypeOf(const QString& heatName);
     static QString DivisionOf(const QString& heatName);
+    // The heat name as an official reads it: "Heat A" for the stored key "Heat_A".
+    static QString ShownHeatName(const QString& heatName);
     QString MakeHeatName(const QString& heatType, const QString& division) const;
     QString MakeHeatNameWith(
         const QString& heatType, const QString& division, const QString& separator) const;

@@ -11,6 +11,8 @@
 #include "storage/FileForm.h"
 #include "widgets/Animate.h"
 
+#include "widgets/TouchButtons.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +30,7 @@
 namespace {
 constexpr int TabNominated = 0;
 constexpr int TabDenominated = 1;
-constexpr int SearchHeight = 40;
+constexpr int SearchHeight = 50;
 const QColor DarkBlue(0x15, 0x63, 0x9C);
 
 void SaveSettingsOrSay()
@@ -54,6 +56,7 @@ void TRace::BuildSortingControls(QWidget* toolbar)
     comboBoxSort = new QComboBox(this);
     comboBoxSort->setObjectName(QStringLiteral("ComboBoxSort"));
     comboBoxSort->setFocusPolicy(Qt::NoFocus);
+    UseFingerRows(comboBoxSort);
     comboBoxSort->hide();
     connect(comboBoxSort, &QComboBox::currentIndexChanged, this, &TRace::ComboBoxSortChange);
 
@@ -68,7 +71,7 @@ void TRace::BuildSortingControls(QWidget* toolbar)
     buttonSearch->setFlat(true);
     buttonSearch->setIcon(QIcon(QPixmap::fromImage(ToolIcons::Search(32, DarkBlue))));
     buttonSearch->setIconSize(QSize(28, 28));
-    buttonSearch->setFixedSize(34, 34);
+    buttonSearch->setFixedSize(44, 44);
     connect(buttonSearch, &QPushButton::clicked, this, &TRace::ButtonSearchClick);
     searchField = new QWidget(searchArea);
     searchField->setMaximumWidth(0);
@@ -82,7 +85,7 @@ void TRace::BuildSortingControls(QWidget* toolbar)
     connect(editSearch, &QLineEdit::textChanged, this, &TRace::EditSearchChangeTracking);
     buttonCancelSearch = new QPushButton(QStringLiteral("Clear"), searchField);
     buttonCancelSearch->setFocusPolicy(Qt::NoFocus);
-    buttonCancelSearch->setFixedHeight(30);
+    buttonCancelSearch->setFixedHeight(44);
     connect(buttonCancelSearch, &QPushButton::clicked, this, &TRace::ButtonCancelSearchClick);
     field->addWidget(editSearch, 1);
     field->addWidget(buttonCancelSearch);
@@ -92,7 +95,7 @@ void TRace::BuildSortingControls(QWidget* toolbar)
     imageSortOrder->setFocusPolicy(Qt::NoFocus);
     imageSortOrder->setFlat(true);
     imageSortOrder->setIconSize(QSize(28, 28));
-    imageSortOrder->setFixedSize(34, 34);
+    imageSortOrder->setFixedSize(44, 44);
     imageSortOrder->setToolTip(QStringLiteral("Sort direction"));
     connect(imageSortOrder, &QPushButton::clicked, this, &TRace::ImageSortOrderClick);
     row->addWidget(buttonSearch);

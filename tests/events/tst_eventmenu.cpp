@@ -108,6 +108,7 @@ private Q_SLOTS:
         QWidget* popup = Events->DatePicker->window();
         QVERIFY(popup->isVisible());
         QVERIFY(!Events->LayoutProgress->isHidden());
+        QVERIFY2(!Events->AniIndicator->isVisibleTo(Events), "nothing is busy behind the calendar");
         const QDate day = Clock::Now().date().addDays(-2);
         emit Events->DatePicker->clicked(day);
         QVERIFY(!popup->isVisible());
