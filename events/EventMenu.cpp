@@ -82,8 +82,10 @@ QCheckBox* MenuCheckBox(QWidget* parent, QLayout* layout, const char* name, cons
 {
     auto* box = new TouchCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
-    // Long captions are clipped rather than widening the drawer past its 250.
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Long captions wrap rather than widening the drawer past its 250.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    box->setSizePolicy(policy);
     layout->addWidget(box);
     return box;
 }
@@ -135,7 +137,7 @@ void TEvents::BuildMenu()
     titleBlock->setAttribute(Qt::WA_StyledBackground);
     titleBlock->setStyleSheet(QStringLiteral("#LayoutMenuTitle { background: #15639C; }"));
     auto* title = new QVBoxLayout(titleBlock);
-    QLabel* logo = Label(titleBlock, "Logo", QStringLiteral("Ardenta"));
+    QLabel* logo = Label(titleBlock, "Logo", QStringLiteral("Kelvaro"));
     logo->setStyleSheet(QStringLiteral("color: white; font-size: 22pt; font-weight: bold;"));
     LabelVersion = Label(titleBlock, "LabelVersion");
     title->addWidget(logo);

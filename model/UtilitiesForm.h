@@ -27,6 +27,7 @@ public:
     QImage ImageTick; // 30 x 30, upload status pictures
     QImage ImageCross;
     QImage ImageBlank;
+    QImage ImageUploadedBefore;
     QImage ImagePass;
     QImage ImageAccess;
     QImage Trash; // 30 x 30

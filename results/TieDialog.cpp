@@ -26,6 +26,8 @@ const QColor DarkBlue = QColor::fromRgba(0xFF15639C);
 const QColor LightBlue = QColor::fromRgba(0xFFBEE0EA);
 const QColor Silver = QColor::fromRgba(0xFFC0C0C0);
 constexpr int LineHeight = 50;
+// Room for a block's 20 pt title.
+constexpr int BlockTitleHeight = 36;
 constexpr int AttemptsWidth = 132; // three radio buttons of 44, each a comfortable tap
 constexpr int OverallWidth = 50;
 
@@ -169,6 +171,7 @@ TieDialog::TieDialog(QWidget* parent)
 
     confirm = new QPushButton(QStringLiteral("Confirm"), box);
     confirm->setObjectName(QStringLiteral("ButtonSimpleHJAttemptsConfirm"));
+    confirm->setMinimumHeight(44);
     SetConfirmLook(confirm, false);
     connect(confirm, &QPushButton::clicked, this, &TieDialog::ConfirmClicked);
     boxLayout->addWidget(confirm);
@@ -232,7 +235,7 @@ void TieDialog::AddTieRow(const TieChoice& choice)
         font.setBold(true);
         font.setPointSizeF(20);
         blockTitle->setFont(font);
-        blockTitle->setFixedHeight(30);
+        blockTitle->setFixedHeight(BlockTitleHeight);
         QPalette palette = blockTitle->palette();
         palette.setColor(QPalette::WindowText, DarkBlue);
         blockTitle->setPalette(palette);
@@ -306,7 +309,7 @@ void TieDialog::AddTieRow(const TieChoice& choice)
 
     found->widget->layout()->addWidget(line);
     line->show();
-    found->widget->setFixedHeight(30 + LineHeight * (found->widget->layout()->count() - 1));
+    found->widget->setFixedHeight(BlockTitleHeight + LineHeight * (found->widget->layout()->count() - 1));
     UtilitiesUi::FitTextToWidth(name);
 
     edit->attempt1Radio = radios[0];

@@ -1,11 +1,17 @@
 #include "widgets/TouchButtons.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace {
 constexpr int SmallestTap = 44;
 constexpr int BoxSize = 22;
+constexpr int CaptionGap = 10;
+constexpr int CaptionPadding = 4;
 
 class FingerRowDelegate : public QStyledItemDelegate {
 public:
@@ -25,9 +31,47 @@ void UseFingerRows(QComboBox* combo)
 TouchCheckBox::TouchCheckBox(const QString& text, QWidget* parent)
     : QCheckBox(text, parent)
 {
-    setMinimumHeight(SmallestTap);
-    setStyleSheet(QStringLiteral("QCheckBox { spacing: 10px; } QCheckBox::indicator { width: %1px; height: %1px; }")
-                      .arg(BoxSize));
+    setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(BoxSize));
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QRect TouchCheckBox::CaptionRect(int width, int height) const
+{
+    const QMargins margins = contentsMargins();
+    return QRect(margins.left() + BoxSize + CaptionGap, 0,
+        std::max(0, width - margins.left() - margins.right() - BoxSize - CaptionGap), height);
+}
+
+int TouchCheckBox::heightForWidth(int width) const
+{
+    const QRect caption = fontMetrics().boundingRect(CaptionRect(width, 10000), Qt::TextWordWrap, text());
+    return std::max(SmallestTap, caption.height() + 2 * CaptionPadding);
+}
+
+QSize TouchCheckBox::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int width
+        = margins.left() + margins.right() + BoxSize + CaptionGap + fontMetrics().horizontalAdvance(text());
+    return { width, heightForWidth(width) };
+}
+
+QSize TouchCheckBox::minimumSizeHint() const
+{
+    return { contentsMargins().left() + BoxSize + CaptionGap, SmallestTap };
+}
+
+void TouchCheckBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = QRect(contentsMargins().left(), (height() - BoxSize) / 2, BoxSize, BoxSize);
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(CaptionRect(width(), height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
 }
 
 TouchRadioButton::TouchRadioButton(QWidget* parent)

@@ -144,6 +144,27 @@ QString TextFault(const QLabel* label)
     return {};
 }
 
+// Why a button's caption is cut, or nothing.
+QString TextFault(const QAbstractButton* button)
+{
+    if (button->text().isEmpty())
+        return {};
+    int needed = 0;
+    if (button->hasHeightForWidth()) {
+        if (button->heightForWidth(button->width()) > button->height())
+            return QStringLiteral("wraps to %1 px, has %2").arg(button->heightForWidth(button->width())).arg(button->height());
+        return {};
+    }
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+        needed = button->sizeHint().width();
+    else
+        needed = button->fontMetrics().horizontalAdvance(button->text())
+            + (button->icon().isNull() ? 0 : button->iconSize().width() + 4) + 4;
+    if (needed > button->width())
+        return QStringLiteral("needs %1 px wide, has %2").arg(needed).arg(button->width());
+    return {};
+}
+
 QStringList LayoutFaults(QWidget* window)
 {
     QStringList faults;
@@ -170,6 +191,9 @@ QStringList LayoutFaults(QWidget* window)
         if (const auto* label = qobject_cast<const QLabel*>(w))
             if (const QString fault = TextFault(label); !fault.isEmpty())
                 faults << QStringLiteral("%1 text %2").arg(NameOf(w), fault);
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            if (const QString fault = TextFault(button); !fault.isEmpty())
+                faults << QStringLiteral("%1 caption %2").arg(NameOf(w), fault);
     }
     return faults;
 }
@@ -197,6 +221,12 @@ TListBoxEvents* EventOrderItem(const QString& eventType)
             if (item->Event()->eventType == eventType)
                 return item;
     return nullptr;
+}
+
+void TypeOnKeypad(const QString& keys)
+{
+    for (QChar key : keys)
+        Race->KeypadInput(key);
 }
 
 // Opens the event's results screen as a tap on its Event Order item does.
@@ -272,10 +302,6 @@ class ScreenLayoutTest : public QObject {
             Events->ButtonSelectEventClick();
             return Events;
         }
-        if (screen == QLatin1String("upload status")) {
-            Events->ButtonUploadClick();
-            return Events->LayoutUploadStatus->isVisible() ? Events : nullptr;
-        }
         if (screen == QLatin1String("support panel")) {
             Events->ButtonBackupClick();
             return Events;
@@ -296,7 +322,9 @@ class ScreenLayoutTest : public QObject {
             RaceManual->OpenManual(QXData->GetEvent(QStringLiteral("Long Jump")), QStringLiteral("Heat"));
             return QTest::qWaitForWindowExposed(RaceManual) ? RaceManual : nullptr;
         }
-        const QString event = screen.startsWith(QLatin1String("high jump")) ? QStringLiteral("High Jump")
+        const QString event
+            = screen.startsWith(QLatin1String("high jump")) || screen == QLatin1String("tie dialog")
+            ? QStringLiteral("High Jump")
             : screen.startsWith(QLatin1String("field"))                   ? QStringLiteral("Long Jump")
                                                                           : QStringLiteral("100m");
         Race->resize(size);
@@ -307,6 +335,18 @@ class ScreenLayoutTest : public QObject {
         Race->resize(size);
         if (screen.endsWith(QLatin1String("keypad")) && !Race->NominatedRows().isEmpty())
             Race->OpenKeypad(Race->NominatedRows().first(), 0);
+        if (screen == QLatin1String("upload status")) {
+            if (Race->NominatedRows().isEmpty())
+                return nullptr;
+            Race->OpenKeypad(Race->NominatedRows().first(), 0);
+            TypeOnKeypad(QStringLiteral("1525"));
+            Race->ButtonFinishEditClick();
+            if (Race->ConfirmShown())
+                Race->ButtonConfirmEntryClick();
+            Race->ButtonUploadClick();
+            if (!QTest::qWaitFor([] { return Race->UploadStatusShown(); }, 20000))
+                return nullptr;
+        }
         if (screen == QLatin1String("running sort"))
             Race->ButtonSortClick();
         if (screen == QLatin1String("running denominated"))
@@ -323,9 +363,12 @@ class ScreenLayoutTest : public QObject {
             if (rows.size() < 2)
                 return nullptr;
             for (TListBoxResults* row : rows.mid(0, 2)) {
-                Race->OpenKeypad(row, 0);
-                QTest::keyClicks(Race, QStringLiteral("1.20"));
+                Race->OpenKeypad(row, 1);
+                TypeOnKeypad(QStringLiteral("1.2"));
                 Race->ButtonFinishEditClick();
+                // A height far from the athlete's best asks to be confirmed.
+                if (Race->ConfirmShown())
+                    Race->ButtonConfirmEntryClick();
             }
             if (!QTest::qWaitFor([] { return Race->TieDialogWidget() && Race->TieDialogWidget()->IsOpen(); }))
                 return nullptr;
