@@ -178,7 +178,9 @@ QString TUtilities::ShownHeatName(const QString& heatName)
 {
     QString heatType, division;
     SplitHeatName(heatName, heatType, division);
-    return division.isEmpty() ? heatType : heatType + QLatin1Char(' ') + division;
+    if (heatType.isEmpty() || division.isEmpty())
+        return heatType + division;
+    return heatType + QLatin1Char(' ') + division;
 }
 
 QString TUtilities::DivisionOf(const QString& heatName)

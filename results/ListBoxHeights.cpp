@@ -1,5 +1,6 @@
 #include "results/ListBoxHeights.h"
 
+#include "model/ui/UtilitiesUi.h"
 #include "results/Heights.h"
 #include "widgets/Animate.h"
 
@@ -191,6 +192,8 @@ void TListBoxHeights::ItemResize()
         countLabel->setGeometry(5, h - 5 - 25, w - 5, 25);
         heightLabel->setGeometry(5, 35, w - 5, std::max(0, h - 35 - 30 - 5));
     }
+    // A bold height in a narrow item shrinks to fit rather than losing its unit.
+    UtilitiesUi::FitText(heightLabel, true, true);
     editLayout->setGeometry(rect());
     const QSize button = editButton->sizeHint();
     editButton->setGeometry(QRect(QPoint((w - button.width()) / 2, (h - button.height()) / 2), button));

@@ -156,8 +156,8 @@ QWidget* TRace::BuildKeypad()
     connect(cancel, &QPushButton::clicked, this, &TRace::ButtonCancelEditClick);
     connect(ok, &QPushButton::clicked, this, &TRace::ButtonFinishEditClick);
     connect(buttonStatus, &QPushButton::clicked, this, [this] {
-        comboBoxStatus->setGeometry(QRect(buttonStatus->mapTo(comboBoxStatus->parentWidget(), QPoint(0, 0)),
-            buttonStatus->size()));
+        comboBoxStatus->setGeometry(
+            QRect(buttonStatus->mapTo(comboBoxStatus->parentWidget(), QPoint(0, 0)), buttonStatus->size()));
         comboBoxStatus->showPopup();
     });
     column->addWidget(keyGrid, 1, Qt::AlignHCenter);

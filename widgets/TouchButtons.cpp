@@ -70,8 +70,10 @@ void TouchCheckBox::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     option.rect = QRect(contentsMargins().left(), (height() - BoxSize) / 2, BoxSize, BoxSize);
     painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, option);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(CaptionRect(width(), height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(
+        CaptionRect(width(), height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
 }
 
 TouchRadioButton::TouchRadioButton(QWidget* parent)
@@ -79,8 +81,9 @@ TouchRadioButton::TouchRadioButton(QWidget* parent)
 {
     setFixedSize(SmallestTap, SmallestTap);
     // No text: the circle sits in the middle of its square.
-    setStyleSheet(QStringLiteral("QRadioButton { padding-left: %1px; } QRadioButton::indicator { width: %2px; "
-                                 "height: %2px; }")
-                      .arg((SmallestTap - BoxSize) / 2)
-                      .arg(BoxSize));
+    setStyleSheet(
+        QStringLiteral("QRadioButton { padding-left: %1px; } QRadioButton::indicator { width: %2px; "
+                       "height: %2px; }")
+            .arg((SmallestTap - BoxSize) / 2)
+            .arg(BoxSize));
 }

@@ -8,6 +8,7 @@
 #include "login/MainForm.h"
 #include "manual/RaceManualForm.h"
 #include "model/DataForm.h"
+#include "results/HeightSelector.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
 #include "results/TieDialog.h"
@@ -51,7 +52,10 @@ QString NameOf(const QWidget* w)
     return name;
 }
 
-QString SizeText(const QRect& r) { return QStringLiteral("%1x%2").arg(r.width()).arg(r.height()); }
+QString SizeText(const QRect& r)
+{
+    return QStringLiteral("%1x%2").arg(r.width()).arg(r.height());
+}
 
 // A widget inside a scrolled view may lie beyond the window; only the view itself has to fit.
 bool InsideScrolledView(const QWidget* w, const QWidget* window)
@@ -135,12 +139,17 @@ QString TextFault(const QLabel* label)
     const QRect room = label->contentsRect();
     if (label->wordWrap()) {
         if (label->heightForWidth(label->width()) > label->height())
-            return QStringLiteral("wraps to %1 px in %2").arg(label->heightForWidth(label->width())).arg(SizeText(room));
+            return QStringLiteral("wraps to %1 px in %2")
+                .arg(label->heightForWidth(label->width()))
+                .arg(SizeText(room));
         return {};
     }
     const QSize needed = label->sizeHint();
     if (needed.width() > label->width() || needed.height() > label->height())
-        return QStringLiteral("needs %1x%2, has %3").arg(needed.width()).arg(needed.height()).arg(SizeText(label->rect()));
+        return QStringLiteral("needs %1x%2, has %3")
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(SizeText(label->rect()));
     return {};
 }
 
@@ -152,7 +161,9 @@ QString TextFault(const QAbstractButton* button)
     int needed = 0;
     if (button->hasHeightForWidth()) {
         if (button->heightForWidth(button->width()) > button->height())
-            return QStringLiteral("wraps to %1 px, has %2").arg(button->heightForWidth(button->width())).arg(button->height());
+            return QStringLiteral("wraps to %1 px, has %2")
+                .arg(button->heightForWidth(button->width()))
+                .arg(button->height());
         return {};
     }
     if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
@@ -210,7 +221,10 @@ void SaveShot(QWidget* window, const QString& name)
 bool WaitForEvents()
 {
     return QTest::qWaitFor(
-        [] { return Events->isVisible() && !Events->LayoutProgress->isVisible() && Events->ListBox->count() > 0; },
+        [] {
+            return Events->isVisible() && !Events->LayoutProgress->isVisible()
+                && Events->ListBox->count() > 0;
+        },
         20000);
 }
 
@@ -325,14 +339,22 @@ class ScreenLayoutTest : public QObject {
         const QString event
             = screen.startsWith(QLatin1String("high jump")) || screen == QLatin1String("tie dialog")
             ? QStringLiteral("High Jump")
-            : screen.startsWith(QLatin1String("field"))                   ? QStringLiteral("Long Jump")
-                                                                          : QStringLiteral("100m");
+            : screen.startsWith(QLatin1String("field")) ? QStringLiteral("Long Jump")
+                                                        : QStringLiteral("100m");
         Race->resize(size);
         if (screen == QLatin1String("tie dialog"))
             QXData->currentSettings.simpleHJ = true;
         if (!OpenRace(event))
             return nullptr;
         Race->resize(size);
+        // A high jump opens on the height selector; its first height puts the attempt marks on the cards.
+        HeightSelector* selector = Race->HeightSelectorWidget();
+        if (event == QLatin1String("High Jump") && screen != QLatin1String("high jump heights") && selector
+            && selector->Shown()) {
+            selector->ButtonConfirmClick();
+            if (!QTest::qWaitFor([selector] { return !Race->Busy() && !selector->isVisible(); }, 20000))
+                return nullptr;
+        }
         if (screen.endsWith(QLatin1String("keypad")) && !Race->NominatedRows().isEmpty())
             Race->OpenKeypad(Race->NominatedRows().first(), 0);
         if (screen == QLatin1String("upload status")) {
@@ -353,7 +375,8 @@ class ScreenLayoutTest : public QObject {
             Race->TabControlChange(1);
         if (screen == QLatin1String("summary")) {
             Race->ButtonBackClick();
-            if (!QTest::qWaitFor([] { return Events->isVisible() && Events->LayoutSummary->isVisible(); }, 20000))
+            if (!QTest::qWaitFor(
+                    [] { return Events->isVisible() && Events->LayoutSummary->isVisible(); }, 20000))
                 return nullptr;
             Events->resize(size);
             return Events;
@@ -385,19 +408,27 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        for (QWidget* screen : std::initializer_list<QWidget*> { Race, RaceManual, Feedback, QXLog, Events, Main })
+        for (QWidget* screen :
+            std::initializer_list<QWidget*> { Race, RaceManual, Feedback, QXLog, Events, Main })
             screen->hide();
         forms.reset();
+    }
+
+    // The form names of the log viewer and the menu's header mean nothing to an official.
+    void windowsAndCaptionsCarryTheApplicationTitle()
+    {
+        QCOMPARE(QXLog->windowTitle(), QStringLiteral("Kelvaro"));
+        QCOMPARE(Events->findChild<QLabel*>(QStringLiteral("Logo"))->text(), QStringLiteral("Kelvaro"));
     }
 
     void everyScreenFitsAFinger_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QSize>("size");
-        const QStringList screens { "login", "events grouped", "events order", "events manual", "menu", "calendar",
-            "picker", "upload status", "support panel", "log viewer", "feedback", "manual screen", "running",
-            "running keypad", "running sort", "running denominated", "field", "field keypad", "high jump",
-            "high jump keypad", "tie dialog", "summary" };
+        const QStringList screens { "login", "events grouped", "events order", "events manual", "menu",
+            "calendar", "picker", "upload status", "support panel", "log viewer", "feedback", "manual screen",
+            "running", "running keypad", "running sort", "running denominated", "field", "field keypad",
+            "high jump heights", "high jump", "high jump keypad", "tie dialog", "summary" };
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
                 QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;

@@ -1,4 +1,5 @@
 #include "app/Forms.h"
+#include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
 #include "tests/support/EventsTestSupport.h"
