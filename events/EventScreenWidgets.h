@@ -53,6 +53,7 @@ public:
     {
         watched->installEventFilter(this);
     }
+    QEvent::Type Type() const { return type; }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == type)

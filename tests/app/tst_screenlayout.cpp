@@ -69,8 +69,9 @@ bool InsideScrolledView(const QWidget* w, const QWidget* window)
 bool TakesTapsThroughHook(const QWidget* w)
 {
     for (const QObject* child : w->children())
-        if (dynamic_cast<const EventScreenWidgets::EventHook*>(child))
-            return true;
+        if (const auto* hook = dynamic_cast<const EventScreenWidgets::EventHook*>(child))
+            if (hook->Type() == QEvent::MouseButtonPress || hook->Type() == QEvent::MouseButtonRelease)
+                return true;
     return false;
 }
 
