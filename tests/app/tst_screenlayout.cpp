@@ -422,6 +422,33 @@ private Q_SLOTS:
         QCOMPARE(Events->findChild<QLabel*>(QStringLiteral("Logo"))->text(), QStringLiteral("Kelvaro"));
     }
 
+    // The menu's list scrolls far enough to show its last button whole.
+    void menuScrollsToItsLastButton_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("420x800") << QSize(420, 800);
+        QTest::newRow("1000x740") << QSize(1000, 740);
+        QTest::newRow("1000x500") << QSize(1000, 500);
+    }
+    void menuScrollsToItsLastButton()
+    {
+        QFETCH(QSize, size);
+        this->size = size;
+        QVERIFY(SignIn());
+        Events->ShowMenu();
+        auto* scroll = Events->findChild<QScrollArea*>(QStringLiteral("MenuVertScrollBox"));
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(Events->ButtonBackup, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect shown(
+            Events->ButtonBackup->mapTo(scroll->viewport(), QPoint(0, 0)), Events->ButtonBackup->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown),
+            qPrintable(QStringLiteral("Backup Files at %1,%2 in %3 high")
+                           .arg(shown.y())
+                           .arg(shown.height())
+                           .arg(scroll->viewport()->height())));
+    }
+
     void everyScreenFitsAFinger_data()
     {
         QTest::addColumn<QString>("screen");
