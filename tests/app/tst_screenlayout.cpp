@@ -80,22 +80,17 @@ QList<QRect> TapAreasOf(const QWidget* w)
 {
     if (const auto* source = dynamic_cast<const TapAreaSource*>(w))
         return source->TapAreas();
-    if (const auto* box = qobject_cast<const QCheckBox*>(w)) {
-        // Only the box and its text take the tap, not the rest of the widget.
+    // A plain check box or radio button takes the tap on its box and text only, not on the rest of it.
+    const bool check = qobject_cast<const QCheckBox*>(w);
+    if (check || qobject_cast<const QRadioButton*>(w)) {
+        const auto* button = static_cast<const QAbstractButton*>(w);
         QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        option.icon = box->icon();
-        option.iconSize = box->iconSize();
-        return { box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box) };
-    }
-    if (const auto* radio = qobject_cast<const QRadioButton*>(w)) {
-        QStyleOptionButton option;
-        option.initFrom(radio);
-        option.text = radio->text();
-        option.icon = radio->icon();
-        option.iconSize = radio->iconSize();
-        return { radio->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, radio) };
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        return { button->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option, button) };
     }
     if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
         QList<QRect> tabs;
@@ -217,6 +212,18 @@ void SaveShot(QWidget* window, const QString& name)
         return;
     QDir().mkpath(folder);
     window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Painter warnings mean a picture or an effect painted on nothing.
+QStringList painterWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void CatchPainterWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("QPainter")) || message.contains(QLatin1String("Painter not active")))
+        painterWarnings << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
 }
 
 bool WaitForEvents()
@@ -401,11 +408,17 @@ class ScreenLayoutTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { ApplyStyleSheet(*qApp); }
+    void initTestCase()
+    {
+        ApplyStyleSheet(*qApp);
+        previousHandler = qInstallMessageHandler(CatchPainterWarnings);
+    }
+    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
     void init()
     {
         forms = std::make_unique<ServiceFixture>();
         ConnectResultScreensToTheSummaries();
+        painterWarnings.clear();
     }
     void cleanup()
     {
@@ -482,6 +495,7 @@ private Q_SLOTS:
                 SaveShot(popup, shot + QStringLiteral("-popup"));
                 faults << LayoutFaults(popup);
             }
+        faults << painterWarnings;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
     }
 };
