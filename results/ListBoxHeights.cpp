@@ -1,6 +1,5 @@
 #include "results/ListBoxHeights.h"
 
-#include "model/ui/UtilitiesUi.h"
 #include "results/Heights.h"
 #include "widgets/Animate.h"
 
@@ -59,6 +58,8 @@ QLabel* MakeLabel(QWidget* parent)
     label->setPalette(palette);
     return label;
 }
+
+constexpr int MinimumHeightFont = 9;
 
 void SetFont(QLabel* label, int pixelSize)
 {
@@ -193,7 +194,11 @@ void TListBoxHeights::ItemResize()
         heightLabel->setGeometry(5, 35, w - 5, std::max(0, h - 35 - 30 - 5));
     }
     // A bold height in a narrow item shrinks to fit rather than losing its unit.
-    UtilitiesUi::FitText(heightLabel, true, true);
+    for (QFont font = heightLabel->font();
+         font.pixelSize() > MinimumHeightFont && heightLabel->sizeHint().width() > heightLabel->width();) {
+        font.setPixelSize(font.pixelSize() - 1);
+        heightLabel->setFont(font);
+    }
     editLayout->setGeometry(rect());
     const QSize button = editButton->sizeHint();
     editButton->setGeometry(QRect(QPoint((w - button.width()) / 2, (h - button.height()) / 2), button));
