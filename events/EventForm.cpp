@@ -1,6 +1,7 @@
 #include "events/EventForm.h"
 
 #include "events/DownloadScheduler.h"
+#include "events/EventScreenWidgets.h"
 #include "events/ListBoxEvents.h"
 #include "login/MainForm.h"
 #include "model/DataForm.h"
@@ -40,12 +41,6 @@ void SetTextColour(QLabel* label, const QColor& colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-}
-
-// The text's width as the label lays it out, which may run a pixel past its advance.
-int TextWidth(const QLabel* label)
-{
-    return label->sizeHint().width();
 }
 
 QTimer* NewTimer(QObject* owner, const char* name, int interval)
@@ -151,17 +146,17 @@ void TEvents::InitLayout()
     UtilitiesUi::SetFontSize(LabelSelectedEvent, 15);
     UtilitiesUi::FitText(LabelSelectedEvent, true, true);
     LayoutFavouriteEvent->hide();
-    EventSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedEvent) + 20);
+    EventSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedEvent) + 20);
     LabelSelectedHeat->setText(ComboBoxHeat->currentText());
     UtilitiesUi::SetFontSize(LabelSelectedHeat, 20);
     UtilitiesUi::FitText(LabelSelectedHeat, true, true);
-    HeatSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedHeat) + 20);
+    HeatSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedHeat) + 20);
     LayoutEventSelectHeat->setFixedWidth(HeatSelectTitleBG->width() + 5);
     LabelSelectedDivision->setText(QStringLiteral("Division"));
     SetTextColour(LabelSelectedDivision, Placeholder);
     UtilitiesUi::SetFontSize(LabelSelectedDivision, 15);
     UtilitiesUi::FitText(LabelSelectedDivision, true, true);
-    DivisionSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedDivision) + 20);
+    DivisionSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedDivision) + 20);
     TabControlEventSelect->setCurrentIndex(0);
 }
 

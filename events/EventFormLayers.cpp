@@ -226,6 +226,10 @@ void TEvents::BuildManualHeadings(QWidget* tab)
     LabelFavouriteEvent = NewLabel(LayoutFavouriteEvent, "LabelFavouriteEvent", QStringLiteral("Favourite"));
     ImageIsFavourite = NewLabel(LayoutFavouriteEvent, "ImageIsFavourite", QStringLiteral("\u2605"));
     ImageIsNotFavourite = NewLabel(LayoutFavouriteEvent, "ImageIsNotFavourite", QStringLiteral("\u2606"));
+    for (QLabel* star : { ImageIsFavourite, ImageIsNotFavourite }) {
+        star->setMinimumSize(40, 40);
+        star->setAlignment(Qt::AlignCenter);
+    }
     favourite->addWidget(LabelFavouriteEvent);
     favourite->addWidget(ImageIsFavourite);
     favourite->addWidget(ImageIsNotFavourite);

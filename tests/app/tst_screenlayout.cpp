@@ -127,11 +127,16 @@ QList<QRect> TapAreasOf(const QWidget* w)
     return {};
 }
 
-// Why a label's text does not fit it, or nothing.
+// Below this a text cannot be read at arm's length.
+constexpr int SmallestTextPixels = 9;
+
+// Why a label's text does not fit it or cannot be read, or nothing.
 QString TextFault(const QLabel* label)
 {
     if (label->text().isEmpty() || !label->pixmap().isNull())
         return {};
+    if (label->fontInfo().pixelSize() < SmallestTextPixels)
+        return QStringLiteral("is %1 px high").arg(label->fontInfo().pixelSize());
     const QRect room = label->contentsRect();
     if (label->wordWrap()) {
         if (label->heightForWidth(label->width()) > label->height())
@@ -310,6 +315,22 @@ class ScreenLayoutTest : public QObject {
             Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
             return Events;
         }
+        if (screen == QLatin1String("events manual chosen")) {
+            // An event picked as a new official would: the picker, its Jumping tab, Long Jump, Select.
+            Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
+            Events->ButtonSelectEventClick();
+            Events->TabControlEventSelect->setCurrentIndex(2);
+            QListWidget* list = Events->PickerList(2);
+            const QList<QListWidgetItem*> found
+                = list->findItems(QStringLiteral("Long Jump"), Qt::MatchExactly);
+            if (found.isEmpty())
+                return nullptr;
+            list->setCurrentItem(found.first());
+            Events->ButtonConfirmEventSelectClick();
+            if (!QTest::qWaitFor([] { return Events->LayoutFavouriteEvent->isVisible(); }))
+                return nullptr;
+            return Events;
+        }
         if (screen == QLatin1String("menu")) {
             Events->ShowMenu();
             return Events;
@@ -466,10 +487,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QSize>("size");
-        const QStringList screens { "login", "events grouped", "events order", "events manual", "menu",
-            "calendar", "picker", "upload status", "support panel", "log viewer", "feedback", "manual screen",
-            "running", "running keypad", "running sort", "running denominated", "field", "field keypad",
-            "high jump heights", "high jump", "high jump keypad", "tie dialog", "summary" };
+        const QStringList screens { "login", "events grouped", "events order", "events manual",
+            "events manual chosen", "menu", "calendar", "picker", "upload status", "support panel",
+            "log viewer", "feedback", "manual screen", "running", "running keypad", "running sort",
+            "running denominated", "field", "field keypad", "high jump heights", "high jump",
+            "high jump keypad", "tie dialog", "summary" };
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
                 QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
