@@ -27,6 +27,7 @@ public:
         return false;
     }
 };
+} // namespace
 
 // Colours and font go through the palette, not the style sheet, so that a screen's own palette and the
 // text fitting still take effect.
@@ -42,6 +43,7 @@ void ApplyStyleSheet(QApplication& app)
         app.setStyleSheet(QString::fromUtf8(qss.readAll()));
 }
 
+namespace {
 // A results screen closed by the window system ends the run when no events screen stands behind it.
 void ConnectResultScreensToTheApplication()
 {

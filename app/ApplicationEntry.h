@@ -3,6 +3,11 @@
 // Sets up the application, creates the forms, runs the event loop; returns 0.
 int ApplicationEntry(int argc, char** argv);
 
+class QApplication;
+
+// The program's palette, font and style sheet.
+void ApplyStyleSheet(QApplication& app);
+
 // The results screens hand what was recorded back to the events screen's summaries when the official
 // goes back.
 void ConnectResultScreensToTheSummaries();

@@ -1,6 +1,7 @@
 #include "events/EventForm.h"
 
 #include "events/DownloadScheduler.h"
+#include "events/EventScreenWidgets.h"
 #include "events/ListBoxEvents.h"
 #include "login/MainForm.h"
 #include "model/DataForm.h"
@@ -13,6 +14,7 @@
 #include "support/SupportPanel.h"
 #include "widgets/ScreenFrame.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -85,11 +87,6 @@ void SetTextColour(QLabel* label, const QColor& colour)
     label->setPalette(palette);
 }
 
-int TextWidth(const QLabel* label)
-{
-    return label->fontMetrics().horizontalAdvance(label->text());
-}
-
 QTimer* NewTimer(QObject* owner, const char* name, int interval)
 {
     auto* timer = new QTimer(owner);
@@ -130,6 +127,8 @@ TEvents::TEvents(QWidget* parent)
 
 TEvents::~TEvents()
 {
+    // An open calendar closes while the screen is still whole: its closing handler reaches the screen.
+    delete DatePicker->window();
     FormDestroy();
 }
 
@@ -191,17 +190,17 @@ void TEvents::InitLayout()
     UtilitiesUi::SetFontSize(LabelSelectedEvent, 15);
     UtilitiesUi::FitText(LabelSelectedEvent, true, true);
     LayoutFavouriteEvent->hide();
-    EventSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedEvent) + 20);
+    EventSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedEvent) + 20);
     LabelSelectedHeat->setText(ComboBoxHeat->currentText());
     UtilitiesUi::SetFontSize(LabelSelectedHeat, 20);
     UtilitiesUi::FitText(LabelSelectedHeat, true, true);
-    HeatSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedHeat) + 20);
+    HeatSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedHeat) + 20);
     LayoutEventSelectHeat->setFixedWidth(HeatSelectTitleBG->width() + 5);
     LabelSelectedDivision->setText(QStringLiteral("Division"));
     SetTextColour(LabelSelectedDivision, Placeholder);
     UtilitiesUi::SetFontSize(LabelSelectedDivision, 15);
     UtilitiesUi::FitText(LabelSelectedDivision, true, true);
-    DivisionSelectTitleBG->setFixedWidth(TextWidth(LabelSelectedDivision) + 20);
+    DivisionSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedDivision) + 20);
     TabControlEventSelect->setCurrentIndex(0);
 }
 

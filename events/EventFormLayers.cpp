@@ -127,7 +127,7 @@ void TEvents::BuildPage()
     LabelDate = NewLabel(LayoutEventTitle, "LabelDate");
     ButtonChangeDateMain = NewButton(LayoutEventTitle, "ButtonChangeDateMain", QStringLiteral("\u25BE"));
     ButtonChangeDateMain->setFlat(true);
-    ButtonChangeDateMain->setFixedSize(28, 28);
+    ButtonChangeDateMain->setFixedSize(44, 44);
     LabelTitle = NewLabel(LayoutEventTitle, "LabelTitle", QStringLiteral("Event Selection"));
     QFont titleFont = LabelTitle->font();
     titleFont.setPointSizeF(15);
@@ -166,6 +166,8 @@ void TEvents::BuildPage()
     ListBox = new QListWidget(TabEventOrder);
     ListBox->setObjectName(QStringLiteral("ListBox"));
     ListBox->setFrameShape(QFrame::NoFrame);
+    // The items' dark blue texts stay readable on the chosen item.
+    ListBox->setStyleSheet(QStringLiteral("QListWidget#ListBox::item:selected { background: #BEE0EA; }"));
     order->addWidget(ListBox);
     TabCustom = new QWidget;
     TabCustom->setObjectName(QStringLiteral("TabCustom"));
@@ -209,7 +211,9 @@ void TEvents::BuildManualHeadings(QWidget* tab)
         bg->setStyleSheet(
             QStringLiteral("#%1 { background: white; border-radius: 5px; }").arg(QLatin1String(name)));
         bg->setFixedHeight(40);
-        new QHBoxLayout(bg);
+        // The background is its text's width and 20 more: 10 each side.
+        auto* row = new QHBoxLayout(bg);
+        row->setContentsMargins(10, 0, 10, 0);
         return bg;
     };
     EventSelectTitleBG = titleBackground(tab, "EventSelectTitleBG");
@@ -222,6 +226,10 @@ void TEvents::BuildManualHeadings(QWidget* tab)
     LabelFavouriteEvent = NewLabel(LayoutFavouriteEvent, "LabelFavouriteEvent", QStringLiteral("Favourite"));
     ImageIsFavourite = NewLabel(LayoutFavouriteEvent, "ImageIsFavourite", QStringLiteral("\u2605"));
     ImageIsNotFavourite = NewLabel(LayoutFavouriteEvent, "ImageIsNotFavourite", QStringLiteral("\u2606"));
+    for (QLabel* star : { ImageIsFavourite, ImageIsNotFavourite }) {
+        star->setMinimumSize(40, 40);
+        star->setAlignment(Qt::AlignCenter);
+    }
     favourite->addWidget(LabelFavouriteEvent);
     favourite->addWidget(ImageIsFavourite);
     favourite->addWidget(ImageIsNotFavourite);

@@ -43,7 +43,8 @@ void SetFitted(QLabel* label, const QString& text, qreal size)
 {
     UtilitiesUi::SetFontSize(label, size);
     label->setText(text);
-    UtilitiesUi::FitTextToWidth(label);
+    // The bar's three lines share its height: a line shrinks for its height as well as its width.
+    UtilitiesUi::FitText(label, true, true);
 }
 
 // The bar's texts are set while the bar is still collapsed, before its labels have their width: each

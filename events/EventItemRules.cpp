@@ -16,7 +16,7 @@ Texts TextsOf(const t_event_guids& event)
     if (!event.age.isEmpty() && !event.gender.isEmpty())
         texts.title += QLatin1Char(' ') + event.age + event.gender;
     if (!event.heatType.isEmpty())
-        texts.title += QLatin1Char(' ') + event.heatType;
+        texts.title += QLatin1Char(' ') + TUtilities::ShownHeatName(event.heatType);
     const QString time = event.eventTime.left(8);
     if (!time.isEmpty() && time != QLatin1String("00:00:00"))
         texts.eventTime = QStringLiteral("Event Time: ") + time;

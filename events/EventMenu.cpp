@@ -6,6 +6,7 @@
 #include "storage/SaveReport.h"
 #include "widgets/FloatAnimation.h"
 #include "widgets/ScreenNavigation.h"
+#include "widgets/TouchButtons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -78,12 +79,12 @@ QPushButton* MenuButton(QWidget* parent, QLayout* layout, const char* name, cons
 
 QCheckBox* MenuCheckBox(QWidget* parent, QLayout* layout, const char* name, const QString& text)
 {
-    auto* box = new QCheckBox(text, parent);
+    auto* box = new TouchCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
-    box->setMinimumHeight(36);
-    // Long captions are clipped rather than widening the drawer past its 250.
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    SetFontSize(box, 9);
+    // Long captions wrap rather than widening the drawer past its 250.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    box->setSizePolicy(policy);
     layout->addWidget(box);
     return box;
 }
@@ -135,7 +136,7 @@ void TEvents::BuildMenu()
     titleBlock->setAttribute(Qt::WA_StyledBackground);
     titleBlock->setStyleSheet(QStringLiteral("#LayoutMenuTitle { background: #15639C; }"));
     auto* title = new QVBoxLayout(titleBlock);
-    QLabel* logo = Label(titleBlock, "Logo", QStringLiteral("Ardenta"));
+    QLabel* logo = Label(titleBlock, "Logo", QStringLiteral("Kelvaro"));
     logo->setStyleSheet(QStringLiteral("color: white; font-size: 22pt; font-weight: bold;"));
     LabelVersion = Label(titleBlock, "LabelVersion");
     title->addWidget(logo);
@@ -174,7 +175,7 @@ void TEvents::BuildMenu()
                              const char* layoutName, const char* barName, QLabel*& count,
                              QPushButton*& refresh, QWidget*& progressLayout, QProgressBar*& bar) {
         auto* row = new QWidget(webData);
-        row->setFixedHeight(36);
+        row->setFixedHeight(44);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(Label(row, "LabelDataTitle", caption));
@@ -184,7 +185,7 @@ void TEvents::BuildMenu()
         refresh = Button(row, buttonName, QString());
         refresh->setIcon(ButtonImage(2));
         refresh->setIconSize(QSize(22, 22));
-        refresh->setFixedSize(32, 32);
+        refresh->setFixedSize(40, 40);
         line->addWidget(refresh);
         progressLayout = new QWidget(row);
         progressLayout->setObjectName(QLatin1String(layoutName));

@@ -2,6 +2,7 @@
 #include "events/EventScreenWidgets.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
+#include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
@@ -19,6 +20,8 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace EventScreenWidgets;
@@ -34,6 +37,7 @@ constexpr int ChangeDateShowMs = 500;
 constexpr int ChangeDateHideMs = 300;
 constexpr int CentreWidth = 415;
 constexpr int CentreHeight = 157;
+constexpr int CalendarCell = 44;
 
 QWidget* Shade(QWidget* layer, const char* name, const QString& colour)
 {
@@ -225,7 +229,7 @@ void TEvents::BuildChangeDate()
     LabelChangeDate->setMinimumWidth(1);
     SetTextColour(LabelChangeDate, DarkBlue);
     ButtonDateChange = Button(LayoutChangeDateCenter, "ButtonDateChange", QStringLiteral("\u25BE"));
-    ButtonDateChange->setFixedSize(36, 36);
+    ButtonDateChange->setFixedSize(44, 44);
     dateRow->addWidget(LabelChangeDate, 1);
     dateRow->addWidget(ButtonDateChange);
     column->addLayout(dateRow, 1);
@@ -255,6 +259,13 @@ void TEvents::BuildChangeDate()
     DatePicker = new QCalendarWidget(popup);
     DatePicker->setObjectName(QStringLiteral("DatePicker"));
     DatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Seven columns and seven rows (the day names and six weeks) of finger-sized cells, under a bar of
+    // finger-sized month buttons.
+    DatePicker->setMinimumSize(7 * CalendarCell, 8 * CalendarCell);
+    for (QWidget* part : DatePicker->findChildren<QToolButton*>())
+        part->setMinimumSize(CalendarCell, CalendarCell);
+    if (auto* year = DatePicker->findChild<QSpinBox*>())
+        year->setMinimumHeight(CalendarCell);
     popupColumn->addWidget(DatePicker);
     connect(DatePicker, &QCalendarWidget::clicked, this, [this, popup](QDate date) {
         DateEdit->setDate(date);
@@ -320,6 +331,9 @@ void TEvents::ButtonConfirmClick()
 void TEvents::ButtonDateChangeClick()
 {
     ShowProgress();
+    // The cover keeps taps off the screen while the calendar is open; nothing is busy, so no spinner.
+    AniIndicator->SetSpinning(false);
+    AniIndicator->hide();
     auto* popup = DatePicker->window();
     DatePicker->setSelectedDate(DateEdit->date());
     popup->adjustSize();
@@ -331,6 +345,7 @@ void TEvents::ButtonDateChangeClick()
 void TEvents::DateEditClosePicker()
 {
     HideProgress();
+    AniIndicator->show();
     LabelChangeDate->setText(DateEdit->text());
     SetFontSize(LabelChangeDate, 24);
     UtilitiesUi::FitText(LabelChangeDate, true, true);

@@ -138,16 +138,18 @@ void TEvents::BuildPicker()
 
     LayoutFilterEvents = new QWidget(LayoutSelectEvents);
     LayoutFilterEvents->setObjectName(QStringLiteral("LayoutFilterEvents"));
-    LayoutFilterEvents->setFixedHeight(42);
+    LayoutFilterEvents->setFixedHeight(52);
     auto* filter = new QHBoxLayout(LayoutFilterEvents);
     filter->setContentsMargins(10, 0, 10, 0);
     filter->addWidget(Label(LayoutFilterEvents, "LabelFilterEvents", QStringLiteral("Search")));
     EditFilterEvents = new QLineEdit(LayoutFilterEvents);
     EditFilterEvents->setObjectName(QStringLiteral("EditFilterEvents"));
+    EditFilterEvents->setMinimumHeight(44);
     filter->addWidget(EditFilterEvents, 1);
     LabelClearEventSelectFilter
         = Button(LayoutFilterEvents, "LabelClearEventSelectFilter", QStringLiteral("X"));
     LabelClearEventSelectFilter->setFlat(true);
+    LabelClearEventSelectFilter->setFixedSize(44, 44);
     LabelClearEventSelectFilter->hide();
     filter->addWidget(LabelClearEventSelectFilter);
     connect(EditFilterEvents, &QLineEdit::textChanged, this, &TEvents::EditFilterEventsChangeTracking);
@@ -168,6 +170,8 @@ void TEvents::BuildPicker()
     ButtonConfirmEventSelect->setFocusPolicy(Qt::StrongFocus);
     ButtonConfirmEventSelect->setProperty("styleName", QStringLiteral("ButtonMobileStyle"));
     ButtonCancelEventSelect->setProperty("styleName", QStringLiteral("ButtonMobileStyle"));
+    for (QPushButton* button : { ButtonCancelEventSelect, ButtonConfirmEventSelect })
+        button->setMinimumSize(64, 44);
     LabelEventSelected->setParent(bottom);
     LabelEventSelected->setAlignment(Qt::AlignCenter);
     LabelEventSelected->setMinimumWidth(1);
@@ -267,8 +271,18 @@ void TEvents::BuildEventTypeLists()
 
 void TEvents::ApplyEventFilter(const QString& text)
 {
-    for (int i = 0; i < EventCatalogue::CategoryCount; ++i)
-        FillPickerList(PickerList(i + 1), eventTypeLists.Rows(i, text));
+    int firstFound = -1;
+    for (int i = 0; i < EventCatalogue::CategoryCount; ++i) {
+        const auto rows = eventTypeLists.Rows(i, text);
+        FillPickerList(PickerList(i + 1), rows);
+        if (firstFound < 0 && !rows.empty())
+            firstFound = i + 1;
+    }
+    // The search covers every category: a blank list on one tab turns to the first tab that has a match.
+    const int tab = TabControlEventSelect->currentIndex();
+    if (!text.isEmpty() && firstFound > 0 && tab >= 1 && tab <= EventCatalogue::CategoryCount
+        && PickerList(tab)->count() == 0)
+        TabControlEventSelect->setCurrentIndex(firstFound);
 }
 
 void TEvents::BuildFavouritesList()

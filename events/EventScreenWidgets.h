@@ -25,7 +25,8 @@ using UtilitiesUi::SetFontSize;
 
 inline int TextWidth(const QLabel* label)
 {
-    return label->fontMetrics().horizontalAdvance(label->text());
+    // As the label lays its text out, which may run a pixel past the text's advance.
+    return label->sizeHint().width();
 }
 
 inline QLabel* Label(QWidget* parent, const char* name, const QString& text = QString())
@@ -53,6 +54,7 @@ public:
     {
         watched->installEventFilter(this);
     }
+    QEvent::Type Type() const { return type; }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == type)

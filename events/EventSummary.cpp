@@ -8,6 +8,7 @@
 #include "events/SelectButton.h"
 #include "manual/ManualScreen.h"
 #include "model/DataForm.h"
+#include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "storage/FileForm.h"
 #include "widgets/FloatAnimation.h"
@@ -99,17 +100,19 @@ void TEvents::BuildSummaryPage()
 
     LayoutBack = new QWidget(LayoutSummary);
     LayoutBack->setObjectName(QStringLiteral("LayoutBack"));
-    LayoutBack->setFixedHeight(33);
+    LayoutBack->setFixedHeight(48);
     auto* back = new QHBoxLayout(LayoutBack);
     back->setContentsMargins(8, 0, 8, 0);
     ButtonBack = new QPushButton(QStringLiteral("Back"), LayoutBack);
     ButtonBack->setObjectName(QStringLiteral("ButtonBack"));
     ButtonBack->setFocusPolicy(Qt::NoFocus);
+    ButtonBack->setMinimumSize(64, 44);
     ImageSummaryRace = new QPushButton(LayoutBack);
     ImageSummaryRace->setObjectName(QStringLiteral("ImageSummaryRace"));
     ImageSummaryRace->setFocusPolicy(Qt::NoFocus);
     ImageSummaryRace->setIcon(Image->icon());
     ImageSummaryRace->setIconSize(QSize(30, 30));
+    ImageSummaryRace->setFixedSize(44, 44);
     back->addWidget(ButtonBack);
     back->addStretch(1);
     back->addWidget(ImageSummaryRace);
@@ -307,7 +310,7 @@ void TEvents::ShowEventsSummary(const RecordList<t_event_guids>& events, bool an
         const auto results = QXFile->LoadEventResultsFor(event->eventGuid);
         LabelSummary->setText(event->heatType.isEmpty()
                 ? event->eventType
-                : event->eventType + QLatin1Char(' ') + event->heatType);
+                : event->eventType + QLatin1Char(' ') + TUtilities::ShownHeatName(event->heatType));
         if (!event->age.isEmpty() && !event->gender.isEmpty()) {
             if (!subtitle.isEmpty())
                 subtitle += QStringLiteral(", ");

@@ -1,4 +1,6 @@
 #pragma once
+#include "widgets/TapAreas.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -12,7 +14,7 @@ class QVariantAnimation;
 // It paints everything itself and keeps its shadow's soft edges in a shared cache of pre-blurred images:
 // the grouped view holds a hundred of them under fading overlays, where a graphics effect per button would
 // re-blur every frame.
-class TSelectButton : public QWidget {
+class TSelectButton : public QWidget, public TapAreaSource {
     Q_OBJECT
 public:
     // The animated values, driven together from their current values to the stop values of a state.
@@ -48,6 +50,8 @@ public:
     // The face (LayoutButton) and the caption's box within the button.
     QRectF FaceRect() const;
     QRectF CaptionRect() const;
+    // A press anywhere on the button counts, its shadow's margin included.
+    QList<QRect> TapAreas() const override { return { rect() }; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

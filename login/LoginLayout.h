@@ -9,8 +9,9 @@
 struct LoginLayout {
     static constexpr int DesignMainHeight = 311;
     static constexpr int DesignBottomMargin = 200;
-    static constexpr int RowHeight = 50;
-    static constexpr int BoxHeight = 30;
+    // Rows and boxes are taller than the tablet design so that a finger meets the boxes.
+    static constexpr int RowHeight = 60;
+    static constexpr int BoxHeight = 40;
     static constexpr int ButtonHeight = 42;
     static constexpr int DesignButtonMargin = 10;
     // The space between the password box and the button at the design size.

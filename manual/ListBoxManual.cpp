@@ -5,6 +5,7 @@
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "widgets/Animate.h"
+#include "widgets/TouchButtons.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -17,10 +18,13 @@ namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
 const QColor LightBlue(0xBE, 0xE0, 0xEA);
 const QColor RowGrey(0xF3, 0xF3, 0xF3);
-constexpr int MemberHeight = 60;
+// Every box in the row is at least a finger's height.
+constexpr int FingerHeight = 44;
+constexpr int MemberHeight = 100;
 constexpr int TitleHeight = 20;
-constexpr int ExtrasY = 30;
-constexpr int ExtrasHeight = 30;
+constexpr int ExtrasY = 52;
+constexpr int ExtrasHeight = FingerHeight;
+constexpr int BadgeSize = 30;
 
 QFont PixelFont(qreal pixels, bool bold = false)
 {
@@ -53,7 +57,7 @@ int ResultEditHeight()
 {
     static const int height = [] {
         QLineEdit probe;
-        return probe.sizeHint().height();
+        return std::max(probe.sizeHint().height(), FingerHeight);
     }();
     return height;
 }
@@ -174,6 +178,7 @@ void TListBoxManual::Build()
     labelPlace = Label(this, QString(), PixelFont(15), Qt::AlignCenter);
     statusBox = new QComboBox(this);
     statusBox->setObjectName(QStringLiteral("Status"));
+    UseFingerRows(statusBox);
     Paint(statusBox, PixelFont(12));
     statusBox->addItems(ManualRowState::StatusItems());
     statusBox->setFocusPolicy(Qt::ClickFocus);
@@ -208,8 +213,8 @@ void TListBoxManual::SetListIndex(int index)
 
 QRect TListBoxManual::BadgeHome(CardBadge badge) const
 {
-    const int right = width() - (badge == CardBadge::PB ? 0 : ExtrasHeight);
-    return { right - ExtrasHeight, ExtrasY, ExtrasHeight, ExtrasHeight };
+    const int right = width() - (badge == CardBadge::PB ? 0 : BadgeSize);
+    return { right - BadgeSize, ExtrasY + (ExtrasHeight - BadgeSize) / 2, BadgeSize, BadgeSize };
 }
 
 void TListBoxManual::resizeEvent(QResizeEvent* event)
@@ -222,14 +227,14 @@ void TListBoxManual::ItemResize()
 {
     const int W = width();
     portrait->setGeometry(0, 5, 50, 50);
-    editID->setGeometry(55, 5, std::max(0, W - 60), 20);
+    editID->setGeometry(55, 5, std::max(0, W - 60), FingerHeight);
 
     labelIDExtras->setGeometry(55, ExtrasY, 30, ExtrasHeight);
     UtilitiesUi::FitText(labelIDExtras, true, true);
     const QFontMetrics commentMetrics(labelComment->font());
     const int commentWidth = commentMetrics.horizontalAdvance(labelComment->text()) + 5;
     labelComment->setGeometry(90, ExtrasY, commentWidth, ExtrasHeight);
-    editComment->setGeometry(labelComment->geometry().right() + 1 + 5, ExtrasY + 5, 75, ExtrasHeight - 10);
+    editComment->setGeometry(labelComment->geometry().right() + 1 + 5, ExtrasY, 75, ExtrasHeight);
     const QFontMetrics pbMetrics(labelCurrentPB->font());
     const int pbX = editComment->geometry().right() + 1 + 10;
     const int pbRoom = BadgeHome(CardBadge::CR).left() - pbX;

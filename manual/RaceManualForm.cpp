@@ -32,7 +32,7 @@
 TRaceManual* RaceManual = nullptr;
 
 namespace {
-constexpr int KeyBarHeight = 40;
+constexpr int KeyBarHeight = 54;
 constexpr int KeyBarMoveMs = 200;
 constexpr int ProgressFadeMs = 300;
 enum Key { KeyLeft, KeyRight, KeyUp, KeyDown, KeySwitch };
@@ -90,6 +90,7 @@ void TRaceManual::Build()
     buttonBack = new QPushButton(QStringLiteral("Event Select"), topBar);
     buttonBack->setObjectName(QStringLiteral("ButtonBack"));
     buttonBack->setFixedWidth(150);
+    buttonBack->setMinimumHeight(40);
     buttonBack->setFocusPolicy(Qt::NoFocus);
     buttonBack->setStyleSheet(
         QStringLiteral("color: white; background: transparent; border: 1px solid white; "
@@ -584,6 +585,8 @@ void TRaceManual::KeyboardHidden()
 void TRaceManual::PlaceKeyBar()
 {
     layoutKeyPad->setGeometry(0, height() - qRound(keyBarBottom) - KeyBarHeight, width(), KeyBarHeight);
+    // Waiting wholly below the form, the bar is out of sight and out of reach.
+    layoutKeyPad->setVisible(qRound(keyBarBottom) > -KeyBarHeight);
     layoutKeyPad->raise();
 }
 

@@ -181,6 +181,16 @@ void Pictures::Tick(QPainter& p, const QRectF& r)
     p.drawPolyline(QPolygonF({ QPointF(26, 52), QPointF(43, 69), QPointF(74, 34) }));
 }
 
+void Pictures::UploadedBefore(QPainter& p, const QRectF& r)
+{
+    UnitBox box(p, r);
+    Disc(p, darkBlue);
+    // Two ticks: the service had this result already.
+    p.setPen(Stroke(Qt::white, 9));
+    p.drawPolyline(QPolygonF({ QPointF(18, 52), QPointF(32, 66), QPointF(58, 36) }));
+    p.drawPolyline(QPolygonF({ QPointF(44, 62), QPointF(48, 66), QPointF(82, 30) }));
+}
+
 void Pictures::Cross(QPainter& p, const QRectF& r)
 {
     UnitBox box(p, r);

@@ -33,6 +33,7 @@ void TrophyUnconfirmed(QPainter& p, const QRectF& r);
 void ChevronUp(QPainter& p, const QRectF& r);
 void Blank(QPainter& p, const QRectF& r);
 void Tick(QPainter& p, const QRectF& r);
+void UploadedBefore(QPainter& p, const QRectF& r);
 void Cross(QPainter& p, const QRectF& r);
 void Pass(QPainter& p, const QRectF& r);
 void Access(QPainter& p, const QRectF& r);

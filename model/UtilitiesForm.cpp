@@ -36,6 +36,7 @@ TUtilities::TUtilities(QObject* parent)
     , ImageTick(Drawn(Pictures::Tick, 30, 30))
     , ImageCross(Drawn(Pictures::Cross, 30, 30))
     , ImageBlank(Drawn(Pictures::Blank, 30, 30))
+    , ImageUploadedBefore(Drawn(Pictures::UploadedBefore, 30, 30))
     , ImagePass(Drawn(Pictures::Pass, 30, 30))
     , ImageAccess(Drawn(Pictures::Access, 30, 30))
     , Trash(Drawn(Pictures::Bin, 30, 30))
@@ -171,6 +172,15 @@ QString TUtilities::HeatTypeOf(const QString& heatName)
     QString heatType, division;
     SplitHeatName(heatName, heatType, division);
     return heatType;
+}
+
+QString TUtilities::ShownHeatName(const QString& heatName)
+{
+    QString heatType, division;
+    SplitHeatName(heatName, heatType, division);
+    if (heatType.isEmpty() || division.isEmpty())
+        return heatType + division;
+    return heatType + QLatin1Char(' ') + division;
 }
 
 QString TUtilities::DivisionOf(const QString& heatName)

@@ -27,6 +27,7 @@ public:
     QImage ImageTick; // 30 x 30, upload status pictures
     QImage ImageCross;
     QImage ImageBlank;
+    QImage ImageUploadedBefore;
     QImage ImagePass;
     QImage ImageAccess;
     QImage Trash; // 30 x 30
@@ -60,6 +61,8 @@ public:
     static void SplitHeatName(const QString& heatName, QString& heatType, QString& division);
     static QString HeatTypeOf(const QString& heatName);
     static QString DivisionOf(const QString& heatName);
+    // The heat name as an official reads it: "Heat A" for the stored key "Heat_A".
+    static QString ShownHeatName(const QString& heatName);
     QString MakeHeatName(const QString& heatType, const QString& division) const;
     QString MakeHeatNameWith(
         const QString& heatType, const QString& division, const QString& separator) const;

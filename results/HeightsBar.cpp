@@ -81,14 +81,15 @@ HeightsBar::HeightsBar(QWidget* parent)
 void HeightsBar::LayoutForFormHeight(int height)
 {
     fullHeight = height >= 800 ? 100 : 50;
+    // Each button is at least a finger's 44 px each way.
     if (fullHeight == 100) {
         buttonColumn->setFixedWidth(50);
-        buttonAddHeight->setGeometry(0, 0, 50, 65);
-        buttonEditHeight->setGeometry(0, 65, 50, fullHeight - 65);
+        buttonAddHeight->setGeometry(0, 0, 50, 56);
+        buttonEditHeight->setGeometry(0, 56, 50, fullHeight - 56);
     } else {
-        buttonColumn->setFixedWidth(60);
-        buttonAddHeight->setGeometry(0, 0, 30, fullHeight);
-        buttonEditHeight->setGeometry(30, 0, 30, fullHeight);
+        buttonColumn->setFixedWidth(88);
+        buttonAddHeight->setGeometry(0, 0, 44, fullHeight);
+        buttonEditHeight->setGeometry(44, 0, 44, fullHeight);
     }
     for (QPushButton* b : { buttonAddHeight, buttonEditHeight })
         b->setIconSize(QSize(24, 24));

@@ -59,6 +59,8 @@ QLabel* MakeLabel(QWidget* parent)
     return label;
 }
 
+constexpr int MinimumHeightFont = 9;
+
 void SetFont(QLabel* label, int pixelSize)
 {
     QFont font = label->font();
@@ -190,6 +192,12 @@ void TListBoxHeights::ItemResize()
         indexLabel->setGeometry(5, 5, w - 10, 30);
         countLabel->setGeometry(5, h - 5 - 25, w - 5, 25);
         heightLabel->setGeometry(5, 35, w - 5, std::max(0, h - 35 - 30 - 5));
+    }
+    // A bold height in a narrow item shrinks to fit rather than losing its unit.
+    for (QFont font = heightLabel->font();
+         font.pixelSize() > MinimumHeightFont && heightLabel->sizeHint().width() > heightLabel->width();) {
+        font.setPixelSize(font.pixelSize() - 1);
+        heightLabel->setFont(font);
     }
     editLayout->setGeometry(rect());
     const QSize button = editButton->sizeHint();

@@ -38,6 +38,7 @@ TRace* Race = nullptr;
 
 namespace {
 constexpr int TabNominated = 0;
+constexpr int ExpandBarHeight = 44;
 constexpr int TabDenominated = 1;
 constexpr int TabBuilding = 2;
 constexpr qint64 BuildTickBudgetNs = 8000000;
@@ -118,6 +119,7 @@ void TRace::BuildControls()
     buttonBack = new QPushButton(QStringLiteral("Event Select"), topBar);
     buttonBack->setObjectName(QStringLiteral("ButtonBack"));
     buttonBack->setFocusPolicy(Qt::NoFocus);
+    buttonBack->setMinimumHeight(44);
     buttonBack->setStyleSheet(
         QStringLiteral("color: white; background: transparent; border: 1px solid white; "
                        "border-radius: 5px; padding: 4px 8px;"));
@@ -158,12 +160,12 @@ void TRace::BuildControls()
     auto* contract = new QPushButton(QStringLiteral("Collapse all"), expandBar);
     for (QPushButton* b : { expand, contract }) {
         b->setFocusPolicy(Qt::NoFocus);
-        b->setFixedHeight(30);
+        b->setFixedHeight(ExpandBarHeight);
         bar->addWidget(b);
     }
     connect(expand, &QPushButton::clicked, this, &TRace::ButtonExpandAllClick);
     connect(contract, &QPushButton::clicked, this, &TRace::ButtonContractAllClick);
-    expandBar->setFixedHeight(30);
+    expandBar->setFixedHeight(ExpandBarHeight);
     main->addWidget(expandBar);
 
     heightsBar = new HeightsBar(layoutMain);
@@ -619,17 +621,16 @@ void TRace::ShowExpandBar(bool show, bool quick)
     expandBarShown = show;
     // A change of mind mid-way turns the bar around from where it is.
     Animate::Stop(expandBarAnimation);
-    constexpr int BarHeight = 30;
     if (show && expandBar->isHidden())
         expandBar->setFixedHeight(0);
     if (show)
         expandBar->show();
     expandBarAnimation = Animate::Tween(
-        this, expandBar->height(), show ? BarHeight : 0, quick ? 150 : 400,
+        this, expandBar->height(), show ? ExpandBarHeight : 0, quick ? 150 : 400,
         show ? QEasingCurve::OutBack : QEasingCurve::InBack,
         [this](qreal value) { expandBar->setFixedHeight(std::max(0, qRound(value))); },
         [this, show] {
-            expandBar->setFixedHeight(BarHeight);
+            expandBar->setFixedHeight(ExpandBarHeight);
             expandBar->setVisible(show);
         });
 }

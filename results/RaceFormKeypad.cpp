@@ -9,6 +9,8 @@
 #include "results/ToolIcons.h"
 #include "widgets/Animate.h"
 
+#include "widgets/TouchButtons.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsDropShadowEffect>
@@ -84,7 +86,7 @@ QWidget* TRace::BuildKeypad()
     column->addLayout(header);
     editIndicator = new QLabel(QStringLiteral("\u25C6"), pad);
     editIndicator->setStyleSheet(QStringLiteral("color: white;"));
-    editIndicator->setFixedHeight(12);
+    editIndicator->setFixedHeight(editIndicator->fontMetrics().height());
     column->addWidget(editIndicator);
 
     keyGrid = new QWidget(pad);
@@ -153,7 +155,11 @@ QWidget* TRace::BuildKeypad()
     connect(buttonDenominate, &QPushButton::clicked, this, &TRace::ButtonDenominateClick);
     connect(cancel, &QPushButton::clicked, this, &TRace::ButtonCancelEditClick);
     connect(ok, &QPushButton::clicked, this, &TRace::ButtonFinishEditClick);
-    connect(buttonStatus, &QPushButton::clicked, this, [this] { comboBoxStatus->showPopup(); });
+    connect(buttonStatus, &QPushButton::clicked, this, [this] {
+        comboBoxStatus->setGeometry(
+            QRect(buttonStatus->mapTo(comboBoxStatus->parentWidget(), QPoint(0, 0)), buttonStatus->size()));
+        comboBoxStatus->showPopup();
+    });
     column->addWidget(keyGrid, 1, Qt::AlignHCenter);
 
     // A pressed key stays light blue until the pointer is released anywhere, then every key is white.
@@ -164,7 +170,9 @@ QWidget* TRace::BuildKeypad()
     comboBoxStatus = new QComboBox(pad);
     comboBoxStatus->setObjectName(QStringLiteral("ComboBoxStatus"));
     comboBoxStatus->setFocusPolicy(Qt::NoFocus);
-    comboBoxStatus->setFixedSize(1, 1);
+    UseFingerRows(comboBoxStatus);
+    // Never shown itself: the Status key opens its list in the key's place.
+    comboBoxStatus->hide();
     connect(comboBoxStatus, &QComboBox::currentIndexChanged, this, &TRace::ComboBoxStatusChange);
     return pad;
 }

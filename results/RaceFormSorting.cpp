@@ -10,6 +10,8 @@
 #include "storage/SaveReport.h"
 #include "widgets/Animate.h"
 
+#include "widgets/TouchButtons.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +29,7 @@
 namespace {
 constexpr int TabNominated = 0;
 constexpr int TabDenominated = 1;
-constexpr int SearchHeight = 40;
+constexpr int SearchHeight = 50;
 const QColor DarkBlue(0x15, 0x63, 0x9C);
 
 } // namespace
@@ -48,6 +50,7 @@ void TRace::BuildSortingControls(QWidget* toolbar)
     comboBoxSort = new QComboBox(this);
     comboBoxSort->setObjectName(QStringLiteral("ComboBoxSort"));
     comboBoxSort->setFocusPolicy(Qt::NoFocus);
+    UseFingerRows(comboBoxSort);
     comboBoxSort->hide();
     connect(comboBoxSort, &QComboBox::currentIndexChanged, this, &TRace::ComboBoxSortChange);
 
@@ -62,7 +65,7 @@ void TRace::BuildSortingControls(QWidget* toolbar)
     buttonSearch->setFlat(true);
     buttonSearch->setIcon(QIcon(QPixmap::fromImage(ToolIcons::Search(32, DarkBlue))));
     buttonSearch->setIconSize(QSize(28, 28));
-    buttonSearch->setFixedSize(34, 34);
+    buttonSearch->setFixedSize(44, 44);
     connect(buttonSearch, &QPushButton::clicked, this, &TRace::ButtonSearchClick);
     searchField = new QWidget(searchArea);
     searchField->setMaximumWidth(0);
@@ -76,7 +79,7 @@ void TRace::BuildSortingControls(QWidget* toolbar)
     connect(editSearch, &QLineEdit::textChanged, this, &TRace::EditSearchChangeTracking);
     buttonCancelSearch = new QPushButton(QStringLiteral("Clear"), searchField);
     buttonCancelSearch->setFocusPolicy(Qt::NoFocus);
-    buttonCancelSearch->setFixedHeight(30);
+    buttonCancelSearch->setFixedHeight(44);
     connect(buttonCancelSearch, &QPushButton::clicked, this, &TRace::ButtonCancelSearchClick);
     field->addWidget(editSearch, 1);
     field->addWidget(buttonCancelSearch);
@@ -86,7 +89,7 @@ void TRace::BuildSortingControls(QWidget* toolbar)
     imageSortOrder->setFocusPolicy(Qt::NoFocus);
     imageSortOrder->setFlat(true);
     imageSortOrder->setIconSize(QSize(28, 28));
-    imageSortOrder->setFixedSize(34, 34);
+    imageSortOrder->setFixedSize(44, 44);
     imageSortOrder->setToolTip(QStringLiteral("Sort direction"));
     connect(imageSortOrder, &QPushButton::clicked, this, &TRace::ImageSortOrderClick);
     row->addWidget(buttonSearch);

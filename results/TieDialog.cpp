@@ -4,6 +4,7 @@
 #include "model/ui/UtilitiesUi.h"
 #include "results/CardState.h"
 #include "widgets/Animate.h"
+#include "widgets/TouchButtons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -25,7 +26,9 @@ const QColor DarkBlue = QColor::fromRgba(0xFF15639C);
 const QColor LightBlue = QColor::fromRgba(0xFFBEE0EA);
 const QColor Silver = QColor::fromRgba(0xFFC0C0C0);
 constexpr int LineHeight = 50;
-constexpr int AttemptsWidth = 120; // three radio buttons of 40, the smallest comfortable tap
+// Room for a block's 20 pt title.
+constexpr int BlockTitleHeight = 36;
+constexpr int AttemptsWidth = 132; // three radio buttons of 44, each a comfortable tap
 constexpr int OverallWidth = 50;
 
 // An area whose highlight fills it behind its other children.
@@ -45,20 +48,6 @@ protected:
         highlight->setGeometry(rect());
         QWidget::resizeEvent(event);
     }
-};
-
-// A radio button that takes a tap anywhere on its 40 by 44 area, not only on its small circle.
-class TapRadio : public QRadioButton {
-public:
-    explicit TapRadio(QWidget* parent)
-        : QRadioButton(parent)
-    {
-        setFixedSize(40, 44);
-        setStyleSheet(QStringLiteral("QRadioButton { padding-left: 12px; }"));
-    }
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 void SetConfirmLook(QPushButton* button, bool complete)
@@ -182,6 +171,7 @@ TieDialog::TieDialog(QWidget* parent)
 
     confirm = new QPushButton(QStringLiteral("Confirm"), box);
     confirm->setObjectName(QStringLiteral("ButtonSimpleHJAttemptsConfirm"));
+    confirm->setMinimumHeight(44);
     SetConfirmLook(confirm, false);
     connect(confirm, &QPushButton::clicked, this, &TieDialog::ConfirmClicked);
     boxLayout->addWidget(confirm);
@@ -245,7 +235,7 @@ void TieDialog::AddTieRow(const TieChoice& choice)
         font.setBold(true);
         font.setPointSizeF(20);
         blockTitle->setFont(font);
-        blockTitle->setFixedHeight(30);
+        blockTitle->setFixedHeight(BlockTitleHeight);
         QPalette palette = blockTitle->palette();
         palette.setColor(QPalette::WindowText, DarkBlue);
         blockTitle->setPalette(palette);
@@ -282,7 +272,7 @@ void TieDialog::AddTieRow(const TieChoice& choice)
     group->setObjectName(card.IDNameText());
     QRadioButton* radios[3];
     for (int i = 0; i < 3; ++i) {
-        radios[i] = new TapRadio(attempts);
+        radios[i] = new TouchRadioButton(attempts);
         group->addButton(radios[i], i + 1);
         attemptsLayout->addWidget(radios[i], 0, Qt::AlignCenter);
         connect(radios[i], &QRadioButton::toggled, this, &TieDialog::TieInputChanged);
@@ -308,6 +298,7 @@ void TieDialog::AddTieRow(const TieChoice& choice)
     overallLabel->setPalette(palette);
     overallLayout->addWidget(overallLabel);
     auto* combo = new QComboBox(overall);
+    UseFingerRows(combo);
     combo->addItem(QStringLiteral("--"));
     for (int i = 1; i <= 99; ++i)
         combo->addItem(QString::number(i));
@@ -318,7 +309,7 @@ void TieDialog::AddTieRow(const TieChoice& choice)
 
     found->widget->layout()->addWidget(line);
     line->show();
-    found->widget->setFixedHeight(30 + LineHeight * (found->widget->layout()->count() - 1));
+    found->widget->setFixedHeight(BlockTitleHeight + LineHeight * (found->widget->layout()->count() - 1));
     UtilitiesUi::FitTextToWidth(name);
 
     edit->attempt1Radio = radios[0];

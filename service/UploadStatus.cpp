@@ -26,7 +26,7 @@ QImage UploadStatusRules::Picture(UploadStatus status)
 {
     switch (status) {
     case UploadStatus::AlreadyUploaded:
-        return Utilities->ImageBlank;
+        return Utilities->ImageUploadedBefore;
     case UploadStatus::NoAccess:
         return Utilities->ImageAccess;
     case UploadStatus::NotNominated:

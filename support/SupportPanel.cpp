@@ -35,6 +35,7 @@ QPushButton* LinkLabel(QWidget* parent, const char* name, const QString& text, i
     QFont font = label->font();
     font.setPointSizeF(pointSize);
     label->setFont(font);
+    label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(text) + 16);
     return label;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -149,6 +150,7 @@ UploadStatusPanel::UploadStatusPanel(QWidget* parent, const QList<UploadStatus>&
     closeButton->setObjectName(QStringLiteral("LayoutSubUploadStatusClose"));
     closeButton->setFixedSize(44, 44);
     connect(closeButton, &QPushButton::clicked, this, &UploadStatusPanel::closeClicked);
+    setFocusPolicy(Qt::StrongFocus);
     header->addWidget(closeButton);
     layout->addLayout(header);
 
@@ -207,6 +209,23 @@ void UploadStatusPanel::FitLegends()
         font.setPointSizeF(size);
         legend->setFont(font);
     }
+}
+
+// Escape closes the panel as its close button does.
+void UploadStatusPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        emit closeClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void UploadStatusPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void UploadStatusPanel::resizeEvent(QResizeEvent* event)

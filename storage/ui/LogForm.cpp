@@ -114,7 +114,8 @@ TQXLog::TQXLog(QWidget* parent)
     , DateThread(std::make_unique<WorkerThread>())
 {
     setObjectName(QStringLiteral("QXLog"));
-    setWindowTitle(QStringLiteral("QXLog"));
+    // The form's own name means nothing to an official: the window carries the application title.
+    setWindowTitle(QStringLiteral("Kelvaro"));
     resize(448, 550);
     setStyleSheet(QStringLiteral(
         "#LayoutTop { background: #15639C; }"

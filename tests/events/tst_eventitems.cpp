@@ -133,6 +133,14 @@ private Q_SLOTS:
                                  << "3 - Long Jump U13F"
                                  << ""
                                  << "";
+        QTest::newRow("heat with division") << "U13"
+                                            << "F"
+                                            << "Heat_A"
+                                            << ""
+                                            << ""
+                                            << "3 - Long Jump U13F Heat A"
+                                            << ""
+                                            << "";
     }
     void itemShowsTitleTimeAndInfo()
     {

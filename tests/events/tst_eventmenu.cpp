@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "events/DownloadScheduler.h"
+#include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
 #include "tests/support/EventsTestSupport.h"
@@ -110,6 +111,7 @@ private Q_SLOTS:
         QWidget* popup = Events->DatePicker->window();
         QVERIFY(popup->isVisible());
         QVERIFY(!Events->LayoutProgress->isHidden());
+        QVERIFY2(!Events->AniIndicator->isVisibleTo(Events), "nothing is busy behind the calendar");
         const QDate day = Clock::Now().date().addDays(-2);
         emit Events->DatePicker->clicked(day);
         QVERIFY(!popup->isVisible());

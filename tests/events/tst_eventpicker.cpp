@@ -161,6 +161,30 @@ private Q_SLOTS:
         QCOMPARE(Texts(Events->ListBox3), QStringList({ "Put", "Shot" }));
     }
 
+    // The search covers all three categories: a tab left blank by it turns to the first tab with a match.
+    void searchTurnsToATabWithMatches_data()
+    {
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("shownTab");
+        QTest::newRow("jump on Running") << 1 << "jump" << 2;
+        QTest::newRow("shot on Jumping") << 2 << "Shot" << 3;
+        QTest::newRow("match on the tab shown") << 2 << "long" << 2;
+        QTest::newRow("a match on two tabs keeps the one shown") << 3 << "h" << 3;
+        QTest::newRow("no match anywhere") << 1 << "zzz" << 1;
+    }
+    void searchTurnsToATabWithMatches()
+    {
+        QFETCH(int, startTab);
+        QFETCH(QString, text);
+        QFETCH(int, shownTab);
+        ShowBuilt();
+        Events->ButtonSelectEventClick();
+        Events->TabControlEventSelect->setCurrentIndex(startTab);
+        QTest::keyClicks(Events->EditFilterEvents, text);
+        QCOMPARE(Events->TabControlEventSelect->currentIndex(), shownTab);
+    }
+
     void aHeaderOrNothingChosenRestoresThePlaceholder()
     {
         ShowBuilt();

@@ -189,22 +189,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("heat");
         QTest::addColumn<QString>("division");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("Heat_A") << "Heat_A"
                                 << "Heat"
-                                << "A";
+                                << "A"
+                                << "Heat A";
         QTest::newRow("Final") << "Final"
                                << "Final"
-                               << "";
+                               << ""
+                               << "Final";
         QTest::newRow("Semi_") << "Semi_"
                                << "Semi"
-                               << "";
+                               << ""
+                               << "Semi";
         QTest::newRow("Semi__B_") << "Semi__B_"
                                   << "Semi"
-                                  << "B";
+                                  << "B"
+                                  << "Semi B";
         QTest::newRow("_R") << "_R"
                             << ""
+                            << "R"
                             << "R";
         QTest::newRow("empty") << ""
+                               << ""
                                << ""
                                << "";
     }
@@ -213,12 +220,14 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, heat);
         QFETCH(QString, division);
+        QFETCH(QString, shown);
         QString heatPart = "x", divisionPart = "y";
         TUtilities::SplitHeatName(name, heatPart, divisionPart);
         QCOMPARE(heatPart, heat);
         QCOMPARE(divisionPart, division);
         QCOMPARE(TUtilities::HeatTypeOf(name), heat);
         QCOMPARE(TUtilities::DivisionOf(name), division);
+        QCOMPARE(TUtilities::ShownHeatName(name), shown);
     }
 
     void makesHeatNames_data()

@@ -112,7 +112,16 @@ private Q_SLOTS:
         QCOMPARE(item->height(), height);
         QCOMPARE(item->Compact(), compact);
         QCOMPARE(item->IndexLabel()->font().pixelSize(), indexFont);
-        QCOMPARE(item->HeightLabel()->font().pixelSize(), heightFont);
+        // The height keeps its standard size where it fits, and shrinks until it fits where it does not.
+        QLabel* heightLabel = item->HeightLabel();
+        QFont standard = heightLabel->font();
+        standard.setPixelSize(heightFont);
+        const int room = heightLabel->contentsRect().width();
+        QVERIFY(heightLabel->fontMetrics().horizontalAdvance(heightLabel->text()) <= room);
+        if (QFontMetrics(standard).horizontalAdvance(heightLabel->text()) <= room)
+            QCOMPARE(heightLabel->font().pixelSize(), heightFont);
+        else
+            QVERIFY(heightLabel->font().pixelSize() < heightFont);
         QCOMPARE(item->CountLabel()->font().pixelSize(), countFont);
         QCOMPARE(item->CountLabel()->height(), countHeight);
         // Compact: the number stands at the far left; tall: along the top, over the whole width.

@@ -343,12 +343,13 @@ private Q_SLOTS:
         Open(QStringLiteral("Shot Put"), true);
         QWidget* bar = Button(QStringLiteral("Expand all"))->parentWidget();
         QVERIFY(!bar->isHidden());
-        QCOMPARE(bar->height(), 30);
+        // Taller than the tablet design's 30: a finger's 44.
+        QCOMPARE(bar->height(), 44);
         Race->TabControlChange(1);
         QVERIFY(bar->isHidden());
         Race->TabControlChange(0);
         QVERIFY(!bar->isHidden());
-        QCOMPARE(bar->maximumHeight(), 30);
+        QCOMPARE(bar->maximumHeight(), 44);
     }
 
     void groupedNewEntrantSurvivesSaveAndReload()

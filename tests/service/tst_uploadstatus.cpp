@@ -82,6 +82,8 @@ private Q_SLOTS:
         QSet<QString> legends;
         for (const UploadStatus a : all) {
             QVERIFY(!UploadStatusRules::Picture(a).isNull());
+            // Every legend row shows a picture, none a blank square.
+            QVERIFY(UploadStatusRules::Picture(a) != Utilities->ImageBlank);
             legends.insert(UploadStatusRules::Legend(a));
             for (const UploadStatus b : all)
                 if (a != b)
@@ -152,6 +154,28 @@ private Q_SLOTS:
         UploadStatusPanel panel;
         QSignalSpy closed(&panel, &UploadStatusPanel::closeClicked);
         panel.CloseButton()->click();
+        QCOMPARE(closed.count(), 1);
+    }
+
+    // A key goes to what has the focus: the shown panel takes it, and a list row tapped before does not
+    // keep the key from the panel.
+    void escapeClosesTheShownPanel_data()
+    {
+        QTest::addColumn<bool>("listFocused");
+        QTest::newRow("panel just shown") << false;
+        QTest::newRow("list tapped") << true;
+    }
+    void escapeClosesTheShownPanel()
+    {
+        QFETCH(bool, listFocused);
+        FormsFixture f;
+        UploadStatusPanel panel;
+        QSignalSpy closed(&panel, &UploadStatusPanel::closeClicked);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        if (listFocused)
+            panel.List()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
     }
 };

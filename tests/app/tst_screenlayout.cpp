@@ -1,0 +1,526 @@
+#include "app/ApplicationEntry.h"
+#include "app/Forms.h"
+#include "events/DownloadScheduler.h"
+#include "events/EventForm.h"
+#include "events/EventScreenWidgets.h"
+#include "events/ListBoxEvents.h"
+#include "feedback/FeedbackForm.h"
+#include "login/MainForm.h"
+#include "manual/RaceManualForm.h"
+#include "model/DataForm.h"
+#include "results/HeightSelector.h"
+#include "results/ListBoxResults.h"
+#include "results/RaceForm.h"
+#include "results/TieDialog.h"
+#include "service/WebForm.h"
+#include "storage/ui/LogForm.h"
+#include "tests/support/ServiceFixture.h"
+#include "widgets/TapAreas.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QtTest>
+
+// Every screen and overlay, driven through its own code at a phone's and a desktop's size, measured as a
+// finger meets it: what takes taps is at least 40 px each way, every label's text fits, nothing hangs out of
+// its window.
+namespace {
+constexpr int SmallestTap = 40;
+
+QString NameOf(const QWidget* w)
+{
+    QString name = w->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(w->metaObject()->className());
+    if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(label->text().left(30));
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(button->text().left(30));
+    return name;
+}
+
+QString SizeText(const QRect& r)
+{
+    return QStringLiteral("%1x%2").arg(r.width()).arg(r.height());
+}
+
+// A widget inside a scrolled view may lie beyond the window; only the view itself has to fit.
+bool InsideScrolledView(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+bool TakesTapsThroughHook(const QWidget* w)
+{
+    for (const QObject* child : w->children())
+        if (const auto* hook = dynamic_cast<const EventScreenWidgets::EventHook*>(child))
+            if (hook->Type() == QEvent::MouseButtonPress || hook->Type() == QEvent::MouseButtonRelease)
+                return true;
+    return false;
+}
+
+// What a finger can hit on the widget, in its own coordinates.
+QList<QRect> TapAreasOf(const QWidget* w)
+{
+    if (const auto* source = dynamic_cast<const TapAreaSource*>(w))
+        return source->TapAreas();
+    // A plain check box or radio button takes the tap on its box and text only, not on the rest of it.
+    const bool check = qobject_cast<const QCheckBox*>(w);
+    if (check || qobject_cast<const QRadioButton*>(w)) {
+        const auto* button = static_cast<const QAbstractButton*>(w);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        return { button->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option, button) };
+    }
+    if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
+        QList<QRect> tabs;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->isTabVisible(i))
+                tabs << bar->tabRect(i);
+        return tabs;
+    }
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+        return { w->rect() };
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(w); edit && !edit->isReadOnly())
+        return { w->rect() };
+    if (const auto* edit = qobject_cast<const QTextEdit*>(w); edit && !edit->isReadOnly())
+        return { w->rect() };
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(w);
+        view && view->selectionMode() != QAbstractItemView::NoSelection && view->model()) {
+        // The view, and each row or cell that is in sight.
+        QList<QRect> areas { view->rect() };
+        const QRect sight = view->viewport()->rect();
+        const QPoint offset = view->viewport()->mapTo(view, QPoint(0, 0));
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+            for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+                const QRect cell = view->visualRect(model->index(row, column, view->rootIndex()));
+                if (cell.isValid() && sight.intersects(cell)
+                    && (model->flags(model->index(row, column, view->rootIndex())) & Qt::ItemIsEnabled))
+                    areas << cell.translated(offset);
+            }
+        return areas;
+    }
+    if (TakesTapsThroughHook(w))
+        return { w->rect() };
+    return {};
+}
+
+// Below this a text cannot be read at arm's length.
+constexpr int SmallestTextPixels = 9;
+
+// Why a label's text does not fit it or cannot be read, or nothing.
+QString TextFault(const QLabel* label)
+{
+    if (label->text().isEmpty() || !label->pixmap().isNull())
+        return {};
+    if (label->fontInfo().pixelSize() < SmallestTextPixels)
+        return QStringLiteral("is %1 px high").arg(label->fontInfo().pixelSize());
+    const QRect room = label->contentsRect();
+    if (label->wordWrap()) {
+        if (label->heightForWidth(label->width()) > label->height())
+            return QStringLiteral("wraps to %1 px in %2")
+                .arg(label->heightForWidth(label->width()))
+                .arg(SizeText(room));
+        return {};
+    }
+    const QSize needed = label->sizeHint();
+    if (needed.width() > label->width() || needed.height() > label->height())
+        return QStringLiteral("needs %1x%2, has %3")
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(SizeText(label->rect()));
+    return {};
+}
+
+// Why a button's caption is cut, or nothing.
+QString TextFault(const QAbstractButton* button)
+{
+    if (button->text().isEmpty())
+        return {};
+    int needed = 0;
+    if (button->hasHeightForWidth()) {
+        if (button->heightForWidth(button->width()) > button->height())
+            return QStringLiteral("wraps to %1 px, has %2")
+                .arg(button->heightForWidth(button->width()))
+                .arg(button->height());
+        return {};
+    }
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+        needed = button->sizeHint().width();
+    else
+        needed = button->fontMetrics().horizontalAdvance(button->text())
+            + (button->icon().isNull() ? 0 : button->iconSize().width() + 4) + 4;
+    if (needed > button->width())
+        return QStringLiteral("needs %1 px wide, has %2").arg(needed).arg(button->width());
+    return {};
+}
+
+QStringList LayoutFaults(QWidget* window)
+{
+    QStringList faults;
+    const QRect bounds = window->rect();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow())
+            continue;
+        const QRect placed(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!InsideScrolledView(w, window) && !bounds.contains(placed)
+            && (w->parentWidget() == window || !InsideScrolledView(w->parentWidget(), window))) {
+            const QWidget* parent = w->parentWidget();
+            const QRect parentPlaced(parent->mapTo(window, QPoint(0, 0)), parent->size());
+            if (parent == window || bounds.contains(parentPlaced))
+                faults << QStringLiteral("%1 lies outside the window at (%2,%3) %4")
+                              .arg(NameOf(w))
+                              .arg(placed.x())
+                              .arg(placed.y())
+                              .arg(SizeText(placed));
+        }
+        if (w->isEnabled())
+            for (const QRect& area : TapAreasOf(w))
+                if (area.width() < SmallestTap || area.height() < SmallestTap)
+                    faults << QStringLiteral("%1 takes taps on %2").arg(NameOf(w), SizeText(area));
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            if (const QString fault = TextFault(label); !fault.isEmpty())
+                faults << QStringLiteral("%1 text %2").arg(NameOf(w), fault);
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            if (const QString fault = TextFault(button); !fault.isEmpty())
+                faults << QStringLiteral("%1 caption %2").arg(NameOf(w), fault);
+    }
+    return faults;
+}
+
+void SaveShot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ARDENTA_LAYOUT_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Painter warnings mean a picture or an effect painted on nothing.
+QStringList painterWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void CatchPainterWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("QPainter")) || message.contains(QLatin1String("Painter not active")))
+        painterWarnings << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+bool WaitForEvents()
+{
+    return QTest::qWaitFor(
+        [] {
+            return Events->isVisible() && !Events->LayoutProgress->isVisible()
+                && Events->ListBox->count() > 0;
+        },
+        20000);
+}
+
+TListBoxEvents* EventOrderItem(const QString& eventType)
+{
+    for (int i = 0; i < Events->ListBox->count(); ++i)
+        if (auto* item = qobject_cast<TListBoxEvents*>(Events->ListBox->itemWidget(Events->ListBox->item(i))))
+            if (item->Event()->eventType == eventType)
+                return item;
+    return nullptr;
+}
+
+void TypeOnKeypad(const QString& keys)
+{
+    for (QChar key : keys)
+        Race->KeypadInput(key);
+}
+
+// Opens the event's results screen as a tap on its Event Order item does.
+bool OpenRace(const QString& eventType)
+{
+    Events->TabControl->setCurrentIndex(TEvents::TabEventOrderIndex);
+    TListBoxEvents* item = EventOrderItem(eventType);
+    if (!item)
+        return false;
+    QTest::mouseClick(item, Qt::LeftButton);
+    Events->Scheduler().Tick();
+    return QTest::qWaitFor([] { return Race->isVisible() && !Race->Busy(); }, 20000);
+}
+} // namespace
+
+class ScreenLayoutTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServiceFixture> forms;
+    QSize size;
+
+    // Signs in on the login screen as the account that sees every event, as a new official would.
+    bool SignIn()
+    {
+        Main->resize(size);
+        Main->show();
+        if (!QTest::qWaitForWindowExposed(Main))
+            return false;
+        Main->EditUser->setText(QStringLiteral("superuser"));
+        Main->EditPassword->setText(QStringLiteral("Höhe 2 m"));
+        QTest::mouseClick(Main->ButtonSignIn, Qt::LeftButton);
+        if (!WaitForEvents())
+            return false;
+        Events->resize(size);
+        Events->TimerDownload->stop();
+        return true;
+    }
+
+    // Shows the screen or overlay named and returns its window.
+    QWidget* Open(const QString& screen)
+    {
+        if (screen == QLatin1String("login")) {
+            Main->resize(size);
+            Main->show();
+            return QTest::qWaitForWindowExposed(Main) ? Main : nullptr;
+        }
+        if (!SignIn())
+            return nullptr;
+        if (screen == QLatin1String("events grouped")) {
+            Events->TabControl->setCurrentIndex(TEvents::TabGroupedIndex);
+            return Events;
+        }
+        if (screen == QLatin1String("events order")) {
+            Events->TabControl->setCurrentIndex(TEvents::TabEventOrderIndex);
+            Events->ListBox->setCurrentRow(0);
+            return Events;
+        }
+        if (screen == QLatin1String("events manual")) {
+            Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
+            return Events;
+        }
+        if (screen == QLatin1String("events manual chosen")) {
+            // An event picked as a new official would: the picker, its Jumping tab, Long Jump, Select.
+            Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
+            Events->ButtonSelectEventClick();
+            Events->TabControlEventSelect->setCurrentIndex(2);
+            QListWidget* list = Events->PickerList(2);
+            const QList<QListWidgetItem*> found
+                = list->findItems(QStringLiteral("Long Jump"), Qt::MatchExactly);
+            if (found.isEmpty())
+                return nullptr;
+            list->setCurrentItem(found.first());
+            Events->ButtonConfirmEventSelectClick();
+            if (!QTest::qWaitFor([] { return Events->LayoutFavouriteEvent->isVisible(); }))
+                return nullptr;
+            return Events;
+        }
+        if (screen == QLatin1String("menu")) {
+            Events->ShowMenu();
+            return Events;
+        }
+        if (screen == QLatin1String("calendar")) {
+            Events->ShowChangeDate();
+            Events->ButtonDateChangeClick();
+            return Events;
+        }
+        if (screen == QLatin1String("picker")) {
+            Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
+            Events->ButtonSelectEventClick();
+            return Events;
+        }
+        if (screen == QLatin1String("support panel")) {
+            Events->ButtonBackupClick();
+            return Events;
+        }
+        if (screen == QLatin1String("log viewer")) {
+            QXLog->resize(size);
+            Events->ButtonLogsClick();
+            return QTest::qWaitForWindowExposed(QXLog) ? QXLog : nullptr;
+        }
+        if (screen == QLatin1String("feedback")) {
+            Feedback->resize(size);
+            Feedback->ShowForm();
+            return QTest::qWaitForWindowExposed(Feedback) ? Feedback : nullptr;
+        }
+        if (screen == QLatin1String("manual screen")) {
+            RaceManual->resize(size);
+            RaceManual->show();
+            RaceManual->OpenManual(QXData->GetEvent(QStringLiteral("Long Jump")), QStringLiteral("Heat"));
+            return QTest::qWaitForWindowExposed(RaceManual) ? RaceManual : nullptr;
+        }
+        const QString event
+            = screen.startsWith(QLatin1String("high jump")) || screen == QLatin1String("tie dialog")
+            ? QStringLiteral("High Jump")
+            : screen.startsWith(QLatin1String("field")) ? QStringLiteral("Long Jump")
+                                                        : QStringLiteral("100m");
+        Race->resize(size);
+        if (screen == QLatin1String("tie dialog"))
+            QXData->currentSettings.simpleHJ = true;
+        if (!OpenRace(event))
+            return nullptr;
+        Race->resize(size);
+        // A high jump opens on the height selector; its first height puts the attempt marks on the cards.
+        HeightSelector* selector = Race->HeightSelectorWidget();
+        if (event == QLatin1String("High Jump") && screen != QLatin1String("high jump heights") && selector
+            && selector->Shown()) {
+            selector->ButtonConfirmClick();
+            if (!QTest::qWaitFor([selector] { return !Race->Busy() && !selector->isVisible(); }, 20000))
+                return nullptr;
+        }
+        if (screen.endsWith(QLatin1String("keypad")) && !Race->NominatedRows().isEmpty())
+            Race->OpenKeypad(Race->NominatedRows().first(), 0);
+        if (screen == QLatin1String("upload status")) {
+            if (Race->NominatedRows().isEmpty())
+                return nullptr;
+            Race->OpenKeypad(Race->NominatedRows().first(), 0);
+            TypeOnKeypad(QStringLiteral("1525"));
+            Race->ButtonFinishEditClick();
+            if (Race->ConfirmShown())
+                Race->ButtonConfirmEntryClick();
+            Race->ButtonUploadClick();
+            if (!QTest::qWaitFor([] { return Race->UploadStatusShown(); }, 20000))
+                return nullptr;
+        }
+        if (screen == QLatin1String("running sort"))
+            Race->ButtonSortClick();
+        if (screen == QLatin1String("running denominated"))
+            Race->TabControlChange(1);
+        if (screen == QLatin1String("summary")) {
+            Race->ButtonBackClick();
+            if (!QTest::qWaitFor(
+                    [] { return Events->isVisible() && Events->LayoutSummary->isVisible(); }, 20000))
+                return nullptr;
+            Events->resize(size);
+            return Events;
+        }
+        if (screen == QLatin1String("tie dialog")) {
+            const QList<TListBoxResults*> rows = Race->NominatedRows();
+            if (rows.size() < 2)
+                return nullptr;
+            for (TListBoxResults* row : rows.mid(0, 2)) {
+                Race->OpenKeypad(row, 1);
+                TypeOnKeypad(QStringLiteral("1.2"));
+                Race->ButtonFinishEditClick();
+                // A height far from the athlete's best asks to be confirmed.
+                if (Race->ConfirmShown())
+                    Race->ButtonConfirmEntryClick();
+            }
+            if (!QTest::qWaitFor([] { return Race->TieDialogWidget() && Race->TieDialogWidget()->IsOpen(); }))
+                return nullptr;
+        }
+        return Race;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ApplyStyleSheet(*qApp);
+        previousHandler = qInstallMessageHandler(CatchPainterWarnings);
+    }
+    void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
+    void init()
+    {
+        forms = std::make_unique<ServiceFixture>();
+        ConnectResultScreensToTheSummaries();
+        painterWarnings.clear();
+    }
+    void cleanup()
+    {
+        for (QWidget* screen :
+            std::initializer_list<QWidget*> { Race, RaceManual, Feedback, QXLog, Events, Main })
+            screen->hide();
+        forms.reset();
+    }
+
+    // The form names of the log viewer and the menu's header mean nothing to an official.
+    void windowsAndCaptionsCarryTheApplicationTitle()
+    {
+        QCOMPARE(QXLog->windowTitle(), QStringLiteral("Kelvaro"));
+        QCOMPARE(Events->findChild<QLabel*>(QStringLiteral("Logo"))->text(), QStringLiteral("Kelvaro"));
+    }
+
+    // The menu's list scrolls far enough to show its last button whole.
+    void menuScrollsToItsLastButton_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("420x800") << QSize(420, 800);
+        QTest::newRow("1000x740") << QSize(1000, 740);
+        QTest::newRow("1000x500") << QSize(1000, 500);
+    }
+    void menuScrollsToItsLastButton()
+    {
+        QFETCH(QSize, size);
+        this->size = size;
+        QVERIFY(SignIn());
+        Events->ShowMenu();
+        auto* scroll = Events->findChild<QScrollArea*>(QStringLiteral("MenuVertScrollBox"));
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(Events->ButtonBackup, 0, 0);
+        QCoreApplication::processEvents();
+        const QRect shown(
+            Events->ButtonBackup->mapTo(scroll->viewport(), QPoint(0, 0)), Events->ButtonBackup->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown),
+            qPrintable(QStringLiteral("Backup Files at %1,%2 in %3 high")
+                           .arg(shown.y())
+                           .arg(shown.height())
+                           .arg(scroll->viewport()->height())));
+    }
+
+    void everyScreenFitsAFinger_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QSize>("size");
+        const QStringList screens { "login", "events grouped", "events order", "events manual",
+            "events manual chosen", "menu", "calendar", "picker", "upload status", "support panel",
+            "log viewer", "feedback", "manual screen", "running", "running keypad", "running sort",
+            "running denominated", "field", "field keypad", "high jump heights", "high jump",
+            "high jump keypad", "tie dialog", "summary" };
+        for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
+            for (const QString& screen : screens)
+                QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
+    }
+    void everyScreenFitsAFinger()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QSize, size);
+        this->size = size;
+        QWidget* window = Open(screen);
+        QVERIFY2(window, qPrintable(screen + QStringLiteral(" did not open")));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        const QString shot = QStringLiteral("%1-%2x%3")
+                                 .arg(QString(screen).replace(QLatin1Char(' '), QLatin1Char('-')))
+                                 .arg(size.width())
+                                 .arg(size.height());
+        SaveShot(window, shot);
+        QStringList faults = LayoutFaults(window);
+        // A popup is a window of its own over the screen.
+        for (QWidget* popup : QApplication::topLevelWidgets())
+            if (popup->isVisible() && popup->windowType() == Qt::Popup) {
+                SaveShot(popup, shot + QStringLiteral("-popup"));
+                faults << LayoutFaults(popup);
+            }
+        faults << painterWarnings;
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
+    }
+};
+
+QTEST_MAIN(ScreenLayoutTest)
+#include "tst_screenlayout.moc"
