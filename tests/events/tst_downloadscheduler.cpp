@@ -358,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(s.startup.offlineDownloadDone);
         QCOMPARE(f.prompts.messages.size(), 1);
         QVERIFY2(
-            f.prompts.messages.front().startsWith(QStringLiteral("The day's entries could not be saved.\n")),
+            f.prompts.messages.front().startsWith(QStringLiteral("The downloaded entries could not be saved.\n")),
             qPrintable(f.prompts.messages.front()));
         QVERIFY2(f.prompts.messages.front().contains(QDir::toNativeSeparators(entries)),
             qPrintable(f.prompts.messages.front()));
