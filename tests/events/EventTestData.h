@@ -24,12 +24,16 @@ inline std::shared_ptr<t_event_guids> AddEvent(const QString& guid, const QStrin
 }
 
 // The events screen shown without its start-up step or its progress layer, so that the test drives what
-// follows.
-inline bool ShowQuiet(int width = 480)
+// follows; without the offline download too when the test scripts the entry lists.
+enum class Downloads { Run, Stopped };
+inline bool ShowQuiet(int width = 480, Downloads downloads = Downloads::Run)
 {
     Events->resize(width, 800);
     Events->show();
     Events->TimerInit->stop();
+    // Stopped before the wait for the window, which runs the event loop and so the timer.
+    if (downloads == Downloads::Stopped)
+        Events->TimerDownload->stop();
     Events->LayoutProgress->hide();
     return QTest::qWaitForWindowExposed(Events);
 }

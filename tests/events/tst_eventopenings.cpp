@@ -83,8 +83,7 @@ void SaveResults(const t_event_guids& event, const QList<std::shared_ptr<t_resul
 // The events screen shown on a tab, built from the store, with its timers left to the test.
 void ShowBuilt(int tab)
 {
-    QVERIFY(EventTestData::ShowQuiet());
-    Events->TimerDownload->stop();
+    QVERIFY(EventTestData::ShowQuiet(480, EventTestData::Downloads::Stopped));
     Events->RebuildViews();
     Events->TabControl->setCurrentIndex(tab);
 }

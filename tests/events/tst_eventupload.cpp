@@ -97,9 +97,8 @@ struct Screen : ServiceFixture {
 
     void Show()
     {
-        QVERIFY(EventTestData::ShowQuiet());
         // The offline download would otherwise fetch the entry lists these tests script or leave out.
-        Events->TimerDownload->stop();
+        QVERIFY(EventTestData::ShowQuiet(480, EventTestData::Downloads::Stopped));
         Events->RebuildViews();
     }
     static TListBoxEvents* Item(int k)
