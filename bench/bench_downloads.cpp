@@ -1,6 +1,7 @@
 // The member and PB downloads from the sample service on loopback, from request to saved file, split into
 // transfer, walk, list replacement and save. The baseline is a bare GET of the same reply in the same run,
 // so the transfer's share and the cost of everything after it stand out.
+#include "bench/BenchRatios.h"
 #include "model/DataForm.h"
 #include "platform/Documents.h"
 #include "platform/InstallSettings.h"
@@ -68,19 +69,11 @@ void WriteData(const QString& folder)
     WriteFile(folder + "/pbs.json", pbs + "\n]");
 }
 
-// The bytes of one GET and nothing else: the floor of the transfer.
+// One GET on a manager of its own, as each download starts anew.
 qsizetype BareGet(const QString& url)
 {
     QNetworkAccessManager network;
-    QNetworkRequest request { QUrl(url) };
-    QNetworkReply* reply = network.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    const qsizetype size = reply->readAll().size();
-    delete reply;
-    return size;
+    return ::BareGet(network, url);
 }
 
 void Download(benchmark::State& state, const std::function<bool()>& download)

@@ -3,6 +3,7 @@
 // Measured: the whole pass until the day's file holds every entry, the longest step, and the longest time
 // the event loop waited for the interface thread during the pass; the floor is the 36 bare GETs of the same
 // replies in the same run.
+#include "bench/BenchRatios.h"
 #include "events/DownloadScheduler.h"
 #include "events/EventsStartup.h"
 #include "model/DataForm.h"
@@ -190,7 +191,7 @@ public:
     QDateTime ChosenDay() const override { return {}; }
     void ClearDayViews() override { }
     void StartInitialLoad() override { }
-    void LocalFilesLoaded() override { }
+    void ResyncAll() override { }
     void HideProgress() override { }
     ProgressTarget* RefreshBar(Refresh) override { return nullptr; }
     void ShowLoadedCount(Refresh, int) override { }
@@ -297,18 +298,6 @@ void BM_OfflineLongestStep(benchmark::State& state)
     }
 }
 
-qsizetype BareGet(QNetworkAccessManager& network, const QString& url)
-{
-    QNetworkReply* reply = network.get(QNetworkRequest { QUrl(url) });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    const qsizetype size = reply->readAll().size();
-    delete reply;
-    return size;
-}
-
 // The floor: the 36 replies fetched and nothing else.
 void BM_BareGets(benchmark::State& state)
 {
@@ -330,26 +319,6 @@ BENCHMARK(BM_BareGets)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OfflinePass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_OfflineLongestStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// Prints the usual table and, at the end, the pass's ratio to its floor.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (times.count("BM_OfflinePass") && times["BM_BareGets"] > 0)
-            std::printf("offline pass / bare GETs   %.2f\n", times["BM_OfflinePass"] / times["BM_BareGets"]);
-    }
-
-private:
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -372,7 +341,7 @@ int main(int argc, char** argv)
     QXWeb->SetRequestTimeout(120000);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter({ { "offline pass / bare GETs", "BM_OfflinePass", "BM_BareGets" } });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -1,6 +1,7 @@
 // Loads and saves of the two largest record files against their floors measured in the same run: a load
 // against a page-cache read of the same bytes (QFile::readAll; cutting them into lines and fields with copies
 // is shown beside it, not as a floor), a save against a plain and an atomic write of the same bytes.
+#include "bench/BenchRatios.h"
 #include "model/DataForm.h"
 #include "platform/Documents.h"
 #include "storage/FileForm.h"
@@ -204,37 +205,6 @@ BENCHMARK(BM_PBPlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBAtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBSave)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table and, at the end, each operation's ratio to its floor.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        Ratio("member load / read", "BM_MemberLoad", "BM_MemberRead");
-        Ratio("member load / read+split", "BM_MemberLoad", "BM_MemberFloor");
-        Ratio("member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite");
-        Ratio("member save / atomic write", "BM_MemberSave", "BM_MemberAtomicWrite");
-        Ratio("PB load / read", "BM_PBLoad", "BM_PBRead");
-        Ratio("PB load / read+split", "BM_PBLoad", "BM_PBFloor");
-        Ratio("PB save / plain write", "BM_PBSave", "BM_PBPlainWrite");
-        Ratio("PB save / atomic write", "BM_PBSave", "BM_PBAtomicWrite");
-    }
-
-private:
-    void Ratio(const char* label, const std::string& op, const std::string& floor)
-    {
-        if (times.count(op) && times.count(floor) && times[floor] > 0)
-            std::printf("%-28s %.2f\n", label, times[op] / times[floor]);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,7 +222,16 @@ int main(int argc, char** argv)
     QXFile->SavePBs();
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter({
+        { "member load / read", "BM_MemberLoad", "BM_MemberRead" },
+        { "member load / read+split", "BM_MemberLoad", "BM_MemberFloor" },
+        { "member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite" },
+        { "member save / atomic write", "BM_MemberSave", "BM_MemberAtomicWrite" },
+        { "PB load / read", "BM_PBLoad", "BM_PBRead" },
+        { "PB load / read+split", "BM_PBLoad", "BM_PBFloor" },
+        { "PB save / plain write", "BM_PBSave", "BM_PBPlainWrite" },
+        { "PB save / atomic write", "BM_PBSave", "BM_PBAtomicWrite" },
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

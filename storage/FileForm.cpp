@@ -360,12 +360,11 @@ void TQXFile::RemoveStaleTemporaries()
     }
 }
 
-void TQXFile::ReportWriteFailure(const QString& path, const QString& error)
+void TQXFile::ReportWriteFailure(const QString& path, const QString& what, const QString& error)
 {
     ReportOnce(QStringLiteral("write:") + path,
-        QStringLiteral(
-            "The downloaded entries could not be saved.\n%1\nThey are saved again at the next change.")
-            .arg(error));
+        QStringLiteral("%1 could not be saved.\n%2\nThey are saved again at the next change.")
+            .arg(what, error));
 }
 
 void TQXFile::ForgetWriteFailure(const QString& path)

@@ -304,7 +304,8 @@ private:
     void StartDayEntryWrite();
     void CollectDayEntryWrite(bool wait);
     bool DayEntryFilePending(const QString& path) const;
-    static void ReportWriteFailure(const QString& path, const QString& error);
+    // Said once for a file until it is written again; `what` names what it holds.
+    static void ReportWriteFailure(const QString& path, const QString& what, const QString& error);
     static void ForgetWriteFailure(const QString& path);
     bool DayEntryFileCurrent(const QString& path) const;
     // Makes the day's entry list hold what the file holds, keeping every record that already does.

@@ -218,6 +218,16 @@ template <class T> RecordList<T> WrittenCopy(const RecordList<T>& list, std::spa
 }
 
 // What reading the entry's line back gives (line breaks written as spaces, characters the code page lacks).
+// What a failed background write of the day's files did not keep.
+QString DownloadedEntries()
+{
+    return QStringLiteral("The downloaded entries");
+}
+QString DaysEvents()
+{
+    return QStringLiteral("The day's events");
+}
+
 std::shared_ptr<t_event_result_guids> ReadBack(const t_event_result_guids& entry)
 {
     return TQXFile::ParseEventResultGUIDs(TQXFile::FormatEventResultGUIDs(&entry));
@@ -578,8 +588,10 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
     DayEntryFile* image = MergeStagedEntries(path, day, changed);
     if (!image) {
         // The file could not be read: the plain saves say why.
-        if (!SaveEventResultGUIDs(day) || !SaveEventGUIDs(day))
-            ReportWriteFailure(path, LastError());
+        if (!SaveEventResultGUIDs(day))
+            ReportWriteFailure(path, DownloadedEntries(), LastError());
+        else if (!SaveEventGUIDs(day))
+            ReportWriteFailure(GetEventGUIDFileName(day), DaysEvents(), LastError());
         return;
     }
     const QString eventPath = GetEventGUIDFileName(day);
@@ -643,10 +655,15 @@ void TQXFile::CollectDayEntryWrite(bool wait)
     const std::unique_ptr<DayEntryWrite> write = std::move(dayEntryWrite);
     DayEntryFile* image = dayEntryFile && dayEntryFile->path == write->path ? &*dayEntryFile : nullptr;
     const bool eventFileToWrite = !write->eventFile.first.isEmpty();
-    if (!write->ok || (eventFileToWrite && !write->eventFileOk)) {
-        ReportWriteFailure(write->ok ? write->eventFile.first : write->path, write->error);
-    } else {
+    if (!write->ok)
+        ReportWriteFailure(write->path, DownloadedEntries(), write->error);
+    else
         ForgetWriteFailure(write->path);
+    if (write->ok && eventFileToWrite) {
+        if (write->eventFileOk)
+            ForgetWriteFailure(write->eventFile.first);
+        else
+            ReportWriteFailure(write->eventFile.first, DaysEvents(), write->error);
     }
     if (write->ok && write->entriesPending && image && image->generation == write->generation) {
         image->onDisk = true;
