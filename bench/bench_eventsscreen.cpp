@@ -7,6 +7,7 @@
 //   and per Event Order row in one column, laid out and shown.
 // The service is unreachable (a closed loopback port), as for an official without a network: the quiet
 // sign-in fails at once and the local files are all there is.
+#include "app/ApplicationEntry.h"
 #include "bench/BenchForms.h"
 #include "bench/CentreStore.h"
 #include "events/EventForm.h"
@@ -228,6 +229,8 @@ int main(int argc, char** argv)
     // Nothing listens on the discard port of the loopback: every request fails at once.
     qputenv("ARDENTA_SERVICEBASEADDRESS", "http://127.0.0.1:9/");
     return RunWithForms(argc, argv, [] {
+        // Styled as the program is: the application style sheet costs every widget it builds.
+        ApplyStyleSheet(*qApp);
         FillStoreAndFiles();
         s_settings& s = QXData->currentSettings;
         s.current_password = QStringLiteral("not used");

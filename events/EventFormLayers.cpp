@@ -166,8 +166,6 @@ void TEvents::BuildPage()
     ListBox = new QListWidget(TabEventOrder);
     ListBox->setObjectName(QStringLiteral("ListBox"));
     ListBox->setFrameShape(QFrame::NoFrame);
-    // The items' dark blue texts stay readable on the chosen item.
-    ListBox->setStyleSheet(QStringLiteral("QListWidget#ListBox::item:selected { background: #BEE0EA; }"));
     order->addWidget(ListBox);
     TabCustom = new QWidget;
     TabCustom->setObjectName(QStringLiteral("TabCustom"));
