@@ -11,6 +11,9 @@ CardList::CardList(QWidget* parent)
 {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The list grows with its rows itself: a scroll area learns nothing of rows added while the list was
+    // hidden, and would squeeze them over each other into the height it last gave the list.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     column->addStretch(1);
 }
 

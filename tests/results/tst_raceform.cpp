@@ -149,6 +149,20 @@ private Q_SLOTS:
         QCOMPARE(Race->NominatedList()->Count(), 0);
     }
 
+    // The rows of a second opening are built while the list is hidden; shown again, the list must grow to
+    // hold them all rather than stack them over each other in the first opening's height.
+    void reopenedListHoldsEveryRowOneUnderAnother()
+    {
+        for (int opening = 0; opening < 2; ++opening)
+            Open(QStringLiteral("Shot Put"), true);
+        const CardList* list = Race->NominatedList();
+        QCOMPARE(list->Count(), 12);
+        QVERIFY(
+            QTest::qWaitFor([list] { return list->height() >= list->minimumSizeHint().height(); }, 20000));
+        for (int i = 1; i < list->Count(); ++i)
+            QCOMPARE(Row(i)->y(), Row(i - 1)->geometry().bottom() + 1);
+    }
+
     void currentCRLabel()
     {
         auto cr = std::make_shared<t_cr_data>();
