@@ -47,11 +47,11 @@ void SetFitted(QLabel* label, const QString& text, qreal size)
     UtilitiesUi::FitText(label, true, true);
 }
 
-// The bar's texts are set while the bar is still collapsed, before its labels have their width: each
-// label fits its text again from its own size whenever its width changes.
-class RefitOnWidthChange : public QObject {
+// The bar's texts are set while the bar is still collapsed, before its labels have their size: each
+// label fits its text again from its own size whenever its size changes, as the bar opens to its height.
+class RefitOnResize : public QObject {
 public:
-    RefitOnWidthChange(QLabel* label, qreal size)
+    RefitOnResize(QLabel* label, qreal size)
         : QObject(label)
         , size(size)
     {
@@ -60,11 +60,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize) {
-            const auto* resize = static_cast<QResizeEvent*>(event);
-            if (resize->size().width() != resize->oldSize().width()) {
-                auto* label = static_cast<QLabel*>(watched);
-                SetFitted(label, label->text(), size);
-            }
+            auto* label = static_cast<QLabel*>(watched);
+            SetFitted(label, label->text(), size);
         }
         return false;
     }
@@ -115,7 +112,7 @@ void TEvents::BuildSelectionBar()
     for (const auto& [label, size] : { std::pair { LabelEventHeat, 20 }, std::pair { LabelAgeGender, 15 },
              std::pair { LabelSelectionCounts, 12 } }) {
         label->setMinimumWidth(1);
-        new RefitOnWidthChange(label, size);
+        new RefitOnResize(label, size);
         texts->addWidget(label);
     }
     bar->addLayout(texts, 1);

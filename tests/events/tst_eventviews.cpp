@@ -4,10 +4,12 @@
 #include "events/ListBoxEvents.h"
 #include "events/SelectButton.h"
 #include "model/DataForm.h"
+#include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
 #include "storage/FileForm.h"
 #include "tests/events/EventTestData.h"
 #include "tests/support/FormsFixture.h"
+#include "widgets/FloatAnimation.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -139,6 +141,28 @@ private Q_SLOTS:
         Tap(jump);
         QVERIFY(Events->LayoutSelection->isHidden());
         QVERIFY(!Events->SelectionBarShown());
+    }
+
+    // The bar's texts are set while it is still shut: as it opens, each line grows back to the size its
+    // text fits at the bar's full height, rather than keeping the size that fitted a sliver of it.
+    void barTextsFitTheOpenedBarNotTheShutOne()
+    {
+        const auto event = Event("100m", "Heat_A", "U10", "M");
+        ShowBuilt();
+        Animation::SetScale(1);
+        Tap(event);
+        QVERIFY(QTest::qWaitFor([] { return !Events->FloatAnimationSelectionShow->IsRunning(); }, 20000));
+        QCOMPARE(Events->LayoutSelection->height(), 75);
+        for (const auto& [label, size] :
+            { std::pair { Events->LabelEventHeat, 20.0 }, std::pair { Events->LabelAgeGender, 15.0 },
+                std::pair { Events->LabelSelectionCounts, 12.0 } }) {
+            QLabel fitted(label->text());
+            fitted.setFont(label->font());
+            UtilitiesUi::SetFontSize(&fitted, size);
+            fitted.resize(label->size());
+            UtilitiesUi::FitText(&fitted, true, true);
+            QCOMPARE(label->font().pointSizeF(), fitted.font().pointSizeF());
+        }
     }
 
     void tabChangeHidesAndReshowsTheBarAndIsSaved()
