@@ -4,9 +4,11 @@
 #include "platform/Documents.h"
 #include "platform/Prompts.h"
 #include "platform/ui/MessageBoxPrompts.h"
+#include "widgets/ScreenNavigation.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <exception>
 
 namespace {
@@ -88,6 +90,9 @@ int ApplicationEntry(int argc, char** argv)
         Documents::InitFromEnvironment();
         ApplyStyleSheet(app);
         CreateForms();
+        // The screens are built at a tablet's portrait size, which can be taller than a desktop's display.
+        if (const QScreen* display = QGuiApplication::primaryScreen())
+            ScreenNavigation::FitScreensInto(display->availableGeometry());
         ConnectResultScreensToTheApplication();
         ConnectResultScreensToTheSummaries();
         Splash->show();

@@ -37,6 +37,12 @@ void ShareOnePlace(const QList<QWidget*>& screens)
         Place()->Add(screen);
 }
 
+void FitScreensInto(const QRect& room)
+{
+    if (Place())
+        Place()->FitInto(room);
+}
+
 QWidget* CurrentScreen()
 {
     return Place() ? Place()->Current() : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QRect>
 #include <functional>
 
 class QWidget;
@@ -23,6 +24,8 @@ QWidget* Splash();
 
 // The screens replace each other in one place (ScreenPlace) until Disconnect.
 void ShareOnePlace(const QList<QWidget*>& screens);
+// Bounds the screens not yet shown to the room (a display's available area).
+void FitScreensInto(const QRect& room);
 // The screen in view, which a panel is shown over; null when none is visible.
 QWidget* CurrentScreen();
 } // namespace ScreenNavigation

@@ -16,6 +16,13 @@ void ScreenPlace::Add(QWidget* screen)
     screen->installEventFilter(this);
 }
 
+void ScreenPlace::FitInto(const QRect& room)
+{
+    for (const QPointer<QWidget>& screen : std::as_const(screens))
+        if (screen && !screen->isVisible())
+            screen->resize(screen->size().boundedTo(room.size()));
+}
+
 QWidget* ScreenPlace::Current() const
 {
     return current && current->isVisible() ? current.data() : nullptr;

@@ -17,6 +17,9 @@ public:
     explicit ScreenPlace(QObject* parent = nullptr);
 
     void Add(QWidget* screen);
+    // Bounds the size of every screen not yet shown to the room, so that the first one shown, which keeps
+    // its own size, fits the display.
+    void FitInto(const QRect& room);
     // The screen in view: the last one shown that is still visible; null when none is.
     QWidget* Current() const;
     // Invalid until a screen has been shown.

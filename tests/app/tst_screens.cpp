@@ -3,6 +3,7 @@
 #include "tests/results/CardTestData.h"
 #include "tests/support/FormsFixture.h"
 #include "widgets/ModalPanel.h"
+#include "widgets/ScreenNavigation.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -76,6 +77,23 @@ private Q_SLOTS:
         }
         QVERIFY(next->isVisible());
         QCOMPARE(next->geometry(), moved);
+    }
+
+    // A display shorter than the screens' built size: the first screen opens within it, and the next
+    // takes its place.
+    void screensOpenWithinTheDisplay()
+    {
+        const QRect display(0, 0, 1000, 700);
+        ScreenNavigation::FitScreensInto(display);
+        Main->show();
+        QVERIFY(Main->width() <= display.width() && Main->height() <= display.height());
+        QCOMPARE(Main->height(), display.height());
+        const QRect first = Main->geometry();
+        Main->hide();
+        Events->show();
+        Events->TimerInit->stop();
+        Events->TimerDownload->stop();
+        QCOMPARE(Events->geometry(), first);
     }
 
     // Resizing the screen in view takes the one behind it along at once, and a hidden one at its next show.
