@@ -102,6 +102,8 @@ void TEvents::BuildSelectionBar()
     ButtonSummary->setObjectName(QStringLiteral("ButtonSummary"));
     ButtonSummary->setProperty("styleName", QStringLiteral("detailstoolbutton"));
     ButtonSummary->setFocusPolicy(Qt::NoFocus);
+    // A finger's height, in the room the bar has beside its three lines.
+    ButtonSummary->setMinimumHeight(44);
     connect(ButtonSummary, &QPushButton::clicked, this, &TEvents::ButtonSummaryClick);
     bar->addWidget(ButtonSummary);
     auto* texts = new QVBoxLayout;
