@@ -456,7 +456,7 @@ void TEvents::RefreshEventItems()
         if (!item)
             continue;
         item->UpdateCounts();
-        if (!item->ButtonUpload->isHidden())
+        if (item->ButtonUpload.shown)
             LayoutUpload->show();
     }
     UpdateSelectionBar();
