@@ -208,7 +208,8 @@ void TListBoxEvents::paintEvent(QPaintEvent*)
         = { { &ButtonUpload, &UploadIcon() }, { &ButtonSummary, &SummaryIcon() } };
     for (const auto& [button, icon] : buttons)
         if (button->shown)
-            icon->paint(&p, button->area, Qt::AlignCenter, button->enabled ? QIcon::Normal : QIcon::Disabled);
+            icon->paint(&p, button->area, Qt::AlignCenter,
+                button->enabled && isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 void TListBoxEvents::resizeEvent(QResizeEvent* e)
