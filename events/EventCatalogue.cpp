@@ -139,15 +139,28 @@ void MemberTable::Build(const RecordList<t_member_data>& source)
 {
     members.clear();
     perAG.clear();
+    members.reserve(source.Count());
+    // A centre's twenty thousand members share a few dozen age groups and genders: each pair's text is
+    // written once and shared by its members' rows.
+    struct Group {
+        QString ag;
+        int count = 0;
+    };
+    QHash<std::pair<QString, QString>, Group> groups;
     for (const auto& entry : source) {
         const t_member_data* member = entry.second.get();
         if (!member)
             continue;
-        Member row { member->memberID, member->firstname + QLatin1Char(' ') + member->surname,
-            member->ageGroup + member->gender };
-        ++perAG[row.AG.toCaseFolded()];
-        members.append(std::move(row));
+        auto group = groups.find({ member->ageGroup, member->gender });
+        if (group == groups.end())
+            group = groups.insert(
+                { member->ageGroup, member->gender }, { member->ageGroup + member->gender, 0 });
+        ++group->count;
+        members.append(
+            { member->memberID, member->firstname + QLatin1Char(' ') + member->surname, group->ag });
     }
+    for (const Group& group : std::as_const(groups))
+        perAG[group.ag.toCaseFolded()] += group.count;
     open = true;
 }
 

@@ -78,7 +78,7 @@ private:
     bool fitPending = false;
 };
 // The longest stretch of the start-up step's rebuild between two turns of the event loop.
-constexpr int RebuildSliceMs = 30;
+constexpr int RebuildSliceMs = 8;
 
 void SetTextColour(QLabel* label, const QColor& colour)
 {
@@ -456,7 +456,7 @@ void TEvents::RefreshEventItems()
         if (!item)
             continue;
         item->UpdateCounts();
-        if (!item->ButtonUpload->isHidden())
+        if (item->ButtonUpload.shown)
             LayoutUpload->show();
     }
     UpdateSelectionBar();

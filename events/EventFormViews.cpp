@@ -216,7 +216,7 @@ void TEvents::AddEventOrderItem(const std::shared_ptr<t_event_guids>& event)
     row->CanUpload = [this](TListBoxEvents* item) { return CanUploadItem(item); };
     row->Uploaded = [this](TListBoxEvents* item) { ItemUploaded(item); };
     FollowWebClient();
-    if (!row->ButtonUpload->isHidden())
+    if (row->ButtonUpload.shown)
         LayoutUpload->show();
 
     // An event joins the end of those that compare equal to it.

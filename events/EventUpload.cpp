@@ -92,7 +92,7 @@ void TEvents::ButtonUploadClick()
     uploadAllRunning = true;
     uploadAllResults = {};
     for (TListBoxEvents* item : EventItems(ListBox)) {
-        if (item->ButtonUpload->isHidden())
+        if (!item->ButtonUpload.shown)
             continue;
         item->UploadProgress = ProgressLabel();
         const bool uploaded = item->Upload();
@@ -109,7 +109,7 @@ void TEvents::ItemUploaded(TListBoxEvents* item)
 {
     LayoutUpload->hide();
     for (TListBoxEvents* other : EventItems(ListBox))
-        if (!other->ButtonUpload->isHidden()) {
+        if (other->ButtonUpload.shown) {
             LayoutUpload->show();
             break;
         }

@@ -131,6 +131,8 @@ bool EventsStartup::SignInAndDownload(bool everyList)
     const auto due = [everyList](const auto& list) { return everyList || list.IsEmpty(); };
     if (signIn == srSignedIn && due(QXData->eventList))
         ok = QXWeb->DownloadEventTypes(progress);
+    // The sign-in and a download end with synchronous saves: the screen repaints before the lists build.
+    LetTheInterfaceRun();
     if (progress)
         progress->SetText(QStringLiteral("Building event list..."));
     view.BuildPickerLists();

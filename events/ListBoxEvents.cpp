@@ -9,26 +9,19 @@
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFontMetricsF>
+#include <QIcon>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
-
-QLabel* NewItemLabel(QWidget* parent, const char* name, QMargins margins)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(false);
-    label->setContentsMargins(margins);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, DarkBlue);
-    label->setPalette(palette);
-    return label;
-}
+constexpr int UploadWidth = 35;
+constexpr int SummaryWidth = 50;
 
 // The summary button's face: three lines of a list.
 QImage SummaryImage(int size)
@@ -46,16 +39,30 @@ QImage SummaryImage(int size)
 
 // Drawn once: a day's list holds a row per scheduled event, each with both buttons. Kept as images,
 // which outlive the application object safely.
-QIcon SummaryIcon()
+const QIcon& SummaryIcon()
 {
     static const QImage image = SummaryImage(28);
-    return QIcon(QPixmap::fromImage(image));
+    static const QIcon icon(QPixmap::fromImage(image));
+    return icon;
 }
 
-QIcon UploadIcon()
+const QIcon& UploadIcon()
 {
     static const QImage image = ToolIcons::UploadCloud(32, DarkBlue, Qt::white);
-    return QIcon(QPixmap::fromImage(image));
+    static const QIcon icon(QPixmap::fromImage(image));
+    return icon;
+}
+
+// A line's height as a one-line label in that font shows it.
+int LineHeight(const QFont& font, const QMargins& margins)
+{
+    return qCeil(QFontMetricsF(font).height()) + margins.top() + margins.bottom();
+}
+
+QFont WithPointSize(QFont font, qreal size)
+{
+    font.setPointSizeF(size);
+    return font;
 }
 } // namespace
 
@@ -72,72 +79,36 @@ TListBoxEvents::~TListBoxEvents() = default;
 void TListBoxEvents::Build()
 {
     setContentsMargins(0, 5, 0, 5);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    LayoutLabels = new QWidget(this);
-    LayoutLabels->setObjectName(QStringLiteral("LayoutLabels"));
-    auto* labels = new QVBoxLayout(LayoutLabels);
-    labels->setContentsMargins(0, 0, 0, 0);
-    labels->setSpacing(0);
-    LabelInfo = NewItemLabel(LayoutLabels, "LabelInfo", QMargins(15, 0, 5, 5));
-    LabelInfo->setText(QStringLiteral("No results recorded"));
-    LabelTitle = NewItemLabel(LayoutLabels, "LabelTitle", QMargins(5, 5, 5, 0));
-    QFont bold = LabelTitle->font();
+    const QFont plain = font();
+    QFont larger = plain;
+    larger.setPointSizeF(plain.pointSizeF() * 1.2);
+    QFont bold = larger;
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    LabelTitle->setFont(bold);
-    LabelEventTime = NewItemLabel(LayoutLabels, "LabelEventTime", QMargins(10, 5, 5, 0));
-    UtilitiesUi::SetFontSize(LabelEventTime, LabelEventTime->font().pointSizeF() * 1.2);
-    LabelEventInfo = NewItemLabel(LayoutLabels, "LabelEventInfo", QMargins(10, 5, 5, 0));
 
     const EventItemRules::Texts texts = EventItemRules::TextsOf(*event);
-    LabelTitle->setText(texts.title);
-    LabelEventTime->setText(texts.eventTime);
-    LabelEventTime->setVisible(!texts.eventTime.isEmpty());
-    LabelEventInfo->setText(texts.eventInfo);
-    LabelEventInfo->setVisible(!texts.eventInfo.isEmpty());
-    labels->addWidget(LabelTitle);
-    labels->addWidget(LabelEventTime);
-    labels->addWidget(LabelEventInfo);
-    labels->addStretch(1);
-    labels->addWidget(LabelInfo);
+    LabelTitle = { texts.title, true, QMargins(5, 5, 5, 0), bold, {}, {} };
+    LabelEventTime = { texts.eventTime, !texts.eventTime.isEmpty(), QMargins(10, 5, 5, 0), larger, {}, {} };
+    LabelEventInfo = { texts.eventInfo, !texts.eventInfo.isEmpty(), QMargins(10, 5, 5, 0), plain, {}, {} };
+    LabelInfo = { QStringLiteral("No results recorded"), true, QMargins(15, 0, 5, 5), plain, {}, {} };
 
-    itemHeight = LabelInfo->sizeHint().height() + 5;
-    itemHeight += LabelTitle->sizeHint().height() + 5;
-    for (QLabel* line : { LabelEventTime, LabelEventInfo })
-        if (!line->isHidden())
-            itemHeight += line->sizeHint().height() + 5;
+    // The height is the lines' in the fonts they have before the counts set their sizes.
+    itemHeight = LineHeight(LabelInfo.font, LabelInfo.margins) + 5;
+    itemHeight += LineHeight(LabelTitle.font, LabelTitle.margins) + 5;
+    for (const Line* line : { &LabelEventTime, &LabelEventInfo })
+        if (line->shown)
+            itemHeight += LineHeight(line->font, line->margins) + 5;
 
-    ButtonUpload = new QPushButton(this);
-    ButtonUpload->setObjectName(QStringLiteral("ButtonUpload"));
-    ButtonUpload->setFlat(true);
-    ButtonUpload->setFocusPolicy(Qt::NoFocus);
-    ButtonUpload->setIcon(UploadIcon());
-    ButtonUpload->setIconSize(QSize(32, 32));
-    ButtonUpload->setFixedWidth(35);
-    ButtonSummary = new QPushButton(this);
-    ButtonSummary->setObjectName(QStringLiteral("ButtonSummary"));
-    ButtonSummary->setProperty("style", QStringLiteral("drawertoolbutton"));
-    ButtonSummary->setFlat(true);
-    ButtonSummary->setFocusPolicy(Qt::NoFocus);
-    ButtonSummary->setIcon(SummaryIcon());
-    ButtonSummary->setIconSize(QSize(28, 28));
-    ButtonSummary->setFixedWidth(50);
-    row->addWidget(LayoutLabels, 1);
-    row->addWidget(ButtonUpload);
-    row->addWidget(ButtonSummary);
-    connect(ButtonUpload, &QPushButton::clicked, this, &TListBoxEvents::UploadClick);
-    connect(ButtonSummary, &QPushButton::clicked, this, &TListBoxEvents::SummaryClick);
-
-    ButtonUpload->hide();
-    ButtonUpload->raise();
+    const std::pair<Line*, qreal> sizes[]
+        = { { &LabelTitle, 15 }, { &LabelEventTime, 15 }, { &LabelEventInfo, 12 }, { &LabelInfo, 12 } };
+    for (const auto& [line, size] : sizes)
+        line->font = WithPointSize(line->font, size);
 
     if (QXWeb) {
-        ButtonUpload->setEnabled(!QXWeb->IsBusy());
-        connect(QXWeb, &TQXWeb::BusyChanged, ButtonUpload,
-            [this](bool busy) { ButtonUpload->setEnabled(!busy); });
+        ButtonUpload.enabled = !QXWeb->IsBusy();
+        connect(QXWeb, &TQXWeb::BusyChanged, this, [this](bool busy) {
+            ButtonUpload.enabled = !busy;
+            update();
+        });
     }
     UpdateCounts();
 }
@@ -148,37 +119,134 @@ QSize TListBoxEvents::sizeHint() const
     return QSize(0, itemHeight + 10);
 }
 
-void TListBoxEvents::UpdateCounts()
+QList<QRect> TListBoxEvents::TapAreas() const
 {
-    if (!event || !LabelInfo)
-        return;
-    counts = EventItemRules::CountsOf(*event);
-    LabelInfo->setText(counts.InfoText());
-    ButtonUpload->setVisible(counts.UploadVisible());
-    ButtonSummary->setVisible(counts.SummaryVisible());
-    FitTexts();
+    QList<QRect> areas;
+    for (const Button* button : { &ButtonUpload, &ButtonSummary })
+        if (button->shown && button->enabled)
+            areas.append(button->area);
+    return areas;
 }
 
-void TListBoxEvents::FitTexts()
+void TListBoxEvents::UpdateCounts()
 {
-    const std::pair<QLabel*, qreal> sizes[]
-        = { { LabelTitle, 15 }, { LabelEventTime, 15 }, { LabelEventInfo, 12 }, { LabelInfo, 12 } };
-    for (const auto& [label, size] : sizes) {
-        UtilitiesUi::SetFontSize(label, size);
-        // Before its layout has placed it a label has no width of its own to fit to; the row's resize
-        // fits it once it has one.
-        if (label->testAttribute(Qt::WA_Resized) && label->width() > 0)
-            UtilitiesUi::FitTextToWidth(label);
+    if (!event)
+        return;
+    counts = EventItemRules::CountsOf(*event);
+    LabelInfo.text = counts.InfoText();
+    ButtonUpload.shown = counts.UploadVisible();
+    ButtonSummary.shown = counts.SummaryVisible();
+    PlaceButtons();
+    update();
+}
+
+void TListBoxEvents::PlaceButtons()
+{
+    const QRect content = contentsRect();
+    int right = content.right() + 1;
+    for (auto [button, width] :
+        { std::pair { &ButtonSummary, SummaryWidth }, std::pair { &ButtonUpload, UploadWidth } }) {
+        if (!button->shown)
+            continue;
+        right -= width;
+        button->area = QRect(right, content.top(), width, content.height());
     }
+    textWidth = qMax(0, right - content.left());
+    linesFitted = false;
+}
+
+void TListBoxEvents::FitLines()
+{
+    QList<Line*> lines;
+    QList<int> heights;
+    for (Line* line : { &LabelTitle, &LabelEventTime, &LabelEventInfo, &LabelInfo }) {
+        if (!line->shown)
+            continue;
+        line->fitted = UtilitiesUi::FontFittingWidth(line->font, line->text, textWidth);
+        lines.append(line);
+        heights.append(LineHeight(line->fitted, line->margins));
+    }
+    // The sized lines may need more than the item's height: as a column of labels would, the tallest
+    // give up a pixel each in turn.
+    const QRect content = contentsRect();
+    int excess = std::accumulate(heights.begin(), heights.end(), 0) - content.height();
+    while (excess-- > 0 && !heights.isEmpty())
+        --*std::max_element(heights.begin(), heights.end());
+    int top = content.top();
+    for (int i = 0; i < lines.size(); ++i) {
+        Line* line = lines.at(i);
+        // The counts line sits at the bottom; the others follow each other from the top.
+        if (line == &LabelInfo)
+            line->box = QRect(content.left(), content.bottom() + 1 - heights.at(i), textWidth, heights.at(i));
+        else
+            line->box = QRect(content.left(), top, textWidth, heights.at(i));
+        top += heights.at(i);
+    }
+    linesFitted = true;
+}
+
+void TListBoxEvents::paintEvent(QPaintEvent*)
+{
+    if (!event)
+        return;
+    // Fitted here rather than at every resize: of a day's list only the rows in sight are painted.
+    if (!linesFitted)
+        FitLines();
+    QPainter p(this);
+    p.setPen(DarkBlue);
+    for (const Line* line : { &LabelTitle, &LabelEventTime, &LabelEventInfo, &LabelInfo }) {
+        if (!line->shown || line->text.isEmpty())
+            continue;
+        p.setFont(line->fitted);
+        const QRect inside = line->box.marginsRemoved(line->margins);
+        p.save();
+        p.setClipRect(line->box);
+        p.drawText(inside, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line->text);
+        p.restore();
+    }
+    const std::pair<const Button*, const QIcon*> buttons[]
+        = { { &ButtonUpload, &UploadIcon() }, { &ButtonSummary, &SummaryIcon() } };
+    for (const auto& [button, icon] : buttons)
+        if (button->shown)
+            icon->paint(&p, button->area, Qt::AlignCenter,
+                button->enabled && isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 void TListBoxEvents::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (!LabelInfo)
-        return;
+    PlaceButtons();
     PlaceBusyLayer();
-    FitTexts();
+}
+
+TListBoxEvents::Button* TListBoxEvents::ButtonAt(const QPoint& point)
+{
+    for (Button* button : { &ButtonUpload, &ButtonSummary })
+        if (button->shown && button->enabled && button->area.contains(point))
+            return button;
+    return nullptr;
+}
+
+void TListBoxEvents::mousePressEvent(QMouseEvent* e)
+{
+    pressed = e->button() == Qt::LeftButton ? ButtonAt(e->position().toPoint()) : nullptr;
+    if (!pressed)
+        e->ignore();
+}
+
+void TListBoxEvents::mouseReleaseEvent(QMouseEvent* e)
+{
+    Button* button = std::exchange(pressed, nullptr);
+    if (!button) {
+        e->ignore();
+        return;
+    }
+    if (ButtonAt(e->position().toPoint()) != button)
+        return;
+    if (button == &ButtonUpload)
+        UploadClick();
+    else
+        SummaryClick();
 }
 
 // Made at the row's first upload: a day's list holds a row per scheduled event, and most never upload

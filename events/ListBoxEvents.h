@@ -1,22 +1,45 @@
 #pragma once
 #include "events/EventItemRules.h"
 #include "model/Records.h"
+#include "widgets/TapAreas.h"
 
+#include <QFont>
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class ActivityIndicator;
 class ProgressTarget;
-class QLabel;
-class QPushButton;
 
 // One scheduled event of the Event Order list: its title, time and information, its result counts, the
 // upload image that sends its results and the button that opens its summary. The texts and counts come
 // from EventItemRules; the item renders them.
-class TListBoxEvents : public QWidget {
+//
+// The item paints its lines and its two buttons itself: a day's list holds a row per scheduled event, and
+// under the application's style sheet every child control of every row costs a styling pass at each
+// rebuild. A tap on a shown button is the item's; any other tap goes on to the list, which opens the event.
+class TListBoxEvents : public QWidget, public TapAreaSource {
     Q_OBJECT
 public:
+    // A line of text, left-aligned in its margins, fitted to the item's width when it is painted.
+    struct Line {
+        QString text;
+        bool shown = true;
+        QMargins margins;
+        // Before fitting.
+        QFont font;
+        // Its box within the item, and the font that fits the text into that width.
+        QRect box;
+        QFont fitted;
+    };
+    // A picture that takes taps: shown or hidden, enabled or not, and where it is.
+    struct Button {
+        bool shown = false;
+        bool enabled = true;
+        QRect area;
+    };
+
     TListBoxEvents(QWidget* owner, const std::shared_ptr<t_event_guids>& event);
     ~TListBoxEvents() override;
 
@@ -34,14 +57,14 @@ public:
     bool Busy() const;
 
     QSize sizeHint() const override;
+    QList<QRect> TapAreas() const override;
 
-    QWidget* LayoutLabels = nullptr;
-    QLabel* LabelTitle = nullptr;
-    QLabel* LabelEventTime = nullptr;
-    QLabel* LabelEventInfo = nullptr;
-    QLabel* LabelInfo = nullptr;
-    QPushButton* ButtonUpload = nullptr;
-    QPushButton* ButtonSummary = nullptr;
+    Line LabelTitle;
+    Line LabelEventTime;
+    Line LabelEventInfo;
+    Line LabelInfo;
+    Button ButtonUpload;
+    Button ButtonSummary;
     // The busy layer of an upload; null until the row's first upload.
     QWidget* LayoutProgress = nullptr;
     QWidget* PanelProgress = nullptr;
@@ -55,16 +78,27 @@ public:
     std::function<void(TListBoxEvents*)> Uploaded;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void ShowBusy(bool busy);
     void BuildBusyLayer();
     void PlaceBusyLayer();
-    void FitTexts();
+    // The buttons at the right edge in the order the counts show them; the lines get the width left.
+    void PlaceButtons();
+    // The lines' boxes and the fonts that fit their texts into the width the buttons leave.
+    void FitLines();
+    // The shown button that takes a tap at the point, or null.
+    Button* ButtonAt(const QPoint& point);
 
     std::shared_ptr<t_event_guids> event;
     EventItemRules::Counts counts;
     EventUploadRecords lastUpload;
     int itemHeight = 0;
+    int textWidth = 0;
+    bool linesFitted = false;
+    Button* pressed = nullptr;
 };

@@ -63,10 +63,18 @@ void UtilitiesUi::FitText(QWidget* control, bool fitToWidth, bool fitToHeight)
         while (TextSize(font, text, wrapWidth).height() > height && font.pointSizeF() > 1.2)
             font.setPointSizeF(font.pointSizeF() - 0.5);
     if (fitToWidth)
-        while (TextSize(font, text, 0).width() > width && font.pointSizeF() > 1.2)
-            font.setPointSizeF(font.pointSizeF() - 0.5);
+        font = FontFittingWidth(font, text, width);
     if (font.pointSizeF() != start)
         control->setFont(font);
+}
+
+QFont UtilitiesUi::FontFittingWidth(QFont font, const QString& text, qreal width)
+{
+    if (font.pointSizeF() <= 0)
+        font.setPointSizeF(QFontInfo(font).pointSizeF());
+    while (TextSize(font, text, 0).width() > width && font.pointSizeF() > 1.2)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
 }
 
 void UtilitiesUi::FitTextToWidth(QWidget* control)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ProgressTarget.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QString>
 
@@ -17,6 +18,8 @@ namespace UtilitiesUi {
 // width, never below about 1.2. A text that fits keeps its size.
 void FitText(QWidget* control, bool fitToWidth, bool fitToHeight);
 void FitTextToWidth(QWidget* control);
+// The font lowered as FitText lowers a control's, for a text painted into this width.
+QFont FontFittingWidth(QFont font, const QString& text, qreal width);
 // Sets the control's font to this point size.
 void SetFontSize(QWidget* control, qreal size);
 // A list row's text: font size 12, then lowered in steps of 0.5 until it fits the label's width, never

@@ -6,8 +6,7 @@
 #include "storage/FileForm.h"
 #include "tests/support/FormsFixture.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include <QListWidget>
 #include <QtTest>
 
 namespace {
@@ -162,9 +161,9 @@ private Q_SLOTS:
 
         QWidget list;
         TListBoxEvents item(&list, event);
-        QCOMPARE(item.LabelTitle->text(), title);
-        QCOMPARE(item.LabelEventTime->isHidden(), timeLine.isEmpty());
-        QCOMPARE(item.LabelEventInfo->isHidden(), infoLine.isEmpty());
+        QCOMPARE(item.LabelTitle.text, title);
+        QCOMPARE(!item.LabelEventTime.shown, timeLine.isEmpty());
+        QCOMPARE(!item.LabelEventInfo.shown, infoLine.isEmpty());
         // Each shown line adds its height to the item.
         TListBoxEvents bare(&list, Event());
         QCOMPARE(
@@ -223,9 +222,61 @@ private Q_SLOTS:
             Save(*event, results);
         QWidget list;
         TListBoxEvents item(&list, event);
-        QCOMPARE(item.LabelInfo->text(), info);
-        QCOMPARE(!item.ButtonUpload->isHidden(), upload);
-        QCOMPARE(!item.ButtonSummary->isHidden(), summary);
+        QCOMPARE(item.LabelInfo.text, info);
+        QCOMPARE(item.ButtonUpload.shown, upload);
+        QCOMPARE(item.ButtonSummary.shown, summary);
+    }
+
+    void tapGoesToTheButtonItLandsOn_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("upload image") << "upload"
+                                      << "upload";
+        QTest::newRow("summary button") << "summary"
+                                        << "summary";
+        QTest::newRow("title") << "title"
+                               << "open";
+        QTest::newRow("counts line") << "counts"
+                                     << "open";
+    }
+    // The item paints its buttons: a tap on one is the item's, any other tap is the list's, which opens
+    // the event.
+    void tapGoesToTheButtonItLandsOn()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, outcome);
+        const auto event = Event();
+        Save(*event, QStringLiteral("pppPzzdddn"));
+        QListWidget list;
+        list.resize(420, 300);
+        auto* item = new TListBoxEvents(&list, event);
+        auto* row = new QListWidgetItem(&list);
+        row->setSizeHint(item->sizeHint());
+        list.setItemWidget(row, item);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QStringList happened;
+        // Declining the upload ends it before the web client is asked.
+        item->CanUpload = [&happened](TListBoxEvents*) {
+            happened << QStringLiteral("upload");
+            return false;
+        };
+        item->OnSummary = [&happened](TListBoxEvents*) { happened << QStringLiteral("summary"); };
+        connect(&list, &QListWidget::itemClicked, &list, [&happened] { happened << QStringLiteral("open"); });
+
+        QCOMPARE(item->TapAreas(), QList<QRect>({ item->ButtonUpload.area, item->ButtonSummary.area }));
+        for (const QRect& area : item->TapAreas())
+            QVERIFY2(area.width() >= 35 && area.height() >= 40,
+                qPrintable(QStringLiteral("%1x%2").arg(area.width()).arg(area.height())));
+        QVERIFY(item->ButtonSummary.area.left() >= item->ButtonUpload.area.right());
+        QVERIFY(item->ButtonSummary.area.right() == item->width() - 1);
+        const QPoint at = where == QLatin1String("upload") ? item->ButtonUpload.area.center()
+            : where == QLatin1String("summary")            ? item->ButtonSummary.area.center()
+            : where == QLatin1String("title")              ? QPoint(20, 15)
+                                                           : QPoint(20, item->height() - 12);
+        QTest::mouseClick(item, Qt::LeftButton, {}, at);
+        QCOMPARE(happened, QStringList({ outcome }));
     }
 
     void simpleHighJumpEntryCountsItsOwnFile()

@@ -119,7 +119,7 @@ struct Screen : ServiceFixture {
         fault.skip = 1;
         service.Script(fault);
     }
-    static bool UploadShown(int k) { return !Item(k)->ButtonUpload->isHidden(); }
+    static bool UploadShown(int k) { return Item(k)->ButtonUpload.shown; }
     static bool UploadAllShown() { return !Events->LayoutUpload->isHidden(); }
 
     // The member GUIDs posted in the result uploads.
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(OverlayPictures(),
             QStringList({ "Successfully Uploaded", "Successfully Uploaded", "Failed to Upload",
                 "Not nominated in Brevanta event", "Wrong user access privileges" }));
-        QCOMPARE(item->LabelInfo->text(), QStringLiteral("5 of 5 results recorded, 2 uploaded"));
+        QCOMPARE(item->LabelInfo.text, QStringLiteral("5 of 5 results recorded, 2 uploaded"));
         // What is left stays to be sent.
         QVERIFY(Screen::UploadShown(1));
         QVERIFY(Screen::UploadAllShown());
@@ -229,7 +229,7 @@ private Q_SLOTS:
             QCOMPARE(result.uploaded, i < 10);
             QCOMPARE(TQXWeb::IsRealGuid(result.eventResultGuid), i < 10);
         }
-        QCOMPARE(item->LabelInfo->text(), QStringLiteral("12 of 12 results recorded, 10 uploaded"));
+        QCOMPARE(item->LabelInfo.text, QStringLiteral("12 of 12 results recorded, 10 uploaded"));
         QVERIFY(Screen::UploadShown(1));
 
         // The next upload sends only the two that are left.
@@ -304,7 +304,7 @@ private Q_SLOTS:
             { { 111, SampleEntry(1, 111), 0, "DNS", false, true }, { 112, SampleEntry(1, 112), 0, "DNS" } });
         Events->RefreshEventItems();
         QVERIFY(Screen::UploadShown(1));
-        QCOMPARE(Screen::Item(1)->LabelInfo->text(), QStringLiteral("0 of 2 results recorded, 0 uploaded"));
+        QCOMPARE(Screen::Item(1)->LabelInfo.text, QStringLiteral("0 of 2 results recorded, 0 uploaded"));
         f.service.ClearReceived();
         QTest::mouseClick(Events->ButtonUpload, Qt::LeftButton);
         QCOMPARE(f.PostedMembers(), QStringList({ Member(111) }));
@@ -373,7 +373,7 @@ private Q_SLOTS:
         Screen::Save(1, { { 111, SampleEntry(1, 111), 1, "OK" } });
         f.Show();
         TListBoxEvents* item = Screen::Item(1);
-        QVERIFY(item->ButtonUpload->isEnabled());
+        QVERIFY(item->ButtonUpload.enabled);
         QVERIFY(Events->ButtonUpload->isEnabled());
         SampleFault slow;
         slow.path = EntryListPath;
@@ -382,7 +382,7 @@ private Q_SLOTS:
         bool uploadEnabled = true;
         bool uploadAllEnabled = true;
         QTimer::singleShot(0, [&] {
-            uploadEnabled = item->ButtonUpload->isEnabled();
+            uploadEnabled = item->ButtonUpload.enabled;
             uploadAllEnabled = Events->ButtonUpload->isEnabled();
             // A tap that lands meanwhile starts nothing.
             QTest::mouseClick(Events->ButtonUpload, Qt::LeftButton);
@@ -393,9 +393,9 @@ private Q_SLOTS:
         QVERIFY(!uploadAllEnabled);
         QVERIFY(f.service.Uploads().isEmpty());
 
-        QVERIFY(item->ButtonUpload->isEnabled());
+        QVERIFY(item->ButtonUpload.enabled);
         QVERIFY(Events->ButtonUpload->isEnabled());
-        QTest::mouseClick(item->ButtonUpload, Qt::LeftButton);
+        QTest::mouseClick(item, Qt::LeftButton, {}, item->ButtonUpload.area.center());
         QCOMPARE(f.PostedMembers(), QStringList({ Member(111) }));
         QVERIFY(!Screen::UploadShown(1));
     }
