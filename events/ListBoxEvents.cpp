@@ -22,6 +22,8 @@ namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
 constexpr int UploadWidth = 35;
 constexpr int SummaryWidth = 50;
+// The narrow upload image takes taps over a finger's width.
+constexpr int MinTapWidth = 44;
 
 // The summary button's face: three lines of a list.
 QImage SummaryImage(int size)
@@ -148,8 +150,10 @@ void TListBoxEvents::PlaceButtons()
         { std::pair { &ButtonSummary, SummaryWidth }, std::pair { &ButtonUpload, UploadWidth } }) {
         if (!button->shown)
             continue;
-        right -= width;
-        button->area = QRect(right, content.top(), width, content.height());
+        right -= std::max(width, MinTapWidth);
+        button->area = QRect(right, content.top(), std::max(width, MinTapWidth), content.height());
+        button->face = QRect(0, 0, width, content.height());
+        button->face.moveCenter(button->area.center());
     }
     textWidth = qMax(0, right - content.left());
     linesFitted = false;
@@ -208,7 +212,7 @@ void TListBoxEvents::paintEvent(QPaintEvent*)
         = { { &ButtonUpload, &UploadIcon() }, { &ButtonSummary, &SummaryIcon() } };
     for (const auto& [button, icon] : buttons)
         if (button->shown)
-            icon->paint(&p, button->area, Qt::AlignCenter,
+            icon->paint(&p, button->face, Qt::AlignCenter,
                 button->enabled && isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 

@@ -37,7 +37,9 @@ public:
     struct Button {
         bool shown = false;
         bool enabled = true;
+        // Where a tap counts; the face is drawn in the middle of it.
         QRect area;
+        QRect face;
     };
 
     TListBoxEvents(QWidget* owner, const std::shared_ptr<t_event_guids>& event);
