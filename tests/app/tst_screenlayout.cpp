@@ -14,6 +14,7 @@
 #include "results/TieDialog.h"
 #include "service/WebForm.h"
 #include "storage/ui/LogForm.h"
+#include "tests/support/AttemptMarks.h"
 #include "tests/support/ServiceFixture.h"
 #include "widgets/TapAreas.h"
 
@@ -231,6 +232,35 @@ void CatchPainterWarnings(QtMsgType type, const QMessageLogContext& context, con
         previousHandler(type, context, message);
 }
 
+TListBoxResults* FirstShownCard()
+{
+    for (TListBoxResults* card : Race->NominatedRows())
+        if (card->isVisible())
+            return card;
+    return nullptr;
+}
+
+// The attempt marks that the cards paint, measured by looking and tapping rather than by the cards' own word,
+// on every card whose status column is in sight. The cards share one layout: a finger's reach is measured on
+// the first of them (every tap places the field and saves it), the others are looked at and tapped once.
+QStringList AttemptFaults(QWidget* window)
+{
+    QStringList faults;
+    bool measured = false;
+    for (TListBoxResults* card : window->findChildren<TListBoxResults*>()) {
+        if (!card->isVisible() || !card->State().AttemptMode())
+            continue;
+        // Cards scrolled out of the list's sight are not measured.
+        const QRect status(card->width() * 2 / 3, card->height() / 2, card->width() / 3, card->height() / 2);
+        if (!card->visibleRegion().contains(status))
+            continue;
+        for (const QString& fault : AttemptMarks::Faults(card, !measured))
+            faults << QStringLiteral("card \"%1\" %2").arg(card->State().IDNameText(), fault);
+        measured = true;
+    }
+    return faults;
+}
+
 bool WaitForEvents()
 {
     return QTest::qWaitFor(
@@ -384,6 +414,27 @@ class ScreenLayoutTest : public QObject {
             if (!QTest::qWaitFor([selector] { return !Race->Busy() && !selector->isVisible(); }, 20000))
                 return nullptr;
         }
+        // An official's first taps on the first card: a cross opens attempt 2 and reads "No Jump"; a pass
+        // after it carries the competitor to the next height, still "No Jump".
+        if (screen == QLatin1String("high jump attempts")
+            || screen == QLatin1String("high jump next height")) {
+            TListBoxResults* card = FirstShownCard();
+            if (!card || !card->State().AttemptMode())
+                return nullptr;
+            AttemptMarks::Tap(card, 0, 2);
+            if (screen == QLatin1String("high jump next height")) {
+                AttemptMarks::Tap(card, 1, 3);
+                Race->ButtonAddHeightClick();
+                if (!selector || !selector->Shown())
+                    return nullptr;
+                selector->ButtonConfirmClick();
+                if (!QTest::qWaitFor([selector] { return !Race->Busy() && !selector->isVisible(); }, 20000))
+                    return nullptr;
+            }
+            if (card->isHidden()
+                || card->State().HJTag(screen.endsWith(QLatin1String("height")) ? 0 : 1) != 0)
+                return nullptr;
+        }
         if (screen.endsWith(QLatin1String("keypad")) && !Race->NominatedRows().isEmpty())
             Race->OpenKeypad(Race->NominatedRows().first(), 0);
         if (screen == QLatin1String("upload status")) {
@@ -491,7 +542,7 @@ private Q_SLOTS:
             "events manual chosen", "menu", "calendar", "picker", "upload status", "support panel",
             "log viewer", "feedback", "manual screen", "running", "running keypad", "running sort",
             "running denominated", "field", "field keypad", "high jump heights", "high jump",
-            "high jump keypad", "tie dialog", "summary" };
+            "high jump attempts", "high jump next height", "high jump keypad", "tie dialog", "summary" };
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
                 QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
@@ -517,6 +568,7 @@ private Q_SLOTS:
                 SaveShot(popup, shot + QStringLiteral("-popup"));
                 faults << LayoutFaults(popup);
             }
+        faults << AttemptFaults(window);
         faults << painterWarnings;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
     }
