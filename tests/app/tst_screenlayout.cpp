@@ -13,6 +13,7 @@
 #include "results/RaceForm.h"
 #include "results/TieDialog.h"
 #include "service/WebForm.h"
+#include "storage/FileForm.h"
 #include "storage/ui/LogForm.h"
 #include "tests/support/AttemptMarks.h"
 #include "tests/support/ServiceFixture.h"
@@ -453,6 +454,32 @@ class ScreenLayoutTest : public QObject {
             Race->ButtonSortClick();
         if (screen == QLatin1String("running denominated"))
             Race->TabControlChange(1);
+        if (screen == QLatin1String("manual nominations")) {
+            // Nomination files exist once an official takes a competitor out with the card's arrow and copies
+            // the choice to the other events with the toolbar's nomination picture; the menu then offers
+            // them.
+            TListBoxResults* card = FirstShownCard();
+            if (!card)
+                return nullptr;
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->NominateRect().center().toPoint());
+            if (!QTest::qWaitFor([card] { return !card->State().result->nominated && !Race->Busy(); }, 20000))
+                return nullptr;
+            forms->prompts.QueueAnswer(PromptButton::OK);
+            Race->ImageNominateClick();
+            if (!QXFile->HasNominations())
+                return nullptr;
+            Race->ButtonBackClick();
+            if (!QTest::qWaitFor([] { return Events->isVisible() && !Race->isVisible(); }, 20000))
+                return nullptr;
+            Events->resize(size);
+            Events->ShowMenu();
+            if (!Events->ButtonManualNominations->isVisibleTo(Events))
+                return nullptr;
+            QTest::mouseClick(Events->ButtonManualNominations, Qt::LeftButton);
+            if (!QTest::qWaitFor([] { return Events->LayoutManualNominations->isVisible(); }, 20000))
+                return nullptr;
+            return Events;
+        }
         if (screen == QLatin1String("summary")) {
             Race->ButtonBackClick();
             if (!QTest::qWaitFor(
@@ -542,7 +569,8 @@ private Q_SLOTS:
             "events manual chosen", "menu", "calendar", "picker", "upload status", "support panel",
             "log viewer", "feedback", "manual screen", "running", "running keypad", "running sort",
             "running denominated", "field", "field keypad", "high jump heights", "high jump",
-            "high jump attempts", "high jump next height", "high jump keypad", "tie dialog", "summary" };
+            "high jump attempts", "high jump next height", "high jump keypad", "tie dialog", "summary",
+            "manual nominations" };
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
                 QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
