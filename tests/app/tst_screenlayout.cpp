@@ -8,6 +8,7 @@
 #include "login/MainForm.h"
 #include "manual/RaceManualForm.h"
 #include "model/DataForm.h"
+#include "platform/ui/MessageBoxPrompts.h"
 #include "results/HeightSelector.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
@@ -300,8 +301,57 @@ bool OpenRace(const QString& eventType)
 }
 } // namespace
 
+// Shows each prompt the program raises in the box the application shows it in, measures the box as a
+// screen, and answers as the official would close it (OK, or Cancel / No when offered).
+class MeasuringPrompts : public PromptResponder {
+public:
+    explicit MeasuringPrompts(QSize screen)
+        : screen(screen)
+        , previous(Prompts::Install(this))
+    {
+    }
+    ~MeasuringPrompts() override { Prompts::Install(previous); }
+
+    void ShowMessage(const QString& text) override
+    {
+        Look(MessageBoxPrompts::Box(text, { PromptButton::OK }, PromptButton::OK, false).get());
+    }
+    PromptButton Ask(const QString& text, const PromptButtons& buttons, PromptButton defaultButton) override
+    {
+        Look(MessageBoxPrompts::Box(text, buttons, defaultButton, true).get());
+        for (PromptButton no : { PromptButton::Cancel, PromptButton::No })
+            if (buttons.contains(no))
+                return no;
+        return defaultButton;
+    }
+
+    QStringList texts;
+    QStringList faults;
+    QString shotName;
+
+private:
+    void Look(QMessageBox* box)
+    {
+        texts << box->text();
+        box->show();
+        if (!QTest::qWaitForWindowExposed(box))
+            faults << QStringLiteral("the prompt \"%1\" did not show").arg(box->text());
+        SaveShot(box, shotName + QStringLiteral("-prompt"));
+        faults << LayoutFaults(box);
+        if (box->width() > screen.width() || box->height() > screen.height())
+            faults << QStringLiteral("the prompt is %1 on a %2 screen")
+                          .arg(SizeText(box->rect()), SizeText(QRect(QPoint(), screen)));
+        box->hide();
+    }
+
+    QSize screen;
+    PromptResponder* previous;
+};
+
 class ScreenLayoutTest : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<MeasuringPrompts> measuringPrompts;
 
     std::unique_ptr<ServiceFixture> forms;
     QSize size;
@@ -326,6 +376,18 @@ class ScreenLayoutTest : public QObject {
     // Shows the screen or overlay named and returns its window.
     QWidget* Open(const QString& screen)
     {
+        if (screen == QLatin1String("login prompt")) {
+            // A mistyped password, told in a message box.
+            Main->resize(size);
+            Main->show();
+            if (!QTest::qWaitForWindowExposed(Main))
+                return nullptr;
+            Main->EditUser->setText(QStringLiteral("superuser"));
+            Main->EditPassword->setText(QStringLiteral("Höhe 3 m"));
+            QTest::mouseClick(Main->ButtonSignIn, Qt::LeftButton);
+            return QTest::qWaitFor([this] { return !measuringPrompts->texts.isEmpty(); }, 20000) ? Main
+                                                                                                 : nullptr;
+        }
         if (screen == QLatin1String("login")) {
             Main->resize(size);
             Main->show();
@@ -450,6 +512,12 @@ class ScreenLayoutTest : public QObject {
             if (!QTest::qWaitFor([] { return Race->UploadStatusShown(); }, 20000))
                 return nullptr;
         }
+        if (screen == QLatin1String("running prompt")) {
+            // The toolbar's nomination picture asks before it copies the choice to the other events.
+            Race->ImageNominateClick();
+            if (measuringPrompts->texts.isEmpty())
+                return nullptr;
+        }
         if (screen == QLatin1String("running sort"))
             Race->ButtonSortClick();
         if (screen == QLatin1String("running denominated"))
@@ -521,6 +589,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        measuringPrompts.reset();
         for (QWidget* screen :
             std::initializer_list<QWidget*> { Race, RaceManual, Feedback, QXLog, Events, Main })
             screen->hide();
@@ -565,12 +634,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QSize>("size");
-        const QStringList screens { "login", "events grouped", "events order", "events manual",
-            "events manual chosen", "menu", "calendar", "picker", "upload status", "support panel",
-            "log viewer", "feedback", "manual screen", "running", "running keypad", "running sort",
-            "running denominated", "field", "field keypad", "high jump heights", "high jump",
-            "high jump attempts", "high jump next height", "high jump keypad", "tie dialog", "summary",
-            "manual nominations" };
+        const QStringList screens { "login", "login prompt", "events grouped", "events order",
+            "events manual", "events manual chosen", "menu", "calendar", "picker", "upload status",
+            "support panel", "log viewer", "feedback", "manual screen", "running", "running prompt",
+            "running keypad", "running sort", "running denominated", "field", "field keypad",
+            "high jump heights", "high jump", "high jump attempts", "high jump next height",
+            "high jump keypad", "tie dialog", "summary", "manual nominations" };
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
                 QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
@@ -580,14 +649,19 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         QFETCH(QSize, size);
         this->size = size;
-        QWidget* window = Open(screen);
-        QVERIFY2(window, qPrintable(screen + QStringLiteral(" did not open")));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCoreApplication::processEvents();
         const QString shot = QStringLiteral("%1-%2x%3")
                                  .arg(QString(screen).replace(QLatin1Char(' '), QLatin1Char('-')))
                                  .arg(size.width())
                                  .arg(size.height());
+        // The prompts of the screens named so are shown in their real boxes and measured.
+        if (screen.endsWith(QLatin1String("prompt"))) {
+            measuringPrompts = std::make_unique<MeasuringPrompts>(size);
+            measuringPrompts->shotName = shot;
+        }
+        QWidget* window = Open(screen);
+        QVERIFY2(window, qPrintable(screen + QStringLiteral(" did not open")));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
         SaveShot(window, shot);
         QStringList faults = LayoutFaults(window);
         // A popup is a window of its own over the screen.
@@ -596,6 +670,9 @@ private Q_SLOTS:
                 SaveShot(popup, shot + QStringLiteral("-popup"));
                 faults << LayoutFaults(popup);
             }
+        if (measuringPrompts)
+            faults << measuringPrompts->faults;
+        measuringPrompts.reset();
         faults << AttemptFaults(window);
         faults << painterWarnings;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
