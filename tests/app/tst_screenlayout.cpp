@@ -356,17 +356,23 @@ class ScreenLayoutTest : public QObject {
     std::unique_ptr<ServiceFixture> forms;
     QSize size;
 
-    // Signs in on the login screen as the account that sees every event, as a new official would.
-    bool SignIn()
+    // Types the account that sees every event into the login screen, with the password given, and taps
+    // Sign In, as a new official would.
+    bool TypeSignIn(const QString& password)
     {
         Main->resize(size);
         Main->show();
         if (!QTest::qWaitForWindowExposed(Main))
             return false;
         Main->EditUser->setText(QStringLiteral("superuser"));
-        Main->EditPassword->setText(QStringLiteral("Höhe 2 m"));
+        Main->EditPassword->setText(password);
         QTest::mouseClick(Main->ButtonSignIn, Qt::LeftButton);
-        if (!WaitForEvents())
+        return true;
+    }
+
+    bool SignIn()
+    {
+        if (!TypeSignIn(QStringLiteral("Höhe 2 m")) || !WaitForEvents())
             return false;
         Events->resize(size);
         Events->TimerDownload->stop();
@@ -378,13 +384,8 @@ class ScreenLayoutTest : public QObject {
     {
         if (screen == QLatin1String("login prompt")) {
             // A mistyped password, told in a message box.
-            Main->resize(size);
-            Main->show();
-            if (!QTest::qWaitForWindowExposed(Main))
+            if (!TypeSignIn(QStringLiteral("Höhe 3 m")))
                 return nullptr;
-            Main->EditUser->setText(QStringLiteral("superuser"));
-            Main->EditPassword->setText(QStringLiteral("Höhe 3 m"));
-            QTest::mouseClick(Main->ButtonSignIn, Qt::LeftButton);
             return QTest::qWaitFor([this] { return !measuringPrompts->texts.isEmpty(); }, 20000) ? Main
                                                                                                  : nullptr;
         }
