@@ -81,9 +81,10 @@ void TEvents::BuildManualNominations()
     SetTextColour(title, DarkBlue);
     LayoutManualNominationsClose
         = Button(LayoutSubManualNominations, "LayoutManualNominationsClose", QStringLiteral("\u2715"));
-    LayoutManualNominationsClose->setFixedSize(32, 32);
+    // A finger's size: the round control is 40 across.
+    LayoutManualNominationsClose->setFixedSize(40, 40);
     LayoutManualNominationsClose->setStyleSheet(
-        QStringLiteral("background: #15639C; color: white; border-radius: 16px; font-weight: bold;"));
+        QStringLiteral("background: #15639C; color: white; border-radius: 20px; font-weight: bold;"));
     top->addWidget(title, 1);
     top->addWidget(LayoutManualNominationsClose);
     column->addLayout(top);
@@ -133,7 +134,8 @@ void TEvents::ShowManualNominations()
         trash->setFlat(true);
         trash->setIcon(QIcon(QPixmap::fromImage(Utilities->Trash)));
         trash->setIconSize(QSize(25, 25));
-        trash->setFixedSize(50, 25);
+        // The 25 px picture takes taps over the row's whole height, so a finger needs no second try.
+        trash->setFixedSize(50, NominationRowHeight);
         line->addWidget(name);
         line->addStretch(1);
         line->addWidget(trash, 0, Qt::AlignVCenter);

@@ -796,10 +796,20 @@ void TListBoxResults::paintEvent(QPaintEvent*)
     p.setFont(fonts.comment);
     p.drawText(CommentRect(), Qt::AlignLeft | Qt::AlignVCenter, state.CommentText());
 
+    const StatusOverlay overlay = state.Overlay();
+    // With attempts the status column holds the marks the official taps: a status such as "No Jump" takes
+    // the column's title instead of covering them.
+    const bool statusInTitle = overlay.visible && state.AttemptMode();
     p.setFont(fonts.bold);
     p.drawText(QRectF(0, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Result"));
     p.drawText(QRectF(w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Place"));
-    p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Status"));
+    if (statusInTitle) {
+        p.setPen(QColor::fromRgba(overlay.colour));
+        p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, overlay.text);
+        p.setPen(DarkBlue);
+    } else {
+        p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Status"));
+    }
 
     if (state.canEdit && !chevron.isNull()) {
         const QRectF r = ChevronRect();
@@ -833,8 +843,7 @@ void TListBoxResults::paintEvent(QPaintEvent*)
         if (!icon.isNull())
             p.drawPixmap(StatusIconRect(k), icon, icon.rect());
     }
-    const StatusOverlay overlay = state.Overlay();
-    if (overlay.visible) {
+    if (overlay.visible && !statusInTitle) {
         const QRectF status(2 * w, RowY, w, 30);
         p.save();
         p.setOpacity(0.9);

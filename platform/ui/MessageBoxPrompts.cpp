@@ -1,9 +1,13 @@
 #include "platform/ui/MessageBoxPrompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 
 namespace {
+// The same 40 px as every other control the official taps; the platform's own buttons are about 30.
+constexpr int ButtonHeight = 44;
+constexpr int ButtonWidth = 96;
+
 QMessageBox::StandardButton ToStandard(PromptButton b)
 {
     switch (b) {
@@ -20,21 +24,35 @@ QMessageBox::StandardButton ToStandard(PromptButton b)
 }
 } // namespace
 
-void MessageBoxPrompts::ShowMessage(const QString& text)
+std::unique_ptr<QMessageBox> MessageBoxPrompts::Box(
+    const QString& text, const PromptButtons& buttons, PromptButton defaultButton, bool question)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
-    box.exec();
+    auto box = std::make_unique<QMessageBox>(
+        question ? QMessageBox::Question : QMessageBox::NoIcon, QApplication::applicationName(), text);
+    for (PromptButton b : buttons)
+        box->addButton(ToStandard(b));
+    box->setDefaultButton(ToStandard(defaultButton));
+    for (QAbstractButton* button : box->buttons())
+        button->setMinimumSize(ButtonWidth, ButtonHeight);
+    return box;
 }
 
-PromptButton MessageBoxPrompts::Ask(const QString& text, const PromptButtons& buttons, PromptButton defaultButton)
+PromptButton MessageBoxPrompts::Chosen(int chosen, const PromptButtons& buttons, PromptButton defaultButton)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text);
-    for (PromptButton b : buttons)
-        box.addButton(ToStandard(b));
-    box.setDefaultButton(ToStandard(defaultButton));
-    const int chosen = box.exec();
     for (PromptButton b : buttons)
         if (chosen == ToStandard(b))
             return b;
     return buttons.contains(PromptButton::Cancel) ? PromptButton::Cancel : defaultButton;
+}
+
+void MessageBoxPrompts::ShowMessage(const QString& text)
+{
+    Box(text, { PromptButton::OK }, PromptButton::OK, false)->exec();
+}
+
+PromptButton MessageBoxPrompts::Ask(
+    const QString& text, const PromptButtons& buttons, PromptButton defaultButton)
+{
+    const auto box = Box(text, buttons, defaultButton, true);
+    return Chosen(box->exec(), buttons, defaultButton);
 }

@@ -8,12 +8,15 @@
 #include "login/MainForm.h"
 #include "manual/RaceManualForm.h"
 #include "model/DataForm.h"
+#include "platform/ui/MessageBoxPrompts.h"
 #include "results/HeightSelector.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
 #include "results/TieDialog.h"
 #include "service/WebForm.h"
+#include "storage/FileForm.h"
 #include "storage/ui/LogForm.h"
+#include "tests/support/AttemptMarks.h"
 #include "tests/support/ServiceFixture.h"
 #include "widgets/TapAreas.h"
 
@@ -231,6 +234,35 @@ void CatchPainterWarnings(QtMsgType type, const QMessageLogContext& context, con
         previousHandler(type, context, message);
 }
 
+TListBoxResults* FirstShownCard()
+{
+    for (TListBoxResults* card : Race->NominatedRows())
+        if (card->isVisible())
+            return card;
+    return nullptr;
+}
+
+// The attempt marks that the cards paint, measured by looking and tapping rather than by the cards' own word,
+// on every card whose status column is in sight. The cards share one layout: a finger's reach is measured on
+// the first of them (every tap places the field and saves it), the others are looked at and tapped once.
+QStringList AttemptFaults(QWidget* window)
+{
+    QStringList faults;
+    bool measured = false;
+    for (TListBoxResults* card : window->findChildren<TListBoxResults*>()) {
+        if (!card->isVisible() || !card->State().AttemptMode())
+            continue;
+        // Cards scrolled out of the list's sight are not measured.
+        const QRect status(card->width() * 2 / 3, card->height() / 2, card->width() / 3, card->height() / 2);
+        if (!card->visibleRegion().contains(status))
+            continue;
+        for (const QString& fault : AttemptMarks::Faults(card, !measured))
+            faults << QStringLiteral("card \"%1\" %2").arg(card->State().IDNameText(), fault);
+        measured = true;
+    }
+    return faults;
+}
+
 bool WaitForEvents()
 {
     return QTest::qWaitFor(
@@ -269,23 +301,78 @@ bool OpenRace(const QString& eventType)
 }
 } // namespace
 
+// Shows each prompt the program raises in the box the application shows it in, measures the box as a
+// screen, and answers as the official would close it (OK, or Cancel / No when offered).
+class MeasuringPrompts : public PromptResponder {
+public:
+    explicit MeasuringPrompts(QSize screen)
+        : screen(screen)
+        , previous(Prompts::Install(this))
+    {
+    }
+    ~MeasuringPrompts() override { Prompts::Install(previous); }
+
+    void ShowMessage(const QString& text) override
+    {
+        Look(MessageBoxPrompts::Box(text, { PromptButton::OK }, PromptButton::OK, false).get());
+    }
+    PromptButton Ask(const QString& text, const PromptButtons& buttons, PromptButton defaultButton) override
+    {
+        Look(MessageBoxPrompts::Box(text, buttons, defaultButton, true).get());
+        for (PromptButton no : { PromptButton::Cancel, PromptButton::No })
+            if (buttons.contains(no))
+                return no;
+        return defaultButton;
+    }
+
+    QStringList texts;
+    QStringList faults;
+    QString shotName;
+
+private:
+    void Look(QMessageBox* box)
+    {
+        texts << box->text();
+        box->show();
+        if (!QTest::qWaitForWindowExposed(box))
+            faults << QStringLiteral("the prompt \"%1\" did not show").arg(box->text());
+        SaveShot(box, shotName + QStringLiteral("-prompt"));
+        faults << LayoutFaults(box);
+        if (box->width() > screen.width() || box->height() > screen.height())
+            faults << QStringLiteral("the prompt is %1 on a %2 screen")
+                          .arg(SizeText(box->rect()), SizeText(QRect(QPoint(), screen)));
+        box->hide();
+    }
+
+    QSize screen;
+    PromptResponder* previous;
+};
+
 class ScreenLayoutTest : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<MeasuringPrompts> measuringPrompts;
 
     std::unique_ptr<ServiceFixture> forms;
     QSize size;
 
-    // Signs in on the login screen as the account that sees every event, as a new official would.
-    bool SignIn()
+    // Types the account that sees every event into the login screen, with the password given, and taps
+    // Sign In, as a new official would.
+    bool TypeSignIn(const QString& password)
     {
         Main->resize(size);
         Main->show();
         if (!QTest::qWaitForWindowExposed(Main))
             return false;
         Main->EditUser->setText(QStringLiteral("superuser"));
-        Main->EditPassword->setText(QStringLiteral("Höhe 2 m"));
+        Main->EditPassword->setText(password);
         QTest::mouseClick(Main->ButtonSignIn, Qt::LeftButton);
-        if (!WaitForEvents())
+        return true;
+    }
+
+    bool SignIn()
+    {
+        if (!TypeSignIn(QStringLiteral("Höhe 2 m")) || !WaitForEvents())
             return false;
         Events->resize(size);
         Events->TimerDownload->stop();
@@ -295,6 +382,13 @@ class ScreenLayoutTest : public QObject {
     // Shows the screen or overlay named and returns its window.
     QWidget* Open(const QString& screen)
     {
+        if (screen == QLatin1String("login prompt")) {
+            // A mistyped password, told in a message box.
+            if (!TypeSignIn(QStringLiteral("Höhe 3 m")))
+                return nullptr;
+            return QTest::qWaitFor([this] { return !measuringPrompts->texts.isEmpty(); }, 20000) ? Main
+                                                                                                 : nullptr;
+        }
         if (screen == QLatin1String("login")) {
             Main->resize(size);
             Main->show();
@@ -384,6 +478,27 @@ class ScreenLayoutTest : public QObject {
             if (!QTest::qWaitFor([selector] { return !Race->Busy() && !selector->isVisible(); }, 20000))
                 return nullptr;
         }
+        // An official's first taps on the first card: a cross opens attempt 2 and reads "No Jump"; a pass
+        // after it carries the competitor to the next height, still "No Jump".
+        if (screen == QLatin1String("high jump attempts")
+            || screen == QLatin1String("high jump next height")) {
+            TListBoxResults* card = FirstShownCard();
+            if (!card || !card->State().AttemptMode())
+                return nullptr;
+            AttemptMarks::Tap(card, 0, 2);
+            if (screen == QLatin1String("high jump next height")) {
+                AttemptMarks::Tap(card, 1, 3);
+                Race->ButtonAddHeightClick();
+                if (!selector || !selector->Shown())
+                    return nullptr;
+                selector->ButtonConfirmClick();
+                if (!QTest::qWaitFor([selector] { return !Race->Busy() && !selector->isVisible(); }, 20000))
+                    return nullptr;
+            }
+            if (card->isHidden()
+                || card->State().HJTag(screen.endsWith(QLatin1String("height")) ? 0 : 1) != 0)
+                return nullptr;
+        }
         if (screen.endsWith(QLatin1String("keypad")) && !Race->NominatedRows().isEmpty())
             Race->OpenKeypad(Race->NominatedRows().first(), 0);
         if (screen == QLatin1String("upload status")) {
@@ -398,10 +513,42 @@ class ScreenLayoutTest : public QObject {
             if (!QTest::qWaitFor([] { return Race->UploadStatusShown(); }, 20000))
                 return nullptr;
         }
+        if (screen == QLatin1String("running prompt")) {
+            // The toolbar's nomination picture asks before it copies the choice to the other events.
+            Race->ImageNominateClick();
+            if (measuringPrompts->texts.isEmpty())
+                return nullptr;
+        }
         if (screen == QLatin1String("running sort"))
             Race->ButtonSortClick();
         if (screen == QLatin1String("running denominated"))
             Race->TabControlChange(1);
+        if (screen == QLatin1String("manual nominations")) {
+            // Nomination files exist once an official takes a competitor out with the card's arrow and copies
+            // the choice to the other events with the toolbar's nomination picture; the menu then offers
+            // them.
+            TListBoxResults* card = FirstShownCard();
+            if (!card)
+                return nullptr;
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->NominateRect().center().toPoint());
+            if (!QTest::qWaitFor([card] { return !card->State().result->nominated && !Race->Busy(); }, 20000))
+                return nullptr;
+            forms->prompts.QueueAnswer(PromptButton::OK);
+            Race->ImageNominateClick();
+            if (!QXFile->HasNominations())
+                return nullptr;
+            Race->ButtonBackClick();
+            if (!QTest::qWaitFor([] { return Events->isVisible() && !Race->isVisible(); }, 20000))
+                return nullptr;
+            Events->resize(size);
+            Events->ShowMenu();
+            if (!Events->ButtonManualNominations->isVisibleTo(Events))
+                return nullptr;
+            QTest::mouseClick(Events->ButtonManualNominations, Qt::LeftButton);
+            if (!QTest::qWaitFor([] { return Events->LayoutManualNominations->isVisible(); }, 20000))
+                return nullptr;
+            return Events;
+        }
         if (screen == QLatin1String("summary")) {
             Race->ButtonBackClick();
             if (!QTest::qWaitFor(
@@ -443,6 +590,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        measuringPrompts.reset();
         for (QWidget* screen :
             std::initializer_list<QWidget*> { Race, RaceManual, Feedback, QXLog, Events, Main })
             screen->hide();
@@ -487,11 +635,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QSize>("size");
-        const QStringList screens { "login", "events grouped", "events order", "events manual",
-            "events manual chosen", "menu", "calendar", "picker", "upload status", "support panel",
-            "log viewer", "feedback", "manual screen", "running", "running keypad", "running sort",
-            "running denominated", "field", "field keypad", "high jump heights", "high jump",
-            "high jump keypad", "tie dialog", "summary" };
+        const QStringList screens { "login", "login prompt", "events grouped", "events order",
+            "events manual", "events manual chosen", "menu", "calendar", "picker", "upload status",
+            "support panel", "log viewer", "feedback", "manual screen", "running", "running prompt",
+            "running keypad", "running sort", "running denominated", "field", "field keypad",
+            "high jump heights", "high jump", "high jump attempts", "high jump next height",
+            "high jump keypad", "tie dialog", "summary", "manual nominations" };
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
                 QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
@@ -501,14 +650,19 @@ private Q_SLOTS:
         QFETCH(QString, screen);
         QFETCH(QSize, size);
         this->size = size;
-        QWidget* window = Open(screen);
-        QVERIFY2(window, qPrintable(screen + QStringLiteral(" did not open")));
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCoreApplication::processEvents();
         const QString shot = QStringLiteral("%1-%2x%3")
                                  .arg(QString(screen).replace(QLatin1Char(' '), QLatin1Char('-')))
                                  .arg(size.width())
                                  .arg(size.height());
+        // The prompts of the screens named so are shown in their real boxes and measured.
+        if (screen.endsWith(QLatin1String("prompt"))) {
+            measuringPrompts = std::make_unique<MeasuringPrompts>(size);
+            measuringPrompts->shotName = shot;
+        }
+        QWidget* window = Open(screen);
+        QVERIFY2(window, qPrintable(screen + QStringLiteral(" did not open")));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
         SaveShot(window, shot);
         QStringList faults = LayoutFaults(window);
         // A popup is a window of its own over the screen.
@@ -517,6 +671,10 @@ private Q_SLOTS:
                 SaveShot(popup, shot + QStringLiteral("-popup"));
                 faults << LayoutFaults(popup);
             }
+        if (measuringPrompts)
+            faults << measuringPrompts->faults;
+        measuringPrompts.reset();
+        faults << AttemptFaults(window);
         faults << painterWarnings;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
     }

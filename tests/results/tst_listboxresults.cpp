@@ -2,6 +2,7 @@
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "tests/results/CardTestData.h"
+#include "tests/support/AttemptMarks.h"
 #include "tests/support/FormsFixture.h"
 
 #include <QHBoxLayout>
@@ -379,6 +380,54 @@ private Q_SLOTS:
         QTest::mouseClick(card, Qt::LeftButton, {}, at);
         QCOMPARE(card->State().HJTag(0), 1);
         QCOMPARE(host.placings, 1);
+    }
+
+    // Whatever the status, every attempt of the current height that a tap changes shows its mark on the
+    // collapsed card and takes a finger's tap: a "No Jump" after the first cross, or one carried to the
+    // next height by a pass, and a status the official set, are shown without covering the marks.
+    void attemptMarksStayInSightWhateverTheStatus_data()
+    {
+        QTest::addColumn<QList<int>>("taps"); // per attempt of the first height, how often it is tapped
+        QTest::addColumn<bool>("nextHeight");
+        QTest::addColumn<QString>("status"); // set by the official afterwards, or ""
+        QTest::addColumn<QString>("shownStatus");
+        QTest::addColumn<int>("openAttempt");
+        QTest::newRow("cross opens attempt 2") << QList<int> { 2 } << false << ""
+                                               << "No Jump" << 1;
+        QTest::newRow("two crosses open attempt 3") << QList<int> { 2, 2 } << false << ""
+                                                    << "No Jump" << 2;
+        QTest::newRow("cross and pass, next height") << QList<int> { 2, 3 } << true << ""
+                                                     << "No Jump" << 0;
+        QTest::newRow("disqualified") << QList<int> { 2 } << false << "DSQ"
+                                      << "DSQ" << 1;
+    }
+    void attemptMarksStayInSightWhateverTheStatus()
+    {
+        QFETCH(QList<int>, taps);
+        QFETCH(bool, nextHeight);
+        QFETCH(QString, status);
+        QFETCH(QString, shownStatus);
+        QFETCH(int, openAttempt);
+        auto* card = WideCard(QStringLiteral("High Jump"));
+        card->State().SetHJHeightValue(0, 1.20f);
+        card->State().SetHJIndex(0);
+        for (int k = 0; k < taps.size(); ++k)
+            AttemptMarks::Tap(card, k, taps[k]);
+        if (nextHeight) {
+            card->State().SetHJHeightValue(1, 1.25f);
+            card->State().SetHJIndex(1);
+            QVERIFY(card->isVisible());
+        }
+        if (!status.isEmpty())
+            card->State().SetStatus(status);
+        QCOMPARE(card->State().Status(), shownStatus);
+        QVERIFY(card->State().Overlay().visible);
+        QCOMPARE(card->State().HJTag(openAttempt), 0);
+        const QStringList faults = AttemptMarks::Faults(card);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // The open attempt still takes the official's tap.
+        AttemptMarks::Tap(card, openAttempt);
+        QCOMPARE(card->State().HJTag(openAttempt), 1);
     }
 
     // Only attempts that a tap changes are reported as tap areas; every area is at least 40 px each way.
