@@ -228,6 +228,11 @@ void TEvents::BuildManualHeadings(QWidget* tab)
         star->setMinimumSize(40, 40);
         star->setAlignment(Qt::AlignCenter);
     }
+    // The caption's room is its text's width at its own size, not at the size it was last fitted to, and
+    // it is fitted again where it is laid out: the screen fits it while it is still hidden and has no room.
+    LabelFavouriteEvent->setMinimumWidth(
+        QFontMetrics(LabelFavouriteEvent->font()).horizontalAdvance(LabelFavouriteEvent->text()) + 1);
+    UtilitiesUi::KeepFitted(LabelFavouriteEvent, LabelFavouriteEvent->font().pointSizeF(), true, true);
     favourite->addWidget(LabelFavouriteEvent);
     favourite->addWidget(ImageIsFavourite);
     favourite->addWidget(ImageIsNotFavourite);

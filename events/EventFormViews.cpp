@@ -39,36 +39,12 @@ QLabel* BarLabel(QWidget* parent, const char* name, qreal size)
     return label;
 }
 
+// The bar's three lines share its height: a line shrinks for its height as well as its width.
 void SetFitted(QLabel* label, const QString& text, qreal size)
 {
-    UtilitiesUi::SetFontSize(label, size);
     label->setText(text);
-    // The bar's three lines share its height: a line shrinks for its height as well as its width.
-    UtilitiesUi::FitText(label, true, true);
+    UtilitiesUi::SetFittedFontSize(label, size, true, true);
 }
-
-// The bar's texts are set while the bar is still collapsed, before its labels have their size: each
-// label fits its text again from its own size whenever its size changes, as the bar opens to its height.
-class RefitOnResize : public QObject {
-public:
-    RefitOnResize(QLabel* label, qreal size)
-        : QObject(label)
-        , size(size)
-    {
-        label->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            auto* label = static_cast<QLabel*>(watched);
-            SetFitted(label, label->text(), size);
-        }
-        return false;
-    }
-
-private:
-    qreal size;
-};
 
 QPixmap GoArrow()
 {
@@ -114,7 +90,8 @@ void TEvents::BuildSelectionBar()
     for (const auto& [label, size] : { std::pair { LabelEventHeat, 20 }, std::pair { LabelAgeGender, 15 },
              std::pair { LabelSelectionCounts, 12 } }) {
         label->setMinimumWidth(1);
-        new RefitOnResize(label, size);
+        // The texts are set while the bar is still shut: they fit again as it opens to its height.
+        UtilitiesUi::KeepFitted(label, size, true, true);
         texts->addWidget(label);
     }
     bar->addLayout(texts, 1);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
@@ -87,6 +88,42 @@ void UtilitiesUi::SetFontSize(QWidget* control, qreal size)
     QFont font = control->font();
     font.setPointSizeF(size);
     control->setFont(font);
+}
+
+void UtilitiesUi::SetFittedFontSize(QWidget* control, qreal size, bool fitToWidth, bool fitToHeight)
+{
+    SetFontSize(control, size);
+    FitText(control, fitToWidth, fitToHeight);
+}
+
+namespace {
+class RefitOnResize : public QObject {
+public:
+    RefitOnResize(QWidget* control, qreal size, bool fitToWidth, bool fitToHeight)
+        : QObject(control)
+        , size(size)
+        , fitToWidth(fitToWidth)
+        , fitToHeight(fitToHeight)
+    {
+        control->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            UtilitiesUi::SetFittedFontSize(static_cast<QWidget*>(watched), size, fitToWidth, fitToHeight);
+        return false;
+    }
+
+private:
+    qreal size;
+    bool fitToWidth;
+    bool fitToHeight;
+};
+} // namespace
+
+void UtilitiesUi::KeepFitted(QWidget* control, qreal size, bool fitToWidth, bool fitToHeight)
+{
+    new RefitOnResize(control, size, fitToWidth, fitToHeight);
 }
 
 void UtilitiesUi::FitListItemText(QLabel* item)

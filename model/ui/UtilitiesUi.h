@@ -22,6 +22,12 @@ void FitTextToWidth(QWidget* control);
 QFont FontFittingWidth(QFont font, const QString& text, qreal width);
 // Sets the control's font to this point size.
 void SetFontSize(QWidget* control, qreal size);
+// Sets the control's font to this point size, then fits its text as FitText does.
+void SetFittedFontSize(QWidget* control, qreal size, bool fitToWidth, bool fitToHeight);
+// Fits the control's text again from this point size whenever the control is resized: a text fitted
+// before the control has its laid-out size (hidden, or in a bar still opening) keeps the size that fitted
+// no room at all.
+void KeepFitted(QWidget* control, qreal size, bool fitToWidth, bool fitToHeight);
 // A list row's text: font size 12, then lowered in steps of 0.5 until it fits the label's width, never
 // below about 1.5.
 void FitListItemText(QLabel* item);

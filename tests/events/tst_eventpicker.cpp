@@ -231,6 +231,27 @@ private Q_SLOTS:
         QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 3 results recorded, 0 uploaded"));
     }
 
+    // The screen fits the caption while it is hidden and has no room; shown beside a chosen event, it is
+    // fitted again to the room it is given, so its text can be read.
+    void favouriteCaptionIsReadableOnceShown()
+    {
+        QXData->currentSettings.allowManual = true;
+        ShowBuilt();
+        Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
+        QLabel* caption = Events->LabelFavouriteEvent;
+        const qreal built = caption->font().pointSizeF();
+        // Shown again with the caption still hidden and without room: the screen's show fits it.
+        Events->hide();
+        caption->resize(4, 4);
+        QVERIFY(EventTestData::ShowQuiet());
+        Events->ButtonSelectEventClick();
+        Choose(1, "100m");
+        Events->ButtonConfirmEventSelectClick();
+        QVERIFY(QTest::qWaitFor([] { return Events->LayoutFavouriteEvent->isVisible(); }));
+        QVERIFY(QTest::qWaitFor([caption, built] { return caption->font().pointSizeF() == built; }, 20000));
+        QVERIFY(QFontMetrics(caption->font()).horizontalAdvance(caption->text()) <= caption->width());
+    }
+
     void theKeyboardLiftsTheFocusedBoxByTheOverlap_data()
     {
         QTest::addColumn<bool>("emailBox");
