@@ -3,6 +3,7 @@
 #include "events/DownloadScheduler.h"
 #include "events/EventForm.h"
 #include "events/EventScreenWidgets.h"
+#include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "feedback/FeedbackForm.h"
 #include "login/MainForm.h"
@@ -549,6 +550,40 @@ class ScreenLayoutTest : public QObject {
                 return nullptr;
             return Events;
         }
+        if (screen.startsWith(QLatin1String("recorded"))) {
+            // A result recorded and the results screen left: the event's row offers its upload and its
+            // summary, and the bar under the grouped view its Summary button.
+            TListBoxEvents* opened = EventOrderItem(event);
+            if (Race->NominatedRows().isEmpty() || !opened)
+                return nullptr;
+            const QString guid = opened->Event()->eventGuid;
+            Race->OpenKeypad(Race->NominatedRows().first(), 0);
+            TypeOnKeypad(QStringLiteral("1525"));
+            Race->ButtonFinishEditClick();
+            if (Race->ConfirmShown())
+                Race->ButtonConfirmEntryClick();
+            Race->ButtonBackClick();
+            if (!QTest::qWaitFor(
+                    [] { return Events->isVisible() && Events->LayoutSummary->isVisible(); }, 20000))
+                return nullptr;
+            Events->resize(size);
+            Events->ButtonBackClick();
+            if (!QTest::qWaitFor([] { return !Events->LayoutSummary->isVisible(); }, 20000))
+                return nullptr;
+            if (Feedback->isVisible())
+                Feedback->ButtonRemindLaterClick();
+            if (screen == QLatin1String("recorded order")) {
+                Events->TabControl->setCurrentIndex(TEvents::TabEventOrderIndex);
+                return Events;
+            }
+            Events->TabControl->setCurrentIndex(TEvents::TabGroupedIndex);
+            for (GroupedCell* cell : Events->LayoutGrouped->findChildren<GroupedCell*>())
+                if (cell->Event() && cell->Event()->eventGuid == guid)
+                    QTest::mouseClick(cell, Qt::LeftButton);
+            if (!QTest::qWaitFor([] { return Events->ButtonSummary->isVisible(); }, 20000))
+                return nullptr;
+            return Events;
+        }
         if (screen == QLatin1String("summary")) {
             Race->ButtonBackClick();
             if (!QTest::qWaitFor(
@@ -640,7 +675,8 @@ private Q_SLOTS:
             "support panel", "log viewer", "feedback", "manual screen", "running", "running prompt",
             "running keypad", "running sort", "running denominated", "field", "field keypad",
             "high jump heights", "high jump", "high jump attempts", "high jump next height",
-            "high jump keypad", "tie dialog", "summary", "manual nominations" };
+            "high jump keypad", "tie dialog", "summary", "manual nominations", "recorded order",
+            "recorded grouped" };
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
                 QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
