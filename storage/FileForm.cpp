@@ -492,6 +492,16 @@ void TQXFile::AppendEncoded(QByteArray& out, const QString& text)
 
 QString TQXFile::DecodeText(QByteArrayView bytes)
 {
+    // Plain ASCII without an escape reads the same in every system code page; most fields are.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    unsigned char high = 0;
+    unsigned char bracket = 0;
+    for (qsizetype i = 0, n = bytes.size(); i < n; ++i) {
+        high |= p[i];
+        bracket |= p[i] == '[';
+    }
+    if (high < 0x80 && !bracket)
+        return QString::fromLatin1(bytes);
     if (!bytes.contains('[') || !bytes.contains(QByteArrayView("[COMMA]")))
         return QString::fromLocal8Bit(bytes);
     QByteArray plain = bytes.toByteArray();

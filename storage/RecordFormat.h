@@ -3,10 +3,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // The record file format shared by the record, settings, result and nomination files: a header line
@@ -87,23 +87,69 @@ template <class T> QByteArray Format(const T* record, std::span<const Key<T>> ke
 // Cuts a line off the front of rest, as TQXFile::TakeLine does, without copying.
 inline QByteArrayView NextLine(QByteArrayView& rest)
 {
-    const qsizetype pos = rest.indexOf(QByteArrayView("\r\n", 2));
-    if (pos < 0)
-        return std::exchange(rest, QByteArrayView());
-    const QByteArrayView line = rest.first(pos);
-    rest = rest.sliced(pos + 2);
-    return line;
+    const char* begin = rest.data();
+    const char* end = begin + rest.size();
+    for (const char* p = begin; p < end;) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
+        if (!cr)
+            break;
+        if (cr + 1 < end && cr[1] == '\n') {
+            rest = QByteArrayView(cr + 2, end - cr - 2);
+            return QByteArrayView(begin, cr - begin);
+        }
+        p = cr + 1;
+    }
+    return std::exchange(rest, QByteArrayView());
 }
 
 // Cuts a field off the front of rest, as TQXFile::TakeField does, without copying.
 inline QByteArrayView NextField(QByteArrayView& rest)
 {
-    const qsizetype pos = rest.indexOf(',');
-    if (pos < 0)
+    const char* begin = rest.data();
+    const qsizetype size = rest.size();
+    const char* comma = size ? static_cast<const char*>(std::memchr(begin, ',', std::size_t(size))) : nullptr;
+    if (!comma)
         return std::exchange(rest, QByteArrayView());
-    const QByteArrayView field = rest.first(pos);
-    rest = rest.sliced(pos + 1);
-    return field;
+    rest = QByteArrayView(comma + 1, begin + size - comma - 1);
+    return QByteArrayView(begin, comma - begin);
+}
+
+// Equal bytes; keys and most values are short, so they are compared here rather than through a call.
+inline bool SameBytes(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + i, 8);
+        std::memcpy(&v, y + i, 8);
+        if (u != v)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+// The number of line ends in the text: what bounds the records it can hold.
+inline qsizetype CountLineEnds(QByteArrayView text)
+{
+    qsizetype n = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+        if (!p)
+            break;
+        ++n;
+        ++p;
+    }
+    return n;
 }
 
 // The values of each key of a file, decoded once: a value repeated down the file (a club, a unit, an age
@@ -119,7 +165,9 @@ public:
             columns.resize(key + 1);
         Column& column = columns[key];
         for (const Slot& slot : column.recent)
-            if (slot.bytes.data() && slot.bytes == bytes)
+            // Values of a key often differ only at their end (numbered identifiers): that byte first.
+            if (slot.bytes.data() && slot.bytes.size() == bytes.size()
+                && (bytes.isEmpty() || slot.bytes.back() == bytes.back()) && SameBytes(slot.bytes, bytes))
                 return slot.text;
         Slot& slot = column.recent[column.next];
         column.next = (column.next + 1) % Ways;
@@ -128,12 +176,12 @@ public:
             slot.text = TQXFile::DecodeText(bytes);
             return slot.text;
         }
-        const std::string_view view(bytes.data(), std::size_t(bytes.size()));
         ++column.lookups;
-        auto found = column.seen.find(view);
-        if (found != column.seen.end()) {
+        const std::uint64_t hash = Hash(bytes);
+        Seen* found = column.Find(hash, bytes);
+        if (found->bytes.data()) {
             ++column.hits;
-            slot.text = found->second;
+            slot.text = found->text;
             return slot.text;
         }
         slot.text = TQXFile::DecodeText(bytes);
@@ -141,67 +189,136 @@ public:
             column.interning = false;
             column.seen = {};
         } else {
-            column.seen.emplace(view, slot.text);
+            *found = { hash, bytes, slot.text };
+            column.Added();
         }
         return slot.text;
     }
 
 private:
     static constexpr std::size_t Ways = 4;
+    static std::uint64_t Hash(QByteArrayView bytes)
+    {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : bytes)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return hash;
+    }
     struct Slot {
         QByteArrayView bytes;
         QString text;
     };
+    struct Seen {
+        std::uint64_t hash = 0;
+        QByteArrayView bytes; // no data: a free place
+        QString text;
+    };
+    // The values seen, by hash with linear probing; never more than half full.
     struct Column {
         Slot recent[Ways];
         std::size_t next = 0;
-        std::unordered_map<std::string_view, QString> seen;
+        std::vector<Seen> seen;
+        std::size_t used = 0;
         std::size_t lookups = 0;
         std::size_t hits = 0;
         bool interning = true;
+
+        // The place holding the bytes, or the free place where they go.
+        Seen* Find(std::uint64_t hash, QByteArrayView bytes)
+        {
+            if (seen.empty())
+                seen.resize(64);
+            const std::size_t mask = seen.size() - 1;
+            for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
+                Seen& place = seen[at];
+                if (!place.bytes.data() || (place.hash == hash && SameBytes(place.bytes, bytes)))
+                    return &place;
+            }
+        }
+        void Added()
+        {
+            if (++used * 2 <= seen.size())
+                return;
+            std::vector<Seen> old = std::exchange(seen, std::vector<Seen>(seen.size() * 2));
+            const std::size_t mask = seen.size() - 1;
+            for (Seen& entry : old) {
+                if (!entry.bytes.data())
+                    continue;
+                std::size_t at = std::size_t(entry.hash) & mask;
+                while (seen[at].bytes.data())
+                    at = (at + 1) & mask;
+                seen[at] = std::move(entry);
+            }
+        }
     };
     std::vector<Column> columns;
 };
 
-// Reads pairs until the terminator: keys in any order, a repeated key keeps its last value, unknown keys
-// are passed over. A line that ends before its terminator yields null. special(record, key, value) may
-// take a key first (returns true when it did).
-template <class T, class Special>
-std::shared_ptr<T> Parse(QByteArrayView line, std::span<const Key<T>> keys, const char* terminator,
-    Special special, ValueCache* cache = nullptr)
-{
-    auto record = std::make_shared<T>();
-    QByteArrayView rest = line;
-    std::size_t next = 0;
-    const std::size_t n = keys.size();
-    while (true) {
-        const QByteArrayView key = NextField(rest);
-        const QByteArrayView value = NextField(rest);
-        if (key == terminator)
-            return record;
-        if (!special(*record, key, value)) {
+// The reader of one file's record lines: the key names measured once, and, for a whole file, the cache of
+// its values. Pairs are read until the terminator: keys in any order, a repeated key keeps its last value,
+// keys of no field go to special(record, key, value), others are passed over. A line that ends before its
+// terminator yields null.
+template <class T> class LineReader {
+public:
+    LineReader(std::span<const Key<T>> keys, const char* terminator, bool cacheValues)
+        : keys(keys)
+        , terminator(terminator)
+        , cacheValues(cacheValues)
+    {
+        names.reserve(keys.size());
+        for (const Key<T>& k : keys)
+            names.emplace_back(k.name);
+    }
+
+    template <class Special> std::shared_ptr<T> Parse(QByteArrayView line, Special special)
+    {
+        auto record = std::make_shared<T>();
+        QByteArrayView rest = line;
+        std::size_t next = 0;
+        const std::size_t n = keys.size();
+        while (true) {
+            const QByteArrayView key = NextField(rest);
+            const QByteArrayView value = NextField(rest);
+            if (SameBytes(key, terminator))
+                return record;
             // Files hold the keys in table order, so the key after the last one found is tried first.
-            for (std::size_t tried = 0; tried < n; ++tried) {
-                const Key<T>& k = keys[(next + tried) % n];
-                if (key == k.name) {
-                    if (k.text)
-                        (*record).*k.text
-                            = cache ? cache->Decode((next + tried) % n, value) : TQXFile::DecodeText(value);
-                    else
-                        (*record).*k.flag = value == "true";
-                    next = (next + tried + 1) % n;
+            std::size_t found = n;
+            for (std::size_t tried = 0, at = next; tried < n; ++tried, at = at + 1 == n ? 0 : at + 1)
+                if (SameBytes(key, names[at])) {
+                    found = at;
                     break;
                 }
+            if (found < n) {
+                const Key<T>& k = keys[found];
+                if (k.text)
+                    (*record).*k.text = cacheValues ? cache.Decode(found, value) : TQXFile::DecodeText(value);
+                else
+                    (*record).*k.flag = SameBytes(value, QByteArrayView("true", 4));
+                next = found + 1 == n ? 0 : found + 1;
+            } else {
+                special(*record, key, value);
             }
+            if (rest.isEmpty())
+                return nullptr;
         }
-        if (rest.isEmpty())
-            return nullptr;
     }
-}
+    std::shared_ptr<T> Parse(QByteArrayView line)
+    {
+        return Parse(line, [](T&, QByteArrayView, QByteArrayView) {});
+    }
 
+private:
+    std::span<const Key<T>> keys;
+    std::vector<QByteArrayView> names;
+    QByteArrayView terminator;
+    bool cacheValues;
+    ValueCache cache;
+};
+
+// One record line on its own.
 template <class T>
 std::shared_ptr<T> Parse(QByteArrayView line, std::span<const Key<T>> keys, const char* terminator)
 {
-    return Parse<T>(line, keys, terminator, [](T&, QByteArrayView, QByteArrayView) { return false; });
+    return LineReader<T>(keys, terminator, false).Parse(line);
 }
 } // namespace RecordFormat
