@@ -167,18 +167,22 @@ std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, co
     if (count <= 0)
         return list;
     // A damaged count must not size memory: the text holds at most one record per line end.
-    list.Reserve(std::size_t(std::min<qsizetype>(count, RecordFormat::CountLineEnds(rest) + 1)));
+    const std::size_t most = std::size_t(std::min<qsizetype>(count, RecordFormat::CountLineEnds(rest) + 1));
+    list.Reserve(most);
+    list.ReserveKeyIndex(most);
     int i = 0;
     while (!rest.isEmpty()) {
         if (thread && thread->StopRequested())
             return std::nullopt;
         ++i;
         file.ReportCountProgress(thread, progress, label, count, i);
-        if (auto record = parse(RecordFormat::NextLine(rest)))
+        if (auto record = parse(RecordFormat::NextLine(rest))) {
             list.Add(std::move(record));
+            // Built where the load runs, so that the first look-up after it costs nothing; key by key,
+            // while the key's text is still at hand.
+            list.IndexKeys();
+        }
     }
-    // Built where the load runs, so that the first look-up after it costs nothing.
-    list.IndexKeys();
     return list;
 }
 

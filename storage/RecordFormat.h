@@ -3,11 +3,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The record file format shared by the record, settings, result and nomination files: a header line
 // (tag, ",", count, ","), one line per record of key, ",", value, "," pairs closed by the terminator and
@@ -102,15 +106,34 @@ inline QByteArrayView NextLine(QByteArrayView& rest)
     return std::exchange(rest, QByteArrayView());
 }
 
+// The first comma in [p, end), or null. Fields are short, so sixteen bytes are tried at a time here rather
+// than through a call.
+inline const char* FindComma(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; end - p >= 16; p += 16) {
+        const int mask
+            = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == ',')
+            return p;
+    return nullptr;
+}
+
 // Cuts a field off the front of rest, as TQXFile::TakeField does, without copying.
 inline QByteArrayView NextField(QByteArrayView& rest)
 {
     const char* begin = rest.data();
-    const qsizetype size = rest.size();
-    const char* comma = size ? static_cast<const char*>(std::memchr(begin, ',', std::size_t(size))) : nullptr;
+    const char* end = begin + rest.size();
+    const char* comma = FindComma(begin, end);
     if (!comma)
         return std::exchange(rest, QByteArrayView());
-    rest = QByteArrayView(comma + 1, begin + size - comma - 1);
+    rest = QByteArrayView(comma + 1, end - comma - 1);
     return QByteArrayView(begin, comma - begin);
 }
 
@@ -159,22 +182,41 @@ inline qsizetype CountLineEnds(QByteArrayView text)
 // file's text, which outlives the cache.
 class ValueCache {
 public:
-    const QString& Decode(std::size_t key, QByteArrayView bytes)
+    // Sets target to the text of the key's value.
+    void Decode(std::size_t key, QByteArrayView bytes, QString& target)
     {
         if (key >= columns.size())
             columns.resize(key + 1);
         Column& column = columns[key];
+        ++column.values;
+        if (column.direct) {
+            target = TQXFile::DecodeText(bytes);
+            return;
+        }
         for (const Slot& slot : column.recent)
             // Values of a key often differ only at their end (numbered identifiers): that byte first.
             if (slot.bytes.data() && slot.bytes.size() == bytes.size()
-                && (bytes.isEmpty() || slot.bytes.back() == bytes.back()) && SameBytes(slot.bytes, bytes))
-                return slot.text;
+                && (bytes.isEmpty() || slot.bytes.back() == bytes.back()) && SameBytes(slot.bytes, bytes)) {
+                ++column.recentHits;
+                target = slot.text;
+                return;
+            }
+        if (!column.interning && column.values >= 4096 && column.recentHits * 8 < column.values) {
+            // Values of their own that do not come in runs either (a GUID of each record): decoded straight
+            // into the record.
+            column.direct = true;
+            for (Slot& slot : column.recent)
+                slot = {};
+            target = TQXFile::DecodeText(bytes);
+            return;
+        }
         Slot& slot = column.recent[column.next];
         column.next = (column.next + 1) % Ways;
         slot.bytes = bytes;
         if (!column.interning) {
             slot.text = TQXFile::DecodeText(bytes);
-            return slot.text;
+            target = slot.text;
+            return;
         }
         ++column.lookups;
         const std::uint64_t hash = Hash(bytes);
@@ -182,36 +224,73 @@ public:
         if (found->bytes.data()) {
             ++column.hits;
             slot.text = found->text;
-            return slot.text;
+            target = slot.text;
+            return;
         }
         slot.text = TQXFile::DecodeText(bytes);
+        target = slot.text;
         if (column.lookups >= 2048 && column.hits * 4 < column.lookups) {
             column.interning = false;
             column.seen = {};
         } else {
-            *found = { hash, bytes, slot.text };
+            *found = Seen(hash, bytes, slot.text);
             column.Added();
         }
-        return slot.text;
     }
 
 private:
     static constexpr std::size_t Ways = 4;
+    // From the length and the first and last eight bytes: equal bytes are still compared whole, and
+    // values that differ only in their middle merely probe further.
     static std::uint64_t Hash(QByteArrayView bytes)
     {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (const char c : bytes)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return hash;
+        const std::size_t n = std::size_t(bytes.size());
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (n >= 8) {
+            std::memcpy(&head, bytes.data(), 8);
+            std::memcpy(&tail, bytes.data() + n - 8, 8);
+        } else if (n) {
+            std::memcpy(&head, bytes.data(), n);
+        }
+        std::uint64_t x = head ^ ((tail << 29) | (tail >> 35)) ^ (std::uint64_t(n) * 0x9E3779B97F4A7C15ull);
+        // Every input bit reaches the low bits that pick the place.
+        x ^= x >> 30;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 27;
+        x *= 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
     }
     struct Slot {
         QByteArrayView bytes;
         QString text;
     };
+    // A value seen with its first bytes held beside it, so that a short value is compared without a trip
+    // back to where it first stood in the file.
     struct Seen {
+        static constexpr qsizetype Held = 16;
         std::uint64_t hash = 0;
         QByteArrayView bytes; // no data: a free place
         QString text;
+        char held[Held] = {};
+
+        Seen() = default;
+        Seen(std::uint64_t hash, QByteArrayView bytes, const QString& text)
+            : hash(hash)
+            , bytes(bytes)
+            , text(text)
+        {
+            std::memcpy(held, bytes.data(), std::size_t(std::min(bytes.size(), Held)));
+        }
+        bool Holds(std::uint64_t h, QByteArrayView other) const
+        {
+            if (hash != h || bytes.size() != other.size())
+                return false;
+            const qsizetype n = other.size();
+            if (n <= Held)
+                return SameBytes(QByteArrayView(held, n), other);
+            return SameBytes(QByteArrayView(held, Held), other.first(Held)) && SameBytes(bytes, other);
+        }
     };
     // The values seen, by hash with linear probing; never more than half full.
     struct Column {
@@ -221,7 +300,10 @@ private:
         std::size_t used = 0;
         std::size_t lookups = 0;
         std::size_t hits = 0;
+        std::size_t values = 0;
+        std::size_t recentHits = 0;
         bool interning = true;
+        bool direct = false;
 
         // The place holding the bytes, or the free place where they go.
         Seen* Find(std::uint64_t hash, QByteArrayView bytes)
@@ -231,7 +313,7 @@ private:
             const std::size_t mask = seen.size() - 1;
             for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
                 Seen& place = seen[at];
-                if (!place.bytes.data() || (place.hash == hash && SameBytes(place.bytes, bytes)))
+                if (!place.bytes.data() || place.Holds(hash, bytes))
                     return &place;
             }
         }
@@ -290,10 +372,12 @@ public:
                 }
             if (found < n) {
                 const Key<T>& k = keys[found];
-                if (k.text)
-                    (*record).*k.text = cacheValues ? cache.Decode(found, value) : TQXFile::DecodeText(value);
-                else
+                if (!k.text)
                     (*record).*k.flag = SameBytes(value, QByteArrayView("true", 4));
+                else if (cacheValues)
+                    cache.Decode(found, value, (*record).*k.text);
+                else
+                    (*record).*k.text = TQXFile::DecodeText(value);
                 next = found + 1 == n ? 0 : found + 1;
             } else {
                 special(*record, key, value);
