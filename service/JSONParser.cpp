@@ -1,5 +1,7 @@
 #include "service/JSONParser.h"
 
+#include "platform/ByteViews.h"
+
 #include <cstring>
 
 namespace {
@@ -20,28 +22,6 @@ int HexValue(unsigned char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// Equal bytes; keys and most values are short, so they are compared here rather than through a call.
-bool SameBytes(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype n = a.size();
-    if (n != b.size())
-        return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
-        if (u != v)
-            return false;
-    }
-    for (; i < n; ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
 }
 
 // Resolves the escapes of a string body that the reader has already checked; the runs between escapes are

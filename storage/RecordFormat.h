@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ByteViews.h"
 #include "storage/FileForm.h"
 
 #include <QByteArray>
@@ -135,28 +136,6 @@ inline QByteArrayView NextField(QByteArrayView& rest)
         return std::exchange(rest, QByteArrayView());
     rest = QByteArrayView(comma + 1, end - comma - 1);
     return QByteArrayView(begin, comma - begin);
-}
-
-// Equal bytes; keys and most values are short, so they are compared here rather than through a call.
-inline bool SameBytes(QByteArrayView a, QByteArrayView b)
-{
-    const qsizetype n = a.size();
-    if (n != b.size())
-        return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, x + i, 8);
-        std::memcpy(&v, y + i, 8);
-        if (u != v)
-            return false;
-    }
-    for (; i < n; ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
 }
 
 // The number of line ends in the text: what bounds the records it can hold.
