@@ -127,7 +127,7 @@ inline const char* FindComma(const char* p, const char* end)
 }
 
 // Cuts a field off the front of rest, as TQXFile::TakeField does, without copying.
-inline QByteArrayView NextField(QByteArrayView& rest)
+Q_ALWAYS_INLINE QByteArrayView NextField(QByteArrayView& rest)
 {
     const char* begin = rest.data();
     const char* end = begin + rest.size();
@@ -177,7 +177,7 @@ public:
             if (slot.bytes.data() && slot.bytes.size() == bytes.size()
                 && (bytes.isEmpty() || slot.bytes.back() == bytes.back()) && SameBytes(slot.bytes, bytes)) {
                 ++column.recentHits;
-                target = slot.text;
+                Share(target, slot.text);
                 return;
             }
         if (!column.interning && column.values >= 4096 && column.recentHits * 8 < column.values) {
@@ -194,7 +194,7 @@ public:
         slot.bytes = bytes;
         if (!column.interning) {
             slot.text = TQXFile::DecodeText(bytes);
-            target = slot.text;
+            Share(target, slot.text);
             return;
         }
         ++column.lookups;
@@ -203,11 +203,11 @@ public:
         if (found->bytes.data()) {
             ++column.hits;
             slot.text = found->text;
-            target = slot.text;
+            Share(target, slot.text);
             return;
         }
         slot.text = TQXFile::DecodeText(bytes);
-        target = slot.text;
+        Share(target, slot.text);
         if (column.lookups >= 2048 && column.hits * 4 < column.lookups) {
             column.interning = false;
             column.seen = {};
@@ -218,6 +218,12 @@ public:
     }
 
 private:
+    // target = text, without a call: a load shares a text into most of its fields.
+    static void Share(QString& target, const QString& text)
+    {
+        QString copy(text);
+        target.swap(copy);
+    }
     static constexpr std::size_t Ways = 4;
     // From the length and the first and last eight bytes: equal bytes are still compared whole, and
     // values that differ only in their middle merely probe further.
