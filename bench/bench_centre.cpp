@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 using namespace CentreStore;
 
@@ -69,6 +71,8 @@ void OpenToUsableScreen(benchmark::State& bench)
 void OpenTicksDriven(benchmark::State& bench)
 {
     double longestTickMs = 0;
+    double longestButSaveMs = 0;
+    double saveTickMs = 0;
     double collectMs = 0;
     int ticks = 0;
     for (auto _ : bench) {
@@ -77,17 +81,26 @@ void OpenTicksDriven(benchmark::State& bench)
         Open();
         collectMs = clock.nsecsElapsed() / 1e6;
         ticks = 0;
+        std::vector<double> tickMs;
         while (Race->Busy()) {
             clock.start();
             Race->TimerLoadTimer();
             ++ticks;
-            longestTickMs = std::max(longestTickMs, clock.nsecsElapsed() / 1e6);
+            tickMs.push_back(clock.nsecsElapsed() / 1e6);
+            longestTickMs = std::max(longestTickMs, tickMs.back());
         }
+        // The tick before the last places the rows and saves the result file: the one tick allowed longer.
+        for (std::size_t i = 0; i < tickMs.size(); ++i)
+            if (i + 2 != tickMs.size())
+                longestButSaveMs = std::max(longestButSaveMs, tickMs[i]);
+        saveTickMs = tickMs.size() >= 2 ? tickMs[tickMs.size() - 2] : 0;
     }
     bench.counters["rows"] = RowCount();
     bench.counters["ticks"] = ticks;
     bench.counters["open_ms"] = collectMs;
     bench.counters["longest_tick_ms"] = longestTickMs;
+    bench.counters["longest_tick_but_save_ms"] = longestButSaveMs;
+    bench.counters["save_tick_ms"] = saveTickMs;
 }
 
 TListBoxResults* OpenedRow()
@@ -210,6 +223,11 @@ int main(int argc, char** argv)
 {
     return RunWithForms(argc, argv, [] {
         FillStoreAndFiles();
+        // The screen opens on what the start-up loads from the files, as the program has it.
+        QXFile->LoadMembers();
+        QXFile->LoadCRs();
+        QXFile->LoadPBs();
+        QXFile->LoadEvents();
         Race->sources.downloadEventResults = [](const QString&) { return false; };
         Race->resize(420, 800);
     });

@@ -124,11 +124,17 @@ void AtomicWrite(benchmark::State& state, const QString& path)
         TQXFile::WriteFile(copy, bytes);
 }
 
-// A load proves itself by the records it gives.
+// A load proves itself by the records it gives. The program loads a list once a session, into the list the
+// last sign-out emptied; emptied is that start, and without it the load also frees the list it replaces.
 void Load(benchmark::State& state, const std::function<void()>& load, const std::function<int()>& count,
-    int expected)
+    int expected, const std::function<void()>& empty = {})
 {
     for (auto _ : state) {
+        if (empty) {
+            state.PauseTiming();
+            empty();
+            state.ResumeTiming();
+        }
         load();
         if (count() != expected) {
             state.SkipWithError("the load lost records");
@@ -142,6 +148,12 @@ void BM_MemberLoad(benchmark::State& state)
 {
     Load(
         state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount);
+}
+void BM_MemberLoadEmptied(benchmark::State& state)
+{
+    Load(
+        state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount,
+        [] { QXData->memberList.Clear(); });
 }
 void BM_MemberRead(benchmark::State& state)
 {
@@ -170,6 +182,12 @@ void BM_PBLoad(benchmark::State& state)
     Load(
         state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount);
 }
+void BM_PBLoadEmptied(benchmark::State& state)
+{
+    Load(
+        state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount,
+        [] { QXData->pbList.Clear(); });
+}
 void BM_PBRead(benchmark::State& state)
 {
     PageCacheRead(state, QXFile->GetPBFileName());
@@ -195,12 +213,14 @@ void BM_PBAtomicWrite(benchmark::State& state)
 BENCHMARK(BM_MemberRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberLoadEmptied)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberPlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberAtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBLoadEmptied)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBPlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBAtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBSave)->Unit(benchmark::kMillisecond);
@@ -225,10 +245,12 @@ int main(int argc, char** argv)
     RatioReporter reporter({
         { "member load / read", "BM_MemberLoad", "BM_MemberRead" },
         { "member load / read+split", "BM_MemberLoad", "BM_MemberFloor" },
+        { "member load into the emptied list / read", "BM_MemberLoadEmptied", "BM_MemberRead" },
         { "member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite" },
         { "member save / atomic write", "BM_MemberSave", "BM_MemberAtomicWrite" },
         { "PB load / read", "BM_PBLoad", "BM_PBRead" },
         { "PB load / read+split", "BM_PBLoad", "BM_PBFloor" },
+        { "PB load into the emptied list / read", "BM_PBLoadEmptied", "BM_PBRead" },
         { "PB save / plain write", "BM_PBSave", "BM_PBPlainWrite" },
         { "PB save / atomic write", "BM_PBSave", "BM_PBAtomicWrite" },
     });

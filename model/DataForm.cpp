@@ -125,12 +125,17 @@ std::shared_ptr<t_event_result_guids> TQXData::FindEventResult(
         });
 }
 
+bool TQXData::IsOfSchool(const t_member_data& member, const QString& school)
+{
+    return member.SchoolGuid == school || IsNoGuid(school);
+}
+
 void TQXData::FilterMembersBySchool()
 {
     const QString school = currentSettings.current_school_guid;
     if (IsNoGuid(school))
         return;
-    memberList.RemoveIf([&](const t_member_data& m) { return m.SchoolGuid != school; });
+    memberList.RemoveIf([&](const t_member_data& m) { return !IsOfSchool(m, school); });
 }
 
 void TQXData::FilterEventGuidsByAccess()

@@ -29,7 +29,9 @@ public:
     std::shared_ptr<t_event_result_guids> FindEventResult(
         const QString& eventType, const QString& heatType, const QString& memberGuid) const;
 
+    // Keeps the members of the current school, when one is set.
     void FilterMembersBySchool();
+    static bool IsOfSchool(const t_member_data& member, const QString& school);
     void FilterEventGuidsByAccess();
     // Empties every list but the favourite events; records held elsewhere stay valid.
     void ClearLists();
@@ -53,6 +55,7 @@ public:
 Q_SIGNALS:
     // The member's portrait picture was replaced (a download arrived); cards and rows showing it repaint.
     void PortraitChanged(const t_member_data* member);
+
 private:
     // The look-ups by fields rather than by key, each from an index that follows its list.
     FieldIndex<t_member_data> membersByID;

@@ -13,11 +13,15 @@
 
 namespace RecordIndex {
 // The hash of a text as the case-insensitive comparison sees it: every code point case-folded, so that two
-// texts that compare equal without regard to case hash alike.
-inline std::uint32_t FoldedHash(QStringView text, std::uint32_t hash = 2166136261u)
+// texts that compare equal without regard to case hash alike. The folded code points are taken three to a
+// step, so that a list of long keys (GUIDs) is indexed at a fraction of a multiplication a character.
+inline std::uint32_t FoldedHash(QStringView text)
 {
     const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
+    std::uint64_t hash = 0x84222325CBF29CE4ull;
+    std::uint64_t group = 0;
+    int filled = 0;
     while (p < end) {
         char32_t c = *p++;
         if (c < 0x80) {
@@ -28,9 +32,22 @@ inline std::uint32_t FoldedHash(QStringView text, std::uint32_t hash = 216613626
                 c = QChar::surrogateToUcs4(char16_t(c), *p++);
             c = QChar::toCaseFolded(c);
         }
-        hash = (hash ^ std::uint32_t(c)) * 16777619u;
+        group |= std::uint64_t(c) << (21 * filled);
+        if (++filled == 3) {
+            hash = (hash ^ group) * 0x9E3779B97F4A7C15ull;
+            group = 0;
+            filled = 0;
+        }
     }
-    return hash;
+    // The code points left over, marked by their number, and every bit mixed into the low ones that pick
+    // a slot.
+    hash = (hash ^ group ^ (std::uint64_t(filled) << 63)) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 30;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 27;
+    hash *= 0x94D049BB133111EBull;
+    hash ^= hash >> 31;
+    return std::uint32_t(hash ^ (hash >> 32));
 }
 
 // The hash of several texts compared exactly, each closed by a mark no text holds.
@@ -178,6 +195,12 @@ public:
         Changed();
     }
     void Reserve(std::size_t n) { entries.reserve(n); }
+    // Sizes the key index for n entries, so that keys indexed as they are added never regrow it.
+    void ReserveKeyIndex(std::size_t n) const
+    {
+        if (indexed == 0)
+            keyIndex.Reset(n);
+    }
 
     // The first record whose key equals the text without regard to case; null when none.
     Ptr Find(const QString& key) const

@@ -11,16 +11,14 @@ void ReportUnknownKey(const QString& label, const QString& key);
 void SetUnknownKeyObserver(std::function<void(const QString& label, const QString& key)> observer);
 
 // One text field of a record class under its JSON name (case-sensitive).
-template <class T>
-struct RecordField {
+template <class T> struct RecordField {
     const char* name;
     QString T::*field;
 };
 
 // The common shape of the record classes: text fields in a fixed order, a list key, and Value, which maps
 // the service's JSON names onto the fields. Each class lists its fields in one table.
-template <class T>
-class TextRecord {
+template <class T> class TextRecord {
 public:
     virtual ~TextRecord() = default;
     virtual QString ToString() const = 0;
@@ -28,18 +26,37 @@ public:
     QString Value(const QString& key) const
     {
         for (const RecordField<T>& f : T::Fields())
-            if (key == QLatin1String(f.name))
+            if (IsName(key, f.name))
                 return static_cast<const T*>(this)->*f.field;
         return {};
     }
     void SetValue(const QString& key, const QString& value)
     {
-        for (const RecordField<T>& f : T::Fields())
-            if (key == QLatin1String(f.name)) {
-                static_cast<T*>(this)->*f.field = value;
+        // Replies give a record's keys in the same order every time: the field after the last one set is
+        // tried first, so that a reply of many records costs one comparison a value.
+        static thread_local std::size_t hint = 0;
+        const std::span<const RecordField<T>> fields = T::Fields();
+        const std::size_t n = fields.size();
+        for (std::size_t tried = 0, at = hint < n ? hint : 0; tried < n;
+             ++tried, at = at + 1 == n ? 0 : at + 1)
+            if (IsName(key, fields[at].name)) {
+                static_cast<T*>(this)->*fields[at].field = value;
+                hint = at + 1;
                 return;
             }
         ReportUnknownKey(QLatin1String(T::Label), key);
+    }
+
+private:
+    // The key equals the field's (ASCII) name.
+    static bool IsName(const QString& key, const char* name)
+    {
+        const QChar* k = key.constData();
+        const qsizetype n = key.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (name[i] == '\0' || k[i].unicode() != static_cast<unsigned char>(name[i]))
+                return false;
+        return name[n] == '\0';
     }
 };
 
@@ -216,7 +233,8 @@ public:
 // not owned.
 class t_heat_div_layout {
 public:
-    t_heat_div_layout(const QString& heatPart, const QString& divisionPart, QObject* layout, QObject* background)
+    t_heat_div_layout(
+        const QString& heatPart, const QString& divisionPart, QObject* layout, QObject* background)
         : heatPart(heatPart)
         , divisionPart(divisionPart)
         , layout(layout)

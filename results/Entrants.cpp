@@ -103,11 +103,16 @@ EntrantList CollectEventEntrants(const EventOpening& opening, const EntrantSourc
     }
 
     const bool nominated = opening.fromManualTab && QXData->currentSettings.startNominated;
+    // A group of a thousand members is checked against the entrants by set, not by a scan each.
+    QSet<QString> entrantMembers;
+    for (const auto& entrant : entrants)
+        entrantMembers.insert(entrant->memberGuid);
     for (const auto& [key, member] : QXData->memberList) {
         if (!groups.contains(GroupOf(*member)) || foundMembers.contains(member->memberGuid))
             continue;
-        if (HasMember(entrants, member->memberGuid))
+        if (entrantMembers.contains(member->memberGuid))
             continue;
+        entrantMembers.insert(member->memberGuid);
         auto entry = NewEntrant(*member, opening.eventTypeName, opening.heatText, nominated);
         // The opened event of the member's age group and gender gives heat type and event: a display
         // title of several heats would never match a stored or uploaded result.

@@ -1,5 +1,9 @@
 #include "service/JSONParser.h"
 
+#include "platform/ByteViews.h"
+
+#include <cstring>
+
 namespace {
 bool IsSpace(unsigned char c)
 {
@@ -330,6 +334,8 @@ void TJSONParser::ProcessJSONBytes(QByteArrayView utf8)
     } reset { *this };
 
     source = utf8;
+    // Handlers are given the cached key texts by reference: the cache never moves during a walk.
+    keyCache.reserve(MaxCachedKeys);
     nodes.reserve(static_cast<std::size_t>(utf8.size() / 24));
     Reader(source, nodes).Read();
     walking = true;
@@ -342,25 +348,32 @@ std::size_t TJSONParser::Next(std::size_t index) const
     return n.kind == Kind::Object || n.kind == Kind::Array ? static_cast<std::size_t>(n.end) : index + 1;
 }
 
-QString TJSONParser::KeyText(const Node& node)
+std::size_t TJSONParser::KeyPlace(const Node& node, QString& uncached)
 {
     const QByteArrayView raw = source.sliced(node.keyStart, node.keyLength);
-    if (node.keyEscaped)
-        return Unescape(raw);
+    if (node.keyEscaped) {
+        uncached = Unescape(raw);
+        return NoKey;
+    }
     // A list reply repeats the same few keys in the same order in every record: share one text per key,
     // trying the entry after the last hit first.
     const std::size_t n = keyCache.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t at = (keyHint + i) % n;
-        if (keyCache[at].first == raw) {
+    for (std::size_t i = 0, at = keyHint < n ? keyHint : 0; i < n; ++i, at = at + 1 == n ? 0 : at + 1) {
+        const QByteArrayView cached = keyCache[at].raw;
+        if (SameBytes(cached, raw)) {
             keyHint = at + 1;
-            return keyCache[at].second;
+            return at;
         }
     }
-    QString key = QString::fromUtf8(raw);
-    if (n < MaxCachedKeys)
-        keyCache.emplace_back(raw, key);
-    return key;
+    if (n >= MaxCachedKeys) {
+        uncached = QString::fromUtf8(raw);
+        return NoKey;
+    }
+    keyCache.emplace_back();
+    keyCache.back().raw = raw;
+    keyCache.back().text = QString::fromUtf8(raw);
+    keyHint = n + 1;
+    return n;
 }
 
 QString TJSONParser::ValueText(const Node& node) const
@@ -380,6 +393,25 @@ QString TJSONParser::ValueText(const Node& node) const
     }
 }
 
+QString TJSONParser::ValueText(const Node& node, std::size_t key)
+{
+    if (key == NoKey || (node.kind != Kind::String && node.kind != Kind::Number) || node.valueEscaped)
+        return ValueText(node);
+    // Many values repeat down a list under their key (a club, a status, a group): those share one text.
+    CachedKey& cached = keyCache[key];
+    const QByteArrayView raw = source.sliced(node.start, node.length);
+    for (std::size_t i = 0; i < CachedKey::Ways; ++i) {
+        const QByteArrayView seen = cached.values[i];
+        if (seen.data() && SameBytes(seen, raw))
+            return cached.valueTexts[i];
+    }
+    const std::size_t at = cached.nextValue;
+    cached.nextValue = (at + 1) % CachedKey::Ways;
+    cached.values[at] = raw;
+    cached.valueTexts[at] = ValueText(node);
+    return cached.valueTexts[at];
+}
+
 // Walks an object, or a root array as if its elements were members: it opens one level.
 void TJSONParser::ProcessJSONObject(std::size_t index, const QString& name)
 {
@@ -390,12 +422,15 @@ void TJSONParser::ProcessJSONObject(std::size_t index, const QString& name)
     if (OnNewJSONObject)
         OnNewJSONObject(name);
     std::size_t child = index + 1;
+    QString uncached;
     for (int i = 0; i < node.count; ++i) {
         positions.back() = i;
-        if (isObject)
-            ProcessJSONPair(child, KeyText(nodes[child]));
-        else
+        if (isObject) {
+            const std::size_t key = KeyPlace(nodes[child], uncached);
+            ProcessJSONPair(child, key == NoKey ? uncached : keyCache[key].text, key);
+        } else {
             ProcessJSONElements(child, name);
+        }
         child = Next(child);
     }
     if (OnEndJSONObject)
@@ -405,7 +440,7 @@ void TJSONParser::ProcessJSONObject(std::size_t index, const QString& name)
 }
 
 // An object member under its key; an array under a key opens no level.
-void TJSONParser::ProcessJSONPair(std::size_t index, const QString& name)
+void TJSONParser::ProcessJSONPair(std::size_t index, const QString& name, std::size_t key)
 {
     const Node& node = nodes[index];
     switch (node.kind) {
@@ -428,7 +463,7 @@ void TJSONParser::ProcessJSONPair(std::size_t index, const QString& name)
     }
     default:
         if (OnNewJSONValue)
-            OnNewJSONValue(name, ValueText(node));
+            OnNewJSONValue(name, ValueText(node, key));
     }
 }
 

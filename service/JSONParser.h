@@ -62,17 +62,30 @@ private:
     };
     class Reader;
 
+    // A key of the walk with its text, and the last few values met under it.
+    struct CachedKey {
+        static constexpr std::size_t Ways = 2;
+        QByteArrayView raw;
+        QString text;
+        QByteArrayView values[Ways];
+        QString valueTexts[Ways];
+        std::size_t nextValue = 0;
+    };
+    static constexpr std::size_t NoKey = std::size_t(-1);
+
     void ProcessJSONObject(std::size_t index, const QString& name);
-    void ProcessJSONPair(std::size_t index, const QString& name);
+    void ProcessJSONPair(std::size_t index, const QString& name, std::size_t key);
     void ProcessJSONElements(std::size_t index, const QString& name);
     std::size_t Next(std::size_t index) const;
-    QString KeyText(const Node& node);
+    // The key's place in the cache; NoKey for a key not cached, whose text is then in uncached.
+    std::size_t KeyPlace(const Node& node, QString& uncached);
     QString ValueText(const Node& node) const;
+    QString ValueText(const Node& node, std::size_t key);
 
     std::vector<Node> nodes;
     QByteArrayView source;
     static constexpr std::size_t MaxCachedKeys = 64;
-    std::vector<std::pair<QByteArrayView, QString>> keyCache;
+    std::vector<CachedKey> keyCache;
     std::size_t keyHint = 0;
     std::vector<int> counts;
     std::vector<int> positions;

@@ -19,6 +19,9 @@
 #include <QSaveFile>
 #include <QSet>
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 TQXFile* QXFile = nullptr;
 
@@ -492,6 +495,36 @@ void TQXFile::AppendEncoded(QByteArray& out, const QString& text)
 
 QString TQXFile::DecodeText(QByteArrayView bytes)
 {
+    // Plain ASCII without an escape reads the same in every system code page; most fields are, and are
+    // widened straight into the text.
+    const qsizetype n = bytes.size();
+    if (n > 0) {
+        const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+        QString text(n, Qt::Uninitialized);
+        auto* dst = reinterpret_cast<char16_t*>(text.data());
+        qsizetype i = 0;
+        bool plain = true;
+#if defined(__SSE2__)
+        const __m128i bracket = _mm_set1_epi8('[');
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, bracket)))) {
+                plain = false;
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
+        }
+#endif
+        for (; plain && i < n; ++i) {
+            const unsigned char c = src[i];
+            plain = c < 0x80 && c != '[';
+            dst[i] = c;
+        }
+        if (plain)
+            return text;
+    }
     if (!bytes.contains('[') || !bytes.contains(QByteArrayView("[COMMA]")))
         return QString::fromLocal8Bit(bytes);
     QByteArray plain = bytes.toByteArray();

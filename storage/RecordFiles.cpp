@@ -167,18 +167,22 @@ std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, co
     if (count <= 0)
         return list;
     // A damaged count must not size memory: the text holds at most one record per line end.
-    list.Reserve(std::size_t(std::min<qsizetype>(count, rest.count('\n') + 1)));
+    const std::size_t most = std::size_t(std::min<qsizetype>(count, RecordFormat::CountLineEnds(rest) + 1));
+    list.Reserve(most);
+    list.ReserveKeyIndex(most);
     int i = 0;
     while (!rest.isEmpty()) {
         if (thread && thread->StopRequested())
             return std::nullopt;
         ++i;
         file.ReportCountProgress(thread, progress, label, count, i);
-        if (auto record = parse(RecordFormat::NextLine(rest)))
+        if (auto record = parse(RecordFormat::NextLine(rest))) {
             list.Add(std::move(record));
+            // Built where the load runs, so that the first look-up after it costs nothing; key by key,
+            // while the key's text is still at hand.
+            list.IndexKeys();
+        }
     }
-    // Built where the load runs, so that the first look-up after it costs nothing.
-    list.IndexKeys();
     return list;
 }
 
@@ -258,43 +262,43 @@ bool HoldsWhatIsWritten(const t_event_result_guids* entry, const t_event_result_
 
 // The portrait flag reads true only while the portrait file is there.
 std::shared_ptr<t_member_data> ParseMemberLine(
-    const TQXFile& file, QByteArrayView line, RecordFormat::ValueCache* cache = nullptr)
+    const TQXFile& file, QByteArrayView line, RecordFormat::LineReader<t_member_data>& reader)
 {
-    return RecordFormat::Parse<t_member_data>(
-        line, memberKeys, memberEnd,
-        [&file](t_member_data& member, QByteArrayView key, QByteArrayView value) {
-            if (key != "memberportraitdownloaded")
-                return false;
-            member.memberportraitdownloaded = false;
-            if (value != "true")
-                return true;
-            // A portrait deleted since the save clears the flag, so that the portrait fetch tries again.
-            const QString path = file.GetPortraitFileName(&member);
-            if (!path.isEmpty() && QFileInfo::exists(path)) {
-                member.memberportraitdownloaded = true;
-                member.portrait = Portrait::Read(path);
-            }
-            return true;
-        },
-        cache);
+    return reader.Parse(line, [&file](t_member_data& member, QByteArrayView key, QByteArrayView value) {
+        if (key != "memberportraitdownloaded")
+            return;
+        member.memberportraitdownloaded = false;
+        if (value != "true")
+            return;
+        // A portrait deleted since the save clears the flag, so that the portrait fetch tries again.
+        const QString path = file.GetPortraitFileName(&member);
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            member.memberportraitdownloaded = true;
+            member.portrait = Portrait::Read(path);
+        }
+    });
 }
 
 // The parser of one load: its value cache lives as long as the load's text.
 template <class T> auto LineParser(std::span<const Key<T>> keys, const char* terminator)
 {
-    return [keys, terminator, cache = std::make_shared<RecordFormat::ValueCache>()](QByteArrayView line) {
-        return RecordFormat::Parse<T>(
-            line, keys, terminator, [](T&, QByteArrayView, QByteArrayView) { return false; }, cache.get());
-    };
+    return [reader = std::make_shared<RecordFormat::LineReader<T>>(keys, terminator, true)](
+               QByteArrayView line) { return reader->Parse(line); };
 }
 
 // The worker builds the list; the interface thread installs it.
 template <class T> void Install(WorkerThread* thread, RecordList<T>& target, RecordList<T>&& loaded)
 {
-    if (thread)
-        thread->Synchronize([&] { target = std::move(loaded); });
-    else
+    if (!thread) {
         target = std::move(loaded);
+        return;
+    }
+    // The records replaced are freed here, on the worker, not in the interface thread's tick.
+    RecordList<T> replaced;
+    thread->Synchronize([&] {
+        replaced = std::move(target);
+        target = std::move(loaded);
+    });
 }
 } // namespace
 
@@ -355,7 +359,8 @@ void TQXFile::AppendMember(QByteArray& out, const t_member_data& record) const
 
 std::shared_ptr<t_member_data> TQXFile::ParseMember(QByteArray line) const
 {
-    return ParseMemberLine(*this, line);
+    RecordFormat::LineReader<t_member_data> reader(memberKeys, memberEnd, false);
+    return ParseMemberLine(*this, line, reader);
 }
 
 QByteArray TQXFile::FormatCR(const t_cr_data* record)
@@ -724,15 +729,26 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
 {
     if (!HasUserContext())
         return;
+    // Members of other schools are left out as the lines are read, so that the key index is built once,
+    // here, for the members kept.
+    QString school;
+    auto readSchool = [&school] { school = QXData->currentSettings.current_school_guid; };
+    if (thread)
+        thread->Synchronize(readSchool);
+    else
+        readSchool();
     auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, thread, progress,
         QStringLiteral("Loading member file"),
-        [this, cache = std::make_shared<RecordFormat::ValueCache>()](
-            QByteArrayView line) { return ParseMemberLine(*this, line, cache.get()); });
+        [this, school,
+            reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(memberKeys, memberEnd, true)](
+            QByteArrayView line) {
+            auto member = ParseMemberLine(*this, line, *reader);
+            return member && TQXData::IsOfSchool(*member, school) ? member : nullptr;
+        });
     if (!list)
         return;
     Install(thread, QXData->memberList, std::move(*list));
     auto afterLoad = [this] {
-        QXData->FilterMembersBySchool();
         if (portraitThreadStarter)
             portraitThreadStarter();
     };

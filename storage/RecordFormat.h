@@ -1,13 +1,18 @@
 #pragma once
+#include "platform/ByteViews.h"
 #include "storage/FileForm.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The record file format shared by the record, settings, result and nomination files: a header line
 // (tag, ",", count, ","), one line per record of key, ",", value, "," pairs closed by the terminator and
@@ -87,23 +92,66 @@ template <class T> QByteArray Format(const T* record, std::span<const Key<T>> ke
 // Cuts a line off the front of rest, as TQXFile::TakeLine does, without copying.
 inline QByteArrayView NextLine(QByteArrayView& rest)
 {
-    const qsizetype pos = rest.indexOf(QByteArrayView("\r\n", 2));
-    if (pos < 0)
-        return std::exchange(rest, QByteArrayView());
-    const QByteArrayView line = rest.first(pos);
-    rest = rest.sliced(pos + 2);
-    return line;
+    const char* begin = rest.data();
+    const char* end = begin + rest.size();
+    for (const char* p = begin; p < end;) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
+        if (!cr)
+            break;
+        if (cr + 1 < end && cr[1] == '\n') {
+            rest = QByteArrayView(cr + 2, end - cr - 2);
+            return QByteArrayView(begin, cr - begin);
+        }
+        p = cr + 1;
+    }
+    return std::exchange(rest, QByteArrayView());
+}
+
+// The first comma in [p, end), or null. Fields are short, so sixteen bytes are tried at a time here rather
+// than through a call.
+inline const char* FindComma(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; end - p >= 16; p += 16) {
+        const int mask
+            = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == ',')
+            return p;
+    return nullptr;
 }
 
 // Cuts a field off the front of rest, as TQXFile::TakeField does, without copying.
-inline QByteArrayView NextField(QByteArrayView& rest)
+Q_ALWAYS_INLINE QByteArrayView NextField(QByteArrayView& rest)
 {
-    const qsizetype pos = rest.indexOf(',');
-    if (pos < 0)
+    const char* begin = rest.data();
+    const char* end = begin + rest.size();
+    const char* comma = FindComma(begin, end);
+    if (!comma)
         return std::exchange(rest, QByteArrayView());
-    const QByteArrayView field = rest.first(pos);
-    rest = rest.sliced(pos + 1);
-    return field;
+    rest = QByteArrayView(comma + 1, end - comma - 1);
+    return QByteArrayView(begin, comma - begin);
+}
+
+// The number of line ends in the text: what bounds the records it can hold.
+inline qsizetype CountLineEnds(QByteArrayView text)
+{
+    qsizetype n = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+        if (!p)
+            break;
+        ++n;
+        ++p;
+    }
+    return n;
 }
 
 // The values of each key of a file, decoded once: a value repeated down the file (a club, a unit, an age
@@ -113,95 +161,233 @@ inline QByteArrayView NextField(QByteArrayView& rest)
 // file's text, which outlives the cache.
 class ValueCache {
 public:
-    const QString& Decode(std::size_t key, QByteArrayView bytes)
+    // Sets target to the text of the key's value.
+    void Decode(std::size_t key, QByteArrayView bytes, QString& target)
     {
         if (key >= columns.size())
             columns.resize(key + 1);
         Column& column = columns[key];
+        ++column.values;
+        if (column.direct) {
+            target = TQXFile::DecodeText(bytes);
+            return;
+        }
         for (const Slot& slot : column.recent)
-            if (slot.bytes.data() && slot.bytes == bytes)
-                return slot.text;
+            // Values of a key often differ only at their end (numbered identifiers): that byte first.
+            if (slot.bytes.data() && slot.bytes.size() == bytes.size()
+                && (bytes.isEmpty() || slot.bytes.back() == bytes.back()) && SameBytes(slot.bytes, bytes)) {
+                ++column.recentHits;
+                Share(target, slot.text);
+                return;
+            }
+        if (!column.interning && column.values >= 4096 && column.recentHits * 8 < column.values) {
+            // Values of their own that do not come in runs either (a GUID of each record): decoded straight
+            // into the record.
+            column.direct = true;
+            for (Slot& slot : column.recent)
+                slot = {};
+            target = TQXFile::DecodeText(bytes);
+            return;
+        }
         Slot& slot = column.recent[column.next];
         column.next = (column.next + 1) % Ways;
         slot.bytes = bytes;
         if (!column.interning) {
             slot.text = TQXFile::DecodeText(bytes);
-            return slot.text;
+            Share(target, slot.text);
+            return;
         }
-        const std::string_view view(bytes.data(), std::size_t(bytes.size()));
         ++column.lookups;
-        auto found = column.seen.find(view);
-        if (found != column.seen.end()) {
+        const std::uint64_t hash = Hash(bytes);
+        Seen* found = column.Find(hash, bytes);
+        if (found->bytes.data()) {
             ++column.hits;
-            slot.text = found->second;
-            return slot.text;
+            slot.text = found->text;
+            Share(target, slot.text);
+            return;
         }
         slot.text = TQXFile::DecodeText(bytes);
+        Share(target, slot.text);
         if (column.lookups >= 2048 && column.hits * 4 < column.lookups) {
             column.interning = false;
             column.seen = {};
         } else {
-            column.seen.emplace(view, slot.text);
+            *found = Seen(hash, bytes, slot.text);
+            column.Added();
         }
-        return slot.text;
     }
 
 private:
+    // target = text, without a call: a load shares a text into most of its fields.
+    static void Share(QString& target, const QString& text)
+    {
+        QString copy(text);
+        target.swap(copy);
+    }
     static constexpr std::size_t Ways = 4;
+    // From the length and the first and last eight bytes: equal bytes are still compared whole, and
+    // values that differ only in their middle merely probe further.
+    static std::uint64_t Hash(QByteArrayView bytes)
+    {
+        const std::size_t n = std::size_t(bytes.size());
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (n >= 8) {
+            std::memcpy(&head, bytes.data(), 8);
+            std::memcpy(&tail, bytes.data() + n - 8, 8);
+        } else if (n) {
+            std::memcpy(&head, bytes.data(), n);
+        }
+        std::uint64_t x = head ^ ((tail << 29) | (tail >> 35)) ^ (std::uint64_t(n) * 0x9E3779B97F4A7C15ull);
+        // Every input bit reaches the low bits that pick the place.
+        x ^= x >> 30;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 27;
+        x *= 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    }
     struct Slot {
         QByteArrayView bytes;
         QString text;
     };
+    // A value seen with its first bytes held beside it, so that a short value is compared without a trip
+    // back to where it first stood in the file.
+    struct Seen {
+        static constexpr qsizetype Held = 16;
+        std::uint64_t hash = 0;
+        QByteArrayView bytes; // no data: a free place
+        QString text;
+        char held[Held] = {};
+
+        Seen() = default;
+        Seen(std::uint64_t hash, QByteArrayView bytes, const QString& text)
+            : hash(hash)
+            , bytes(bytes)
+            , text(text)
+        {
+            std::memcpy(held, bytes.data(), std::size_t(std::min(bytes.size(), Held)));
+        }
+        bool Holds(std::uint64_t h, QByteArrayView other) const
+        {
+            if (hash != h || bytes.size() != other.size())
+                return false;
+            const qsizetype n = other.size();
+            if (n <= Held)
+                return SameBytes(QByteArrayView(held, n), other);
+            return SameBytes(QByteArrayView(held, Held), other.first(Held)) && SameBytes(bytes, other);
+        }
+    };
+    // The values seen, by hash with linear probing; never more than half full.
     struct Column {
         Slot recent[Ways];
         std::size_t next = 0;
-        std::unordered_map<std::string_view, QString> seen;
+        std::vector<Seen> seen;
+        std::size_t used = 0;
         std::size_t lookups = 0;
         std::size_t hits = 0;
+        std::size_t values = 0;
+        std::size_t recentHits = 0;
         bool interning = true;
+        bool direct = false;
+
+        // The place holding the bytes, or the free place where they go.
+        Seen* Find(std::uint64_t hash, QByteArrayView bytes)
+        {
+            if (seen.empty())
+                seen.resize(64);
+            const std::size_t mask = seen.size() - 1;
+            for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
+                Seen& place = seen[at];
+                if (!place.bytes.data() || place.Holds(hash, bytes))
+                    return &place;
+            }
+        }
+        void Added()
+        {
+            if (++used * 2 <= seen.size())
+                return;
+            std::vector<Seen> old = std::exchange(seen, std::vector<Seen>(seen.size() * 2));
+            const std::size_t mask = seen.size() - 1;
+            for (Seen& entry : old) {
+                if (!entry.bytes.data())
+                    continue;
+                std::size_t at = std::size_t(entry.hash) & mask;
+                while (seen[at].bytes.data())
+                    at = (at + 1) & mask;
+                seen[at] = std::move(entry);
+            }
+        }
     };
     std::vector<Column> columns;
 };
 
-// Reads pairs until the terminator: keys in any order, a repeated key keeps its last value, unknown keys
-// are passed over. A line that ends before its terminator yields null. special(record, key, value) may
-// take a key first (returns true when it did).
-template <class T, class Special>
-std::shared_ptr<T> Parse(QByteArrayView line, std::span<const Key<T>> keys, const char* terminator,
-    Special special, ValueCache* cache = nullptr)
-{
-    auto record = std::make_shared<T>();
-    QByteArrayView rest = line;
-    std::size_t next = 0;
-    const std::size_t n = keys.size();
-    while (true) {
-        const QByteArrayView key = NextField(rest);
-        const QByteArrayView value = NextField(rest);
-        if (key == terminator)
-            return record;
-        if (!special(*record, key, value)) {
+// The reader of one file's record lines: the key names measured once, and, for a whole file, the cache of
+// its values. Pairs are read until the terminator: keys in any order, a repeated key keeps its last value,
+// keys of no field go to special(record, key, value), others are passed over. A line that ends before its
+// terminator yields null.
+template <class T> class LineReader {
+public:
+    LineReader(std::span<const Key<T>> keys, const char* terminator, bool cacheValues)
+        : keys(keys)
+        , terminator(terminator)
+        , cacheValues(cacheValues)
+    {
+        names.reserve(keys.size());
+        for (const Key<T>& k : keys)
+            names.emplace_back(k.name);
+    }
+
+    template <class Special> std::shared_ptr<T> Parse(QByteArrayView line, Special special)
+    {
+        auto record = std::make_shared<T>();
+        QByteArrayView rest = line;
+        std::size_t next = 0;
+        const std::size_t n = keys.size();
+        while (true) {
+            const QByteArrayView key = NextField(rest);
+            const QByteArrayView value = NextField(rest);
+            if (SameBytes(key, terminator))
+                return record;
             // Files hold the keys in table order, so the key after the last one found is tried first.
-            for (std::size_t tried = 0; tried < n; ++tried) {
-                const Key<T>& k = keys[(next + tried) % n];
-                if (key == k.name) {
-                    if (k.text)
-                        (*record).*k.text
-                            = cache ? cache->Decode((next + tried) % n, value) : TQXFile::DecodeText(value);
-                    else
-                        (*record).*k.flag = value == "true";
-                    next = (next + tried + 1) % n;
+            std::size_t found = n;
+            for (std::size_t tried = 0, at = next; tried < n; ++tried, at = at + 1 == n ? 0 : at + 1)
+                if (SameBytes(key, names[at])) {
+                    found = at;
                     break;
                 }
+            if (found < n) {
+                const Key<T>& k = keys[found];
+                if (!k.text)
+                    (*record).*k.flag = SameBytes(value, QByteArrayView("true", 4));
+                else if (cacheValues)
+                    cache.Decode(found, value, (*record).*k.text);
+                else
+                    (*record).*k.text = TQXFile::DecodeText(value);
+                next = found + 1 == n ? 0 : found + 1;
+            } else {
+                special(*record, key, value);
             }
+            if (rest.isEmpty())
+                return nullptr;
         }
-        if (rest.isEmpty())
-            return nullptr;
     }
-}
+    std::shared_ptr<T> Parse(QByteArrayView line)
+    {
+        return Parse(line, [](T&, QByteArrayView, QByteArrayView) {});
+    }
 
+private:
+    std::span<const Key<T>> keys;
+    std::vector<QByteArrayView> names;
+    QByteArrayView terminator;
+    bool cacheValues;
+    ValueCache cache;
+};
+
+// One record line on its own.
 template <class T>
 std::shared_ptr<T> Parse(QByteArrayView line, std::span<const Key<T>> keys, const char* terminator)
 {
-    return Parse<T>(line, keys, terminator, [](T&, QByteArrayView, QByteArrayView) { return false; });
+    return LineReader<T>(keys, terminator, false).Parse(line);
 }
 } // namespace RecordFormat

@@ -218,6 +218,12 @@ private Q_SLOTS:
                                 << "abcd" << false;
         QTest::newRow("empty") << ""
                                << "" << true;
+        QTest::newRow("a sign that folds to a plain letter")
+            << QString::fromUtf8("\u212Aelvin") << "kELVIN" << true;
+        QTest::newRow("a GUID in both cases") << "6D000000-0000-4000-8000-00000010000A"
+                                              << "6d000000-0000-4000-8000-00000010000a" << true;
+        QTest::newRow("a GUID one digit apart") << "6d000000-0000-4000-8000-00000010000a"
+                                                << "6d000000-0000-4000-8000-00000010000b" << false;
     }
     void keySearchFoldsCaseAsTheComparisonDoes()
     {

@@ -208,6 +208,19 @@ private Q_SLOTS:
         QCOMPARE(texts, entrants);
     }
 
+    // The member list may hold a member twice, and a member may already be an entrant by a download.
+    void groupMembersJoinOnce()
+    {
+        AddMember(QStringLiteral("m2"), QStringLiteral("12"), QStringLiteral("F"));
+        AddMember(QStringLiteral("m1"), QStringLiteral("12"), QStringLiteral("F"));
+        Sources sources;
+        sources.downloads[EventA] = Entries({ "m2:d2:e-a" });
+        QStringList texts;
+        for (const auto& e : CollectEventEntrants(Opening(false), sources.Make()))
+            texts << e->memberGuid + ":" + e->eventResultGuid + ":" + e->eventGuid;
+        QCOMPARE(texts, QStringList({ "m2:d2:e-a", "m1::e-a", "m3::e-b" }));
+    }
+
     void newEntrantsTakeMatchingEventAndNomination_data()
     {
         QTest::addColumn<bool>("fromManual");

@@ -102,6 +102,42 @@ private Q_SLOTS:
         }
     }
 
+    // More keys than the walker keeps texts for, nested so that a key's end event comes after keys met
+    // inside it, and values that repeat, alternate, come escaped or empty under one key.
+    void manyKeysAndRepeatedValuesWalkAsWritten()
+    {
+        QByteArray json = "{";
+        QStringList expected { "N()" };
+        const QStringList values { "same", "same", "a", "b", "a", "", "s\\u0061me", "1", "same" };
+        for (int o = 0; o < 40; ++o) {
+            const QString outer = QStringLiteral("o%1").arg(o);
+            json += (o ? ",\"" : "\"") + outer.toUtf8() + "\":{";
+            expected << QStringLiteral("N(%1)").arg(outer);
+            for (int i = 0; i < 2; ++i) {
+                const QString inner = QStringLiteral("i%1_%2").arg(o).arg(i);
+                const QString value = values[(o * 2 + i) % values.size()];
+                json += (i ? ",\"" : "\"") + inner.toUtf8() + "\":\"" + value.toUtf8() + "\",\"v\":\""
+                    + value.toUtf8() + "\"";
+                const QString text = value == "s\\u0061me" ? QStringLiteral("same") : value;
+                expected << QStringLiteral("V(%1=%2)").arg(inner, text)
+                         << QStringLiteral("V(v=%1)").arg(text);
+            }
+            json += "}";
+            expected << QStringLiteral("E(%1)").arg(outer);
+        }
+        json += "}";
+        expected << "E()";
+        TJSONParser parser;
+        QStringList trace;
+        parser.OnNewJSONObject = [&](const QString& name) { trace << QStringLiteral("N(%1)").arg(name); };
+        parser.OnNewJSONValue = [&](const QString& name, const QString& value) {
+            trace << QStringLiteral("V(%1=%2)").arg(name, value);
+        };
+        parser.OnEndJSONObject = [&](const QString& name) { trace << QStringLiteral("E(%1)").arg(name); };
+        parser.ProcessJSONBytes(json);
+        QCOMPARE(trace, expected);
+    }
+
     void failedTextFiresNothing_data()
     {
         QTest::addColumn<QString>("json");

@@ -324,6 +324,88 @@ private Q_SLOTS:
             QCOMPARE(progress.values.last(), progress.maxima.last());
     }
 
+    void memberLoadReadsWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("members");
+        const QByteArray header = "QXMemberDataFile,2,";
+        QTest::newRow("escaped comma") << Lines({ header,
+            "memberGuid,g1,firstname,Ana,surname,O'Neil[COMMA] Jr,club,A[COMMA]B[COMMA],endofmember,",
+            "endoffile" }) << QStringList { "g1|Ana|O'Neil, Jr|A,B," };
+        QTest::newRow("brackets that are no escape")
+            << Lines({ header, "memberGuid,g1,surname,[COMMA,club,St [Mary],endofmember,", "endoffile" })
+            << QStringList { "g1||[COMMA|St [Mary]" };
+        QTest::newRow("UTF-8 text") << Lines(
+            { header, "memberGuid,g1,firstname,Zoë,surname,Ōkubo 大久保,endofmember,", "endoffile" })
+                                    << QStringList { QString::fromUtf8("g1|Zoë|Ōkubo 大久保|") };
+        QTest::newRow("missing fields")
+            << Lines({ header, "memberGuid,g1,endofmember,", "endoffile" }) << QStringList { "g1|||" };
+        QTest::newRow("unknown keys and keys out of order") << Lines(
+            { header, "club,C,colour,red,surname,S,memberportraitx,1,firstname,F,memberGuid,g1,endofmember,",
+                "endoffile" }) << QStringList { "g1|F|S|C" };
+        QTest::newRow("key of another key's first letters")
+            << Lines({ header, "memberGuid,g1,member,x,memberportrai,y,endofmember,", "endoffile" })
+            << QStringList { "g1|||" };
+        QTest::newRow("empty values")
+            << Lines({ header, "memberGuid,,firstname,,endofmember,", "endoffile" }) << QStringList { "|||" };
+        QTest::newRow("cut off in the last line") << QByteArray(
+            header + "\r\n" + "memberGuid,g1,firstname,Ana,endofmember,\r\nmemberGuid,g2,firstname,Be")
+                                                  << QStringList { "g1|Ana||" };
+        QTest::newRow("cut off after a pair")
+            << QByteArray(header + "\r\n" + "memberGuid,g1,endofmember,\r\nmemberGuid,g2,")
+            << QStringList { "g1|||" };
+        QTest::newRow("last line without CR LF")
+            << QByteArray(header + "\r\n" + "memberGuid,g1,endofmember,") << QStringList { "g1|||" };
+        QTest::newRow("CR inside a line")
+            << Lines({ header, "memberGuid,g1,surname,a\rb,endofmember,", "endoffile" })
+            << QStringList { "g1||a\rb|" };
+    }
+    void memberLoadReadsWhatTheFileHolds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, members);
+        FormsFixture fixture;
+        SignIn();
+        QXData->memberList.Add(std::make_shared<t_member_data>());
+        QVERIFY(WriteBytes(QXFile->GetMemberFileName(), text));
+        QXFile->LoadMembers();
+        QStringList read;
+        for (const auto& [key, m] : QXData->memberList) {
+            QCOMPARE(key, m->memberGuid);
+            read.append(QStringList { m->memberGuid, m->firstname, m->surname, m->club }.join('|'));
+        }
+        QCOMPARE(read, members);
+    }
+
+    // Enough members that the load's value cache meets both repeated values and values of their own in
+    // every field, with commas, brackets and text beyond ASCII among them.
+    void membersSurviveASaveAndALoad()
+    {
+        FormsFixture fixture;
+        SignIn();
+        QList<std::shared_ptr<t_member_data>> saved;
+        for (int i = 0; i < 5000; ++i) {
+            auto m = std::make_shared<t_member_data>();
+            for (const auto& field : t_member_data::Fields())
+                (*m).*field.field = QStringLiteral("%1 %2").arg(QLatin1String(field.name)).arg(i % 7);
+            m->memberGuid = QStringLiteral("00000001-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+            m->memberID = QString::number(100000 + i);
+            m->firstname = i % 3 ? QStringLiteral("Ana%1").arg(i % 50) : QString::fromUtf8("Zoë");
+            m->surname = i % 5 ? QStringLiteral("O'Neil, Jr %1").arg(i % 900) : QStringLiteral("St [Mary]");
+            m->ageGroup = i % 11 ? QStringLiteral("U%1").arg(9 + i % 10) : QString();
+            m->club = QString::fromUtf8("Hafen-Läufer, %1").arg(i % 2);
+            m->rfid = QString::number(900000000 + i);
+            m->memberportrait = QStringLiteral("https://portraits.invalid/%1.png").arg(i);
+            saved.append(m);
+        }
+        Fill(QXData->memberList, saved);
+        QVERIFY(QXFile->SaveMembers());
+        QXData->memberList.Clear();
+        QXFile->LoadMembers();
+        CompareLists(QXData->memberList, saved);
+        QCOMPARE(QXData->memberList.Find(saved[4321]->memberGuid.toLower()), QXData->memberList.At(4321));
+    }
+
     void loadWithoutUserContextLeavesTheListAlone()
     {
         FormsFixture fixture;
