@@ -145,6 +145,33 @@ bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType
     return WriteFile(GetEventResultFileName(eventType, heatType, age, gender), text, &error) || Failed(error);
 }
 
+bool TQXFile::PrepareEventResults(const QString& eventType, const QString& heatType, const QString& age,
+    const QString& gender, const ResultList* results)
+{
+    if (eventType.isEmpty() || heatType.isEmpty() || age.isEmpty() || gender.isEmpty()) {
+        lastError = QStringLiteral("The results were not saved: the event type, heat type, age group or "
+                                   "gender of the event is empty.");
+        return false;
+    }
+    const QString path = GetEventResultFileName(eventType, heatType, age, gender);
+    // Another event of the same file prepared it first: the file is written once, as for one already there.
+    if (PreparedResultPending(path))
+        return true;
+    if (resultCacheFile == path) {
+        resultCache.reset();
+        resultCacheFile.clear();
+    }
+    const int count = results ? results->Count() : 0;
+    QByteArray text = RecordFormat::Header(resultTag, count);
+    text.reserve(qsizetype(count) * 400 + 64);
+    if (results)
+        for (const auto& entry : *results)
+            text += FormatResult(entry.second.get());
+    text.append(RecordFormat::EndOfFile);
+    preparedResults.emplace_back(path, std::move(text));
+    return true;
+}
+
 QByteArray TQXFile::FormatResult(const t_result* result)
 {
     if (!result)

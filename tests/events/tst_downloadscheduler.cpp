@@ -357,8 +357,8 @@ private Q_SLOTS:
         RunPass(s);
         QVERIFY(s.startup.offlineDownloadDone);
         QCOMPARE(f.prompts.messages.size(), 1);
-        QVERIFY2(
-            f.prompts.messages.front().startsWith(QStringLiteral("The downloaded entries could not be saved.\n")),
+        QVERIFY2(f.prompts.messages.front().startsWith(
+                     QStringLiteral("The downloaded entries could not be saved.\n")),
             qPrintable(f.prompts.messages.front()));
         QVERIFY2(f.prompts.messages.front().contains(QDir::toNativeSeparators(entries)),
             qPrintable(f.prompts.messages.front()));
@@ -390,8 +390,9 @@ private Q_SLOTS:
         QCOMPARE(RunPass(s), QList<int>({ 50, 50, 50 }));
         QVERIFY(!empty->downloaded);
         QVERIFY(next->downloaded);
+        // The prepared file reaches the disk from the background writer.
+        QVERIFY(QTest::qWaitFor([] { return QXFile->HasEventResultsFor(SampleGuid(6)); }, 20000));
         QVERIFY(!QXFile->HasEventResultsFor(unpublished));
-        QVERIFY(QXFile->HasEventResultsFor(SampleGuid(6)));
         QCOMPARE(EntryRequests(f.service), QStringList({ unpublished, SampleGuid(6) }));
 
         // A rebuild of the event lists starts the next pass.
@@ -553,6 +554,7 @@ private Q_SLOTS:
         QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
         QVERIFY(event->downloaded);
         const QString finn = QStringLiteral("6d000000-0000-4000-8000-000000000111");
+        QVERIFY(QTest::qWaitFor([] { return QXFile->HasEventResultsFor(SampleGuid(1)); }, 20000));
         const auto prepared = QXFile->LoadEventResultsFor(SampleGuid(1));
         QVERIFY(prepared);
         const auto held = prepared->FindIf([&finn](const t_result& r) { return r.memberGuid == finn; });
