@@ -102,8 +102,8 @@ TQXFile::TQXFile(QObject* parent)
 TQXFile::~TQXFile()
 {
     AuditLog::Disconnect();
-    if (dayEntryWrite)
-        dayEntryWrite->thread.join();
+    // Quitting lets what is being written of the day reach the disk.
+    FinishDayEntryWrite();
     // A load still running must end before the fields it reports through go away.
     eventThread->RequestStop();
     eventThread->Wait();

@@ -321,6 +321,8 @@ private:
     // The day's events as a merge found them, for the worker to format.
     struct EventFileImage {
         QString path;
+        // The entry file whose merge it follows: without that picture the marks wait for the next merge.
+        QString entriesPath;
         int count = 0;
         std::vector<t_event_guids> events;
     };

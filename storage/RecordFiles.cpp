@@ -648,7 +648,7 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
         image = &*dayEntryFile;
     }
     // Copies of the events, which the worker formats and leaves alone when the file holds them already.
-    EventFileImage events { GetEventGUIDFileName(day), QXData->eventGuidList.Count(), {} };
+    EventFileImage events { GetEventGUIDFileName(day), path, QXData->eventGuidList.Count(), {} };
     events.events.reserve(std::size_t(events.count));
     for (const auto& event : QXData->eventGuidList)
         if (event.second)
@@ -730,6 +730,10 @@ void TQXFile::StartDayEntryWrite()
     for (auto& [path, text] : std::exchange(preparedResults, {}))
         write->prepared.push_back(
             { StagedFile { std::move(path), QString(), QString() }, std::move(text), false });
+    // Marks taken with another day's picture (a sign-out, a change of day) might name entries that picture
+    // did not get to write.
+    if (eventFileAfterEntries && (!dayEntryFile || dayEntryFile->path != eventFileAfterEntries->entriesPath))
+        eventFileAfterEntries.reset();
     write->eventFile = std::exchange(eventFileAfterEntries, std::nullopt);
     write->eventFileBefore = eventFileWritten;
     // Handed over whole, so that the worker lets go of its records rather than the interface thread.
