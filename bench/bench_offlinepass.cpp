@@ -1,8 +1,9 @@
 // The offline download at a real centre's size: 36 events' entry lists of 60 entrants fetched from the sample
 // service on loopback onto a day whose entry file already holds 9,840 entries (12,000 when the pass is done).
-// Measured: the whole pass until the day's file holds every entry, the longest step, and the longest time
-// the event loop waited for the interface thread during the pass; the floor is the 36 bare GETs of the same
-// replies in the same run.
+// Measured: the whole pass until the day's files hold every entry, every prepared result file and every
+// event marked fetched, the longest step, the longest time the event loop waited for the interface thread
+// during the pass, and the wait for the background writer at its end; the floor is the 36 bare GETs of the
+// same replies in the same run.
 #include "bench/BenchRatios.h"
 #include "events/DownloadScheduler.h"
 #include "events/EventsStartup.h"

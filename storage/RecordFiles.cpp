@@ -237,6 +237,17 @@ std::shared_ptr<t_event_result_guids> ReadBack(const t_event_result_guids& entry
     return TQXFile::ParseEventResultGUIDs(TQXFile::FormatEventResultGUIDs(&entry));
 }
 
+// Whether the two entries are written as the same line.
+bool SameLine(const t_event_result_guids* a, const t_event_result_guids* b)
+{
+    if (!a || !b)
+        return a == b;
+    for (const Key<t_event_result_guids>& k : eventResultKeys)
+        if (k.text ? a->*k.text != b->*k.text : a->*k.flag != b->*k.flag)
+            return false;
+    return true;
+}
+
 // The same text; cheap when the two share their data, as copies of one record's texts do.
 bool SameText(const QString& a, const QString& b)
 {
@@ -597,12 +608,10 @@ bool TQXFile::MergeStagedIntoPicture(DayEntryFile& image)
             entries.Add(key, staged.second);
         else if (entries.At(held) != staged.second)
             entries.SetRecord(held, staged.second);
-        const QByteArray line = FormatEventResultGUIDs(staged.second.get());
+        auto readBack = ReadBack(*staged.second);
         const int written = image.entries.IndexOf(key);
-        if (written >= 0 && image.entries.At(written)
-            && FormatEventResultGUIDs(image.entries.At(written).get()) == line)
+        if (written >= 0 && SameLine(image.entries.At(written).get(), readBack.get()))
             continue;
-        auto readBack = ParseEventResultGUIDs(line);
         if (written < 0)
             image.entries.Add(key, std::move(readBack));
         else

@@ -601,6 +601,7 @@ private Q_SLOTS:
 
         QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
         QVERIFY(event->downloaded);
+        QXFile->FinishDayEntryWrite();
         QCOMPARE(ReadBytes(path), recorded);
     }
 
