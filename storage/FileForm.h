@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -352,6 +354,16 @@ private:
         bool eventFileTried = false;
         bool eventFileOk = false;
         QString eventFileError;
+        // A write may start while the one before it runs: it formats from the lines that one formatted, and
+        // puts its files in place once that one has put its own, and marks no event fetched unless every
+        // prepared result up to it is in place.
+        std::promise<std::shared_ptr<const FormattedEntries>> formattedPromise;
+        std::promise<bool> placedPromise;
+        std::shared_future<std::shared_ptr<const FormattedEntries>> formattedReady
+            = formattedPromise.get_future().share();
+        std::shared_future<bool> placedReady = placedPromise.get_future().share();
+        std::shared_future<std::shared_ptr<const FormattedEntries>> formattedBeforeReady;
+        std::shared_future<bool> placedBeforeReady;
         std::atomic_bool done { false };
     };
     // Prepared result files for the next write, oldest first.
@@ -363,7 +375,8 @@ private:
     // The day's event file for the worker to write after the entries, and the last it wrote.
     std::optional<EventFileImage> eventFileAfterEntries;
     std::pair<QString, QByteArray> eventFileWritten;
-    std::unique_ptr<DayEntryWrite> dayEntryWrite;
+    // The writes under way, oldest first: at most two, the second started while the first runs.
+    std::deque<std::unique_ptr<DayEntryWrite>> dayEntryWrites;
     // A merge came while the worker was writing: it writes again with the newest picture.
     bool dayEntryWriteQueued = false;
     DayEntryFile* MergeStagedEntries(const QString& path, const QDateTime& day, bool& changed);

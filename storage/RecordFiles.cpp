@@ -638,7 +638,7 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
         && QXData->eventResultList.Count() == dayEntryFile->entries.Count()) {
         image = &*dayEntryFile;
         // The file as read or written last holds the lines of the picture as it is: the worker keeps them.
-        if (image->onDisk && !dayEntryWrite
+        if (image->onDisk && dayEntryWrites.empty()
             && (!formattedEntries || formattedEntries->records.size() != std::size_t(image->entries.Count())))
             formattedEntries = LinesOfFile(*image);
         MergeStagedIntoPicture(*image);
@@ -663,7 +663,7 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
         if (event.second)
             events.events.push_back(*event.second);
     eventFileAfterEntries = std::move(events);
-    if (dayEntryWrite)
+    if (dayEntryWrites.size() >= 2)
         dayEntryWriteQueued = true;
     else
         StartDayEntryWrite();
@@ -725,7 +725,11 @@ std::shared_ptr<const TQXFile::FormattedEntries> TQXFile::LinesOfFile(const DayE
 void TQXFile::StartDayEntryWrite()
 {
     auto write = std::make_unique<DayEntryWrite>();
-    write->entriesPending = dayEntryFile && !dayEntryFile->onDisk;
+    // A merge that the write under way carries already is not written twice.
+    const DayEntryWrite* last = dayEntryWrites.empty() ? nullptr : dayEntryWrites.back().get();
+    write->entriesPending = dayEntryFile && !dayEntryFile->onDisk
+        && !(last && last->entriesPending && last->path == dayEntryFile->path
+            && last->generation == dayEntryFile->generation);
     // The picture's records are never changed once made (a merge replaces them), so the worker may format
     // them while the interface thread goes on.
     std::vector<std::shared_ptr<const t_event_result_guids>> entries;
@@ -745,9 +749,12 @@ void TQXFile::StartDayEntryWrite()
         eventFileAfterEntries.reset();
     write->eventFile = std::exchange(eventFileAfterEntries, std::nullopt);
     write->eventFileBefore = eventFileWritten;
-    // Handed over whole, so that the worker lets go of its records rather than the interface thread.
-    if (write->entriesPending)
+    if (last) {
+        write->formattedBeforeReady = last->formattedReady;
+        write->placedBeforeReady = last->placedReady;
+    } else {
         write->formattedBefore = std::move(formattedEntries);
+    }
     DayEntryWrite* w = write.get();
     w->thread = std::thread([this, w, entries = std::move(entries)]() mutable {
         // Every file is staged on a thread of its own: flushed together, they take the time of one.
@@ -774,9 +781,13 @@ void TQXFile::StartDayEntryWrite()
         }
         StagedFile entriesFile { w->path, QString(), QString() };
         w->ok = true;
+        std::shared_ptr<const FormattedEntries> before = std::move(w->formattedBefore);
+        if (w->formattedBeforeReady.valid())
+            before = w->formattedBeforeReady.get();
+        w->formatted
+            = w->entriesPending ? FormatEntries(std::move(entries), before.get()) : std::move(before);
+        w->formattedPromise.set_value(w->formatted);
         if (w->entriesPending) {
-            w->formatted = FormatEntries(std::move(entries), w->formattedBefore.get());
-            w->formattedBefore.reset();
             w->text = RecordFormat::Header(eventResultTag, int(w->formatted->records.size()));
             w->text.reserve(w->text.size() + w->formatted->text.size() + 16);
             w->text.append(w->formatted->text).append(RecordFormat::EndOfFile);
@@ -784,6 +795,7 @@ void TQXFile::StartDayEntryWrite()
         }
         for (std::thread& helper : helpers)
             helper.join();
+        const bool placedBefore = !w->placedBeforeReady.valid() || w->placedBeforeReady.get();
 
         // Put in place in this order: prepared results name entries, and an event is marked fetched on disk
         // only once its entries and its prepared results are there.
@@ -801,7 +813,7 @@ void TQXFile::StartDayEntryWrite()
             }
             preparedOk = preparedOk && p.ok;
         }
-        if (w->ok && preparedOk && w->eventFile) {
+        if (w->ok && preparedOk && placedBefore && w->eventFile) {
             w->eventFileTried = !eventFile.path.isEmpty();
             w->eventFileOk = !w->eventFileTried || (eventFileStaged && CommitStagedFile(eventFile));
             if (!w->eventFileOk)
@@ -809,19 +821,22 @@ void TQXFile::StartDayEntryWrite()
         } else {
             DiscardStagedFile(eventFile);
         }
+        // The write after this one puts its files in place from now on.
+        w->placedPromise.set_value(placedBefore && preparedOk);
         w->done = true;
         QMetaObject::invokeMethod(
             this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
     });
-    dayEntryWrite = std::move(write);
+    dayEntryWrites.push_back(std::move(write));
 }
 
 void TQXFile::CollectDayEntryWrite(bool wait)
 {
-    if (!dayEntryWrite || (!wait && !dayEntryWrite->done))
+    if (dayEntryWrites.empty() || (!wait && !dayEntryWrites.front()->done))
         return;
-    dayEntryWrite->thread.join();
-    const std::unique_ptr<DayEntryWrite> write = std::move(dayEntryWrite);
+    dayEntryWrites.front()->thread.join();
+    const std::unique_ptr<DayEntryWrite> write = std::move(dayEntryWrites.front());
+    dayEntryWrites.pop_front();
     DayEntryFile* image = dayEntryFile && dayEntryFile->path == write->path ? &*dayEntryFile : nullptr;
     if (write->entriesPending) {
         if (!write->ok)
@@ -863,20 +878,26 @@ void TQXFile::CollectDayEntryWrite(bool wait)
         image->stamp = FileStamp(write->path);
     }
     if (write->eventFile) {
+        // Marks that a later write carries are newer.
+        const bool later = std::any_of(dayEntryWrites.begin(), dayEntryWrites.end(),
+            [](const auto& next) { return next->eventFile.has_value(); });
         if (write->eventFileOk)
             eventFileWritten = { write->eventFile->path, std::move(write->eventText) };
-        else if (!eventFileAfterEntries)
+        else if (!eventFileAfterEntries && !later)
             eventFileAfterEntries = std::move(write->eventFile);
     }
     const bool again = std::exchange(dayEntryWriteQueued, false);
     if (again
         && ((dayEntryFile && !dayEntryFile->onDisk) || eventFileAfterEntries || !preparedResults.empty()))
         StartDayEntryWrite();
+    // The write after it may be done already.
+    if (!wait && !dayEntryWrites.empty() && dayEntryWrites.front()->done)
+        CollectDayEntryWrite(false);
 }
 
 void TQXFile::FinishDayEntryWrite()
 {
-    while (dayEntryWrite)
+    while (!dayEntryWrites.empty())
         CollectDayEntryWrite(true);
 }
 
@@ -887,8 +908,8 @@ bool TQXFile::DayEntryFilePending(const QString& path) const
 
 bool TQXFile::PreparedResultPending(const QString& path) const
 {
-    if (dayEntryWrite)
-        for (const DayEntryWrite::Prepared& p : dayEntryWrite->prepared)
+    for (const auto& write : dayEntryWrites)
+        for (const DayEntryWrite::Prepared& p : write->prepared)
             if (p.file.path == path)
                 return true;
     return std::any_of(preparedResults.begin(), preparedResults.end(),

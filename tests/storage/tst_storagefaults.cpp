@@ -393,6 +393,40 @@ private Q_SLOTS:
             outcome.endsWith(" / no results / not marked /  / written / marked / 1"), outcome.constData());
     }
 
+    // A write that starts while a failing one still runs marks no event fetched either: the event whose
+    // results could not be saved would otherwise be marked by the later write's newer list.
+    void writeAfterAFailingOneMarksNothing()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const auto first = DayEvent(1);
+        const auto second = DayEvent(2);
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        QVERIFY(QXFile->SaveEventGUIDs(day));
+        const QString events = QXFile->GetEventGUIDFileName(day);
+        const QByteArray eventsBefore = ReadBytes(events);
+        const TQXFile::ResultList large = PreparedFor(*first, 40);
+        const TQXFile::ResultList small = PreparedFor(*second, 1);
+
+        const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
+            SetSoftFileLimit(4096);
+            for (const auto& [event, prepared] : { std::pair(first, &large), std::pair(second, &small) }) {
+                StageEntriesOf(*event, 3);
+                event->downloaded = true;
+                QXFile->PrepareEventResults(
+                    event->eventType, event->heatType, event->age, event->gender, prepared);
+                QXFile->MergeEventResultGUIDs(day);
+            }
+            QXFile->FinishDayEntryWrite();
+            QByteArray out = QFileInfo::exists(ResultFileOf(*first)) ? "first there" : "first missing";
+            out += QFileInfo::exists(ResultFileOf(*second)) ? " / second there" : " / second missing";
+            out += ReadBytes(events) == eventsBefore ? " / not marked" : " / marked";
+            return out;
+        });
+        QCOMPARE(outcome, QByteArray("first missing / second there / not marked"));
+    }
+
     // Killed while the day's files are being written: each file is whole, old or new, and every event the
     // day's event file marks fetched has its entries and its prepared results on disk; the others are
     // fetched again by the next pass.
