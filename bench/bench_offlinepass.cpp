@@ -1,8 +1,9 @@
 // The offline download at a real centre's size: 36 events' entry lists of 60 entrants fetched from the sample
 // service on loopback onto a day whose entry file already holds 9,840 entries (12,000 when the pass is done).
-// Measured: the whole pass until the day's file holds every entry, the longest step, and the longest time
-// the event loop waited for the interface thread during the pass; the floor is the 36 bare GETs of the same
-// replies in the same run.
+// Measured: the whole pass until the day's files hold every entry, every prepared result file and every
+// event marked fetched, the longest step, the longest time the event loop waited for the interface thread
+// during the pass, and the wait for the background writer at its end; the floor is the 36 bare GETs of the
+// same replies in the same run.
 #include "bench/BenchRatios.h"
 #include "events/DownloadScheduler.h"
 #include "events/EventsStartup.h"
@@ -157,13 +158,24 @@ struct Centre {
         QXData->eventResultDownloadList.Clear();
     }
 
-    // Every entry of the day is in the file.
+    // Every entry of the day is in the file, every event fetched has its result file, and the day's event
+    // file marks them all fetched.
     bool Complete() const
     {
         QByteArray bytes;
         TQXFile::ReadFile(dayPath, bytes);
-        return bytes.startsWith("QXEventResultGUIDDataFile,12000,")
-            && bytes.contains(Guid(3, EventsOfTheDay * EntrantsPerEvent - 1).toLatin1());
+        if (!bytes.startsWith("QXEventResultGUIDDataFile,12000,")
+            || !bytes.contains(Guid(3, EventsOfTheDay * EntrantsPerEvent - 1).toLatin1()))
+            return false;
+        for (int ev = FetchedBefore; ev < EventsOfTheDay; ++ev) {
+            const auto& event = QXData->eventGuidList.At(ev);
+            if (!QFile::exists(QXFile->GetEventResultFileName(
+                    event->eventType, event->heatType, event->age, event->gender)))
+                return false;
+        }
+        QByteArray events;
+        TQXFile::ReadFile(QXFile->GetEventGUIDFileName(QXData->currentSettings.current_date), events);
+        return events.count("downloaded,true,") == EventsOfTheDay;
     }
 };
 Centre centre;
@@ -238,6 +250,7 @@ void BM_OfflinePass(benchmark::State& state)
     StallWatch watch;
     double longestStep = 0;
     double longestStall = 0;
+    double longestFinish = 0;
     int steps = 0;
     for (auto _ : state) {
         centre.Reset();
@@ -256,7 +269,11 @@ void BM_OfflinePass(benchmark::State& state)
             QCoreApplication::processEvents();
             watch.Turn();
         }
+        // The pass holds until its files are on disk: the wait for the writer is part of it.
+        QElapsedTimer finish;
+        finish.start();
         QXFile->FinishDayEntryWrite();
+        longestFinish = std::max(longestFinish, finish.nsecsElapsed() / 1e6);
         state.SetIterationTime(pass.nsecsElapsed() / 1e9);
         watch.Stop();
         longestStall = std::max(longestStall, watch.longestMs);
@@ -272,6 +289,7 @@ void BM_OfflinePass(benchmark::State& state)
     state.counters["steps"] = steps;
     state.counters["longest_step_ms"] = longestStep;
     state.counters["longest_stall_ms"] = longestStall;
+    state.counters["writer_wait_ms"] = longestFinish;
 }
 
 // The longest step alone: the one that merges the last event's entries (11,940 onto the day) and creates

@@ -82,6 +82,8 @@ void DownloadScheduler::ServeHandOver()
 {
     const PendingRace race = std::move(pendingRace);
     pendingRace = PendingRace();
+    // The results screen reads the result files that the pass prepared.
+    QXFile->FinishDayEntryWrite();
     view.HandOver(race);
 }
 
@@ -192,17 +194,18 @@ int DownloadScheduler::OfflineStep()
         return NextStepMs;
     }
 
-    // The entries are downloaded data that the next pass can fetch again: merged at once and written by a
-    // worker, the day's event file with the event marked fetched after them, so that a step never waits for
-    // the disk.
+    // The entries and the result file made from them are downloaded data that the next pass can fetch
+    // again: merged at once and written by a worker, the day's event file with the event marked fetched
+    // after them, so that a step never waits for the disk. The result file is queued first, so that the
+    // write that marks the event fetched carries it.
     event->downloaded = true;
-    QXFile->MergeEventResultGUIDs(s.current_date);
     if (!QXFile->HasEventResults(event->eventType, event->heatType, event->age, event->gender)) {
         const auto results = NewEventResults(*event, QXData->eventResultDownloadList);
-        SaveReport::ShownOnce(QXFile->SaveEventResults(event->eventType, event->heatType, event->age,
+        SaveReport::ShownOnce(QXFile->PrepareEventResults(event->eventType, event->heatType, event->age,
                                   event->gender, results.get()),
             QStringLiteral("The results prepared for offline entry could not be saved."));
     }
+    QXFile->MergeEventResultGUIDs(s.current_date);
     return NextStepMs;
 }
 

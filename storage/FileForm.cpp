@@ -15,10 +15,18 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -97,8 +105,8 @@ TQXFile::TQXFile(QObject* parent)
 TQXFile::~TQXFile()
 {
     AuditLog::Disconnect();
-    if (dayEntryWrite)
-        dayEntryWrite->thread.join();
+    // Quitting lets what is being written of the day reach the disk.
+    FinishDayEntryWrite();
     // A load still running must end before the fields it reports through go away.
     eventThread->RequestStop();
     eventThread->Wait();
@@ -282,6 +290,27 @@ bool WriteAll(QFileDevice& file, const QByteArray& text)
     }
     return true;
 }
+
+// The file's data on the disk before it is linked under its name, as QSaveFile does before its rename; the
+// system's reason when that fails.
+QString SyncToDisk(QFile& file)
+{
+#ifdef Q_OS_WIN
+    const bool ok = _commit(file.handle()) == 0;
+#else
+    const bool ok = ::fdatasync(file.handle()) == 0;
+#endif
+    return ok ? QString() : qt_error_string(errno);
+}
+
+std::filesystem::path NativePath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
 } // namespace
 
 bool TQXFile::WriteText(const QString& path, const QByteArray& text, bool overwrite, QString* error)
@@ -346,6 +375,70 @@ bool TQXFile::AppendLogLine(
 bool TQXFile::WriteFile(const QString& path, const QByteArray& text, QString* error)
 {
     return WriteText(path, text, true, error);
+}
+
+bool TQXFile::StageFile(StagedFile& file, const QByteArray& text)
+{
+    auto fail = [&](const QString& reason) {
+        file.error = Reason(file.path, reason);
+        return false;
+    };
+    // Named as QSaveFile names its temporaries, so that one left by a kill is cleared by
+    // RemoveStaleTemporaries.
+    QFile out;
+    for (int attempt = 0; !out.isOpen(); ++attempt) {
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        QString name = file.path + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        out.setFileName(name);
+        // A name taken already is tried again with other letters.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)
+            && (attempt == 16 || !QFileInfo::exists(name)))
+            return fail(out.errorString());
+    }
+    file.temporary = out.fileName();
+    QString reason;
+    if (!WriteAll(out, text))
+        reason = out.errorString();
+    else
+        reason = SyncToDisk(out);
+    out.close();
+    if (reason.isEmpty())
+        return true;
+    DiscardStagedFile(file);
+    return fail(reason);
+}
+
+bool TQXFile::CommitStagedFile(StagedFile& file)
+{
+    std::error_code code;
+    std::filesystem::rename(NativePath(file.temporary), NativePath(file.path), code);
+    if (!code) {
+        file.temporary.clear();
+        return true;
+    }
+    DiscardStagedFile(file);
+    file.error = Reason(file.path, QString::fromStdString(code.message()));
+    return false;
+}
+
+bool TQXFile::CommitNewStagedFile(StagedFile& file)
+{
+    // A link fails, where a rename would replace, when the name is taken.
+    std::error_code code;
+    std::filesystem::create_hard_link(NativePath(file.temporary), NativePath(file.path), code);
+    DiscardStagedFile(file);
+    if (!code || code == std::errc::file_exists)
+        return true;
+    file.error = Reason(file.path, QString::fromStdString(code.message()));
+    return false;
+}
+
+void TQXFile::DiscardStagedFile(StagedFile& file)
+{
+    if (!file.temporary.isEmpty())
+        QFile::remove(std::exchange(file.temporary, QString()));
 }
 
 void TQXFile::RemoveStaleTemporaries()

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -82,6 +84,21 @@ public:
     static bool WriteText(
         const QString& path, const QByteArray& text, bool overwrite, QString* error = nullptr);
     static bool WriteFile(const QString& path, const QByteArray& text, QString* error = nullptr);
+    // A file written whole beside its target and flushed to the disk, not yet under its name. Several are
+    // staged together, since the system flushes them together far faster than one by one, then put in
+    // place in the order that a crash between them needs. A failure leaves the reason in error.
+    struct StagedFile {
+        QString path;
+        QString temporary;
+        QString error;
+    };
+    static bool StageFile(StagedFile& file, const QByteArray& text);
+    // Replaces the target atomically, as WriteFile does.
+    static bool CommitStagedFile(StagedFile& file);
+    // Only where no file of the target's name is there, even one that appeared since the staging: else
+    // nothing is written, and that is no failure.
+    static bool CommitNewStagedFile(StagedFile& file);
+    static void DiscardStagedFile(StagedFile& file);
     // The logs' time stamp, "dd/MM/yyyy HH:mm:ss.zzz" with the locale's date and time separators.
     static QString LogTimeStamp(const QDateTime& moment);
     // Appends one log line: the time stamp, then every text, each followed by ",", then CR LF.
@@ -148,12 +165,15 @@ public:
     // file as the program last read or wrote it stands in for the reload while the file is unchanged, and
     // the file is written only when the merge changed what it would hold.
     bool SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
-    // The same merge for downloaded entries, which a later download can fetch again: the list takes it at
-    // once and a worker writes the file, then the day's event file (which marks the events fetched), so the
-    // caller never waits for the disk and no event is marked fetched on disk before its entries are. A
-    // failed write is shown with the file and the reason, and written again by the next save or merge.
+    // The merge for downloaded entries, which a later download can fetch again: the list and the picture of
+    // the file take the staged entries at once, by key, and a worker writes the file, then the result files
+    // prepared meanwhile, then the day's event file (which marks the events fetched), so the caller never
+    // waits for the disk and no event is marked fetched on disk before its entries and its prepared results
+    // are. The list is made the file's content again by the next load or save, not here: that costs a pass
+    // over the whole day at every event. A failed write is shown with the file and what it holds, and
+    // written again by the next save or merge.
     void MergeEventResultGUIDs(const QDateTime& day);
-    // Waits until a merge being written is on disk (or has failed).
+    // Waits until what is being written of the day's files is on disk (or has failed).
     void FinishDayEntryWrite();
     bool SaveHardwareInfo(const t_hardware_info* record);
 
@@ -220,6 +240,11 @@ public:
     // cache either way.
     bool SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
         const QString& gender, const ResultList* results);
+    // A result file made from downloaded entries, for the worker of MergeEventResultGUIDs to write with the
+    // next merge. It is written only where no file is there by then, so that it never replaces results an
+    // official entered meanwhile. Fails, queueing nothing, when any of the four texts is empty.
+    bool PrepareEventResults(const QString& eventType, const QString& heatType, const QString& age,
+        const QString& gender, const ResultList* results);
     static QByteArray FormatResult(const t_result* result);
     static std::shared_ptr<t_result> ParseResult(QByteArray line);
 
@@ -281,6 +306,29 @@ private:
         std::uint64_t generation = 0;
     };
     std::optional<DayEntryFile> dayEntryFile;
+    // Lines of the day's entry file that read as these records: as the worker last formatted them, with
+    // where each record's line ends, or as the file was read, whose lines go with the records only whole.
+    struct FormattedEntries {
+        std::vector<std::shared_ptr<const t_event_result_guids>> records;
+        QByteArray text;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        std::vector<qsizetype> ends;
+    };
+    std::shared_ptr<const FormattedEntries> formattedEntries;
+    // The lines of records that are the records before, in the same places, are taken as they are.
+    static std::shared_ptr<const FormattedEntries> FormatEntries(
+        std::vector<std::shared_ptr<const t_event_result_guids>> records, const FormattedEntries* before);
+    // The picture's records with the lines of the file they were read from; null when that text has none.
+    static std::shared_ptr<const FormattedEntries> LinesOfFile(const DayEntryFile& image);
+    // The day's events as a merge found them, for the worker to format.
+    struct EventFileImage {
+        QString path;
+        // The entry file whose merge it follows: without that picture the marks wait for the next merge.
+        QString entriesPath;
+        int count = 0;
+        std::vector<t_event_guids> events;
+    };
     // One write of the day's entry file on a worker; the interface thread collects its outcome.
     struct DayEntryWrite {
         std::thread thread;
@@ -288,17 +336,48 @@ private:
         std::uint64_t generation = 0;
         QByteArray text;
         bool entriesPending = false;
+        // The lines of the last write, reused for every record that has not changed since.
+        std::shared_ptr<const FormattedEntries> formattedBefore;
+        std::shared_ptr<const FormattedEntries> formatted;
         bool ok = false;
-        // The day's event file, written after the entries.
-        std::pair<QString, QByteArray> eventFile;
-        bool eventFileOk = false;
         QString error;
+        // Result files prepared from the entries, put in place after them and before the day's event file.
+        struct Prepared {
+            StagedFile file;
+            QByteArray text;
+            bool ok = false;
+        };
+        std::vector<Prepared> prepared;
+        // The day's event file, put in place last, unless it would hold what it holds already.
+        std::optional<EventFileImage> eventFile;
+        std::pair<QString, QByteArray> eventFileBefore;
+        QByteArray eventText;
+        bool eventFileTried = false;
+        bool eventFileOk = false;
+        QString eventFileError;
+        // A write may start while the one before it runs: it formats from the lines that one formatted, and
+        // puts its files in place once that one has put its own, and marks no event fetched unless every
+        // prepared result up to it is in place.
+        std::promise<std::shared_ptr<const FormattedEntries>> formattedPromise;
+        std::promise<bool> placedPromise;
+        std::shared_future<std::shared_ptr<const FormattedEntries>> formattedReady
+            = formattedPromise.get_future().share();
+        std::shared_future<bool> placedReady = placedPromise.get_future().share();
+        std::shared_future<std::shared_ptr<const FormattedEntries>> formattedBeforeReady;
+        std::shared_future<bool> placedBeforeReady;
         std::atomic_bool done { false };
     };
+    // Prepared result files for the next write, oldest first.
+    std::vector<std::pair<QString, QByteArray>> preparedResults;
+    bool PreparedResultPending(const QString& path) const;
+    // The staged entries into the list and into the picture of its file by key; false when neither changed
+    // what the file holds.
+    bool MergeStagedIntoPicture(DayEntryFile& image);
     // The day's event file for the worker to write after the entries, and the last it wrote.
-    std::optional<std::pair<QString, QByteArray>> eventFileAfterEntries;
+    std::optional<EventFileImage> eventFileAfterEntries;
     std::pair<QString, QByteArray> eventFileWritten;
-    std::unique_ptr<DayEntryWrite> dayEntryWrite;
+    // The writes under way, oldest first: at most two, the second started while the first runs.
+    std::deque<std::unique_ptr<DayEntryWrite>> dayEntryWrites;
     // A merge came while the worker was writing: it writes again with the newest picture.
     bool dayEntryWriteQueued = false;
     DayEntryFile* MergeStagedEntries(const QString& path, const QDateTime& day, bool& changed);

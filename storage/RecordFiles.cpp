@@ -231,10 +231,25 @@ QString DaysEvents()
 {
     return QStringLiteral("The day's events");
 }
+QString PreparedResults()
+{
+    return QStringLiteral("The results prepared for offline entry");
+}
 
 std::shared_ptr<t_event_result_guids> ReadBack(const t_event_result_guids& entry)
 {
     return TQXFile::ParseEventResultGUIDs(TQXFile::FormatEventResultGUIDs(&entry));
+}
+
+// Whether the two entries are written as the same line.
+bool SameLine(const t_event_result_guids* a, const t_event_result_guids* b)
+{
+    if (!a || !b)
+        return a == b;
+    for (const Key<t_event_result_guids>& k : eventResultKeys)
+        if (k.text ? a->*k.text != b->*k.text : a->*k.flag != b->*k.flag)
+            return false;
+    return true;
 }
 
 // The same text; cheap when the two share their data, as copies of one record's texts do.
@@ -485,9 +500,9 @@ bool TQXFile::SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress)
     if (!HasUserContext())
         return true;
     // This save writes the newest content itself, after the worker's write of the file.
+    FinishDayEntryWrite();
     eventFileAfterEntries.reset();
     eventFileWritten = {};
-    FinishDayEntryWrite();
     QString error;
     return SaveList(*this, GetEventGUIDFileName(day), eventGuidTag, QXData->eventGuidList, progress,
                QStringLiteral("Saving event file"), Appender<t_event_guids>(eventGuidKeys, eventGuidEnd),
@@ -583,118 +598,327 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
     return true;
 }
 
+bool TQXFile::MergeStagedIntoPicture(DayEntryFile& image)
+{
+    RecordList<t_event_result_guids>& entries = QXData->eventResultList;
+    bool changed = false;
+    for (const auto& staged : QXData->eventResultDownloadList) {
+        if (!staged.second)
+            continue;
+        // As in the full merge: a staged entry replaces the entry of its key, which keeps its key text; a
+        // new one goes at the end.
+        const QString key = staged.second->ToString();
+        const int held = entries.IndexOf(key);
+        if (held < 0)
+            entries.Add(key, staged.second);
+        else if (entries.At(held) != staged.second)
+            entries.SetRecord(held, staged.second);
+        auto readBack = ReadBack(*staged.second);
+        const int written = image.entries.IndexOf(key);
+        if (written >= 0 && SameLine(image.entries.At(written).get(), readBack.get()))
+            continue;
+        if (written < 0)
+            image.entries.Add(key, std::move(readBack));
+        else
+            image.entries.SetRecord(written, std::move(readBack));
+        changed = true;
+    }
+    if (changed) {
+        image.asSaved = true;
+        image.onDisk = false;
+        ++image.generation;
+    }
+    return changed;
+}
+
 void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
 {
     if (!HasUserContext())
         return;
     CollectDayEntryWrite(false);
     const QString path = GetEventResultGUIDFileName(day);
-    bool changed = false;
-    DayEntryFile* image = MergeStagedEntries(path, day, changed);
-    if (!image) {
-        // The file could not be read: the plain saves say why.
-        if (!SaveEventResultGUIDs(day))
-            ReportWriteFailure(path, DownloadedEntries(), LastError());
-        else if (!SaveEventGUIDs(day))
-            ReportWriteFailure(GetEventGUIDFileName(day), DaysEvents(), LastError());
-        return;
+    DayEntryFile* image = nullptr;
+    // A list of another length than the picture was replaced since: it is made the file's content first.
+    if ((DayEntryFilePending(path) || DayEntryFileCurrent(path))
+        && QXData->eventResultList.Count() == dayEntryFile->entries.Count()) {
+        image = &*dayEntryFile;
+        // The file as read or written last holds the lines of the picture as it is: the worker keeps them.
+        if (image->onDisk && dayEntryWrites.empty()
+            && (!formattedEntries || formattedEntries->records.size() != std::size_t(image->entries.Count())))
+            formattedEntries = LinesOfFile(*image);
+        MergeStagedIntoPicture(*image);
+    } else {
+        bool changed = false;
+        image = MergeStagedEntries(path, day, changed);
     }
-    const QString eventPath = GetEventGUIDFileName(day);
-    QByteArray eventText = ListText(*this, eventGuidTag, QXData->eventGuidList, nullptr, QString(),
-        Appender<t_event_guids>(eventGuidKeys, eventGuidEnd));
-    if (eventFileWritten.first != eventPath || eventFileWritten.second != eventText)
-        eventFileAfterEntries = { eventPath, std::move(eventText) };
-    if (image->onDisk && !eventFileAfterEntries)
-        return;
-    if (dayEntryWrite)
+    if (!image) {
+        // The file could not be read: the plain save says why, and nothing is marked fetched on disk.
+        if (!SaveEventResultGUIDs(day)) {
+            ReportWriteFailure(path, DownloadedEntries(), LastError());
+            return;
+        }
+        if (!dayEntryFile || dayEntryFile->path != path)
+            return;
+        image = &*dayEntryFile;
+    }
+    // Copies of the events, which the worker formats and leaves alone when the file holds them already.
+    EventFileImage events { GetEventGUIDFileName(day), path, QXData->eventGuidList.Count(), {} };
+    events.events.reserve(std::size_t(events.count));
+    for (const auto& event : QXData->eventGuidList)
+        if (event.second)
+            events.events.push_back(*event.second);
+    eventFileAfterEntries = std::move(events);
+    if (dayEntryWrites.size() >= 2)
         dayEntryWriteQueued = true;
     else
         StartDayEntryWrite();
 }
 
+std::shared_ptr<const TQXFile::FormattedEntries> TQXFile::FormatEntries(
+    std::vector<std::shared_ptr<const t_event_result_guids>> records, const FormattedEntries* before)
+{
+    std::size_t same = 0;
+    if (before)
+        while (
+            same < records.size() && same < before->records.size() && records[same] == before->records[same])
+            ++same;
+    const bool linesByRecord = !before || !before->ends.empty();
+    if (!linesByRecord && same < before->records.size())
+        same = 0;
+    auto formatted = std::make_shared<FormattedEntries>();
+    const qsizetype kept = !same ? 0 : linesByRecord ? before->ends[same - 1] : before->end - before->begin;
+    QByteArray& lines = formatted->text;
+    lines.reserve(kept + qsizetype(records.size() - same) * 200 + 64);
+    if (kept)
+        lines.append(before->text.constData() + before->begin, kept);
+    // Lines read from a file give no places for their records, and neither do the lines that follow them.
+    const bool placed = !same || linesByRecord;
+    if (placed) {
+        formatted->ends.reserve(records.size());
+        if (same)
+            formatted->ends.assign(before->ends.begin(), before->ends.begin() + std::ptrdiff_t(same));
+    }
+    for (std::size_t i = same; i < records.size(); ++i) {
+        if (records[i])
+            RecordFormat::AppendRecord<t_event_result_guids>(
+                lines, *records[i], eventResultKeys, eventResultEnd);
+        if (placed)
+            formatted->ends.push_back(lines.size());
+    }
+    formatted->end = lines.size();
+    formatted->records = std::move(records);
+    return formatted;
+}
+
+std::shared_ptr<const TQXFile::FormattedEntries> TQXFile::LinesOfFile(const DayEntryFile& image)
+{
+    // With no count the file reads as empty, whatever lines follow.
+    QByteArrayView rest(image.text);
+    if (image.entries.IsEmpty() || RecordFormat::FindHeader(rest, eventResultTag).value_or(0) <= 0)
+        return nullptr;
+    auto lines = std::make_shared<FormattedEntries>();
+    lines->records.reserve(std::size_t(image.entries.Count()));
+    for (const auto& entry : image.entries)
+        lines->records.push_back(entry.second);
+    lines->text = image.text;
+    lines->begin = image.text.size() - rest.size();
+    lines->end = image.text.size()
+        - (rest.endsWith(RecordFormat::EndOfFile) ? qsizetype(sizeof RecordFormat::EndOfFile) - 1 : 0);
+    return lines;
+}
+
 void TQXFile::StartDayEntryWrite()
 {
     auto write = std::make_unique<DayEntryWrite>();
-    write->path = dayEntryFile->path;
-    write->generation = dayEntryFile->generation;
-    write->entriesPending = !dayEntryFile->onDisk;
-    if (eventFileAfterEntries)
-        write->eventFile = *std::exchange(eventFileAfterEntries, std::nullopt);
+    // A merge that the write under way carries already is not written twice.
+    const DayEntryWrite* last = dayEntryWrites.empty() ? nullptr : dayEntryWrites.back().get();
+    write->entriesPending = dayEntryFile && !dayEntryFile->onDisk
+        && !(last && last->entriesPending && last->path == dayEntryFile->path
+            && last->generation == dayEntryFile->generation);
     // The picture's records are never changed once made (a merge replaces them), so the worker may format
     // them while the interface thread goes on.
     std::vector<std::shared_ptr<const t_event_result_guids>> entries;
     if (write->entriesPending) {
+        write->path = dayEntryFile->path;
+        write->generation = dayEntryFile->generation;
         entries.reserve(std::size_t(dayEntryFile->entries.Count()));
         for (const auto& entry : dayEntryFile->entries)
             entries.push_back(entry.second);
     }
+    for (auto& [path, text] : std::exchange(preparedResults, {}))
+        write->prepared.push_back(
+            { StagedFile { std::move(path), QString(), QString() }, std::move(text), false });
+    // Marks taken with another day's picture (a sign-out, a change of day) might name entries that picture
+    // did not get to write.
+    if (eventFileAfterEntries && (!dayEntryFile || dayEntryFile->path != eventFileAfterEntries->entriesPath))
+        eventFileAfterEntries.reset();
+    write->eventFile = std::exchange(eventFileAfterEntries, std::nullopt);
+    write->eventFileBefore = eventFileWritten;
+    if (last) {
+        write->formattedBeforeReady = last->formattedReady;
+        write->placedBeforeReady = last->placedReady;
+    } else {
+        write->formattedBefore = std::move(formattedEntries);
+    }
     DayEntryWrite* w = write.get();
-    w->thread = std::thread([this, w, entries = std::move(entries)] {
-        if (w->entriesPending) {
-            w->text = RecordFormat::Header(eventResultTag, int(entries.size()));
-            w->text.reserve(qsizetype(entries.size()) * 200 + 64);
-            for (const auto& entry : entries)
-                if (entry)
-                    RecordFormat::AppendRecord<t_event_result_guids>(
-                        w->text, *entry, eventResultKeys, eventResultEnd);
-            w->text.append(RecordFormat::EndOfFile);
-            w->ok = WriteFile(w->path, w->text, &w->error);
-        } else {
-            w->ok = true;
+    w->thread = std::thread([this, w, entries = std::move(entries)]() mutable {
+        // Every file is staged on a thread of its own: flushed together, they take the time of one.
+        std::vector<std::thread> helpers;
+        for (DayEntryWrite::Prepared& p : w->prepared) {
+            // Results already there are left as they are.
+            if (QFileInfo::exists(p.file.path))
+                p.ok = true;
+            else
+                helpers.emplace_back([&p] { p.ok = StageFile(p.file, p.text); });
         }
-        // An event is marked fetched on disk only once its entries are.
-        if (w->ok && !w->eventFile.first.isEmpty())
-            w->eventFileOk = WriteFile(w->eventFile.first, w->eventFile.second, &w->error);
+        StagedFile eventFile;
+        bool eventFileStaged = false;
+        if (w->eventFile) {
+            const EventFileImage& events = *w->eventFile;
+            w->eventText = RecordFormat::Header(eventGuidTag, events.count);
+            for (const t_event_guids& event : events.events)
+                RecordFormat::AppendRecord<t_event_guids>(w->eventText, event, eventGuidKeys, eventGuidEnd);
+            w->eventText.append(RecordFormat::EndOfFile);
+            if (w->eventFileBefore != std::pair(events.path, w->eventText)) {
+                eventFile.path = events.path;
+                helpers.emplace_back([&] { eventFileStaged = StageFile(eventFile, w->eventText); });
+            }
+        }
+        StagedFile entriesFile { w->path, QString(), QString() };
+        w->ok = true;
+        std::shared_ptr<const FormattedEntries> before = std::move(w->formattedBefore);
+        if (w->formattedBeforeReady.valid())
+            before = w->formattedBeforeReady.get();
+        w->formatted
+            = w->entriesPending ? FormatEntries(std::move(entries), before.get()) : std::move(before);
+        w->formattedPromise.set_value(w->formatted);
+        if (w->entriesPending) {
+            w->text = RecordFormat::Header(eventResultTag, int(w->formatted->records.size()));
+            w->text.reserve(w->text.size() + w->formatted->text.size() + 16);
+            w->text.append(w->formatted->text).append(RecordFormat::EndOfFile);
+            w->ok = StageFile(entriesFile, w->text);
+        }
+        for (std::thread& helper : helpers)
+            helper.join();
+        const bool placedBefore = !w->placedBeforeReady.valid() || w->placedBeforeReady.get();
+
+        // Put in place in this order: prepared results name entries, and an event is marked fetched on disk
+        // only once its entries and its prepared results are there.
+        if (w->entriesPending && w->ok)
+            w->ok = CommitStagedFile(entriesFile);
+        if (!w->ok)
+            w->error = entriesFile.error;
+        bool preparedOk = true;
+        for (DayEntryWrite::Prepared& p : w->prepared) {
+            if (!w->ok) {
+                DiscardStagedFile(p.file);
+                p.ok = false;
+            } else if (p.ok && !p.file.temporary.isEmpty()) {
+                p.ok = CommitNewStagedFile(p.file);
+            }
+            preparedOk = preparedOk && p.ok;
+        }
+        if (w->ok && preparedOk && placedBefore && w->eventFile) {
+            w->eventFileTried = !eventFile.path.isEmpty();
+            w->eventFileOk = !w->eventFileTried || (eventFileStaged && CommitStagedFile(eventFile));
+            if (!w->eventFileOk)
+                w->eventFileError = eventFile.error;
+        } else {
+            DiscardStagedFile(eventFile);
+        }
+        // The write after this one puts its files in place from now on.
+        w->placedPromise.set_value(placedBefore && preparedOk);
         w->done = true;
         QMetaObject::invokeMethod(
             this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
     });
-    dayEntryWrite = std::move(write);
+    dayEntryWrites.push_back(std::move(write));
 }
 
 void TQXFile::CollectDayEntryWrite(bool wait)
 {
-    if (!dayEntryWrite || (!wait && !dayEntryWrite->done))
+    if (dayEntryWrites.empty() || (!wait && !dayEntryWrites.front()->done))
         return;
-    dayEntryWrite->thread.join();
-    const std::unique_ptr<DayEntryWrite> write = std::move(dayEntryWrite);
+    dayEntryWrites.front()->thread.join();
+    const std::unique_ptr<DayEntryWrite> write = std::move(dayEntryWrites.front());
+    dayEntryWrites.pop_front();
     DayEntryFile* image = dayEntryFile && dayEntryFile->path == write->path ? &*dayEntryFile : nullptr;
-    const bool eventFileToWrite = !write->eventFile.first.isEmpty();
-    if (!write->ok)
-        ReportWriteFailure(write->path, DownloadedEntries(), write->error);
-    else
-        ForgetWriteFailure(write->path);
-    if (write->ok && eventFileToWrite) {
-        if (write->eventFileOk)
-            ForgetWriteFailure(write->eventFile.first);
+    if (write->entriesPending) {
+        if (!write->ok)
+            ReportWriteFailure(write->path, DownloadedEntries(), write->error);
         else
-            ReportWriteFailure(write->eventFile.first, DaysEvents(), write->error);
+            ForgetWriteFailure(write->path);
+    }
+    // What was not written goes with the next write, ahead of what was prepared since.
+    std::vector<std::pair<QString, QByteArray>> unwritten;
+    for (DayEntryWrite::Prepared& p : write->prepared) {
+        if (p.ok) {
+            ForgetWriteFailure(p.file.path);
+            // A read of the file before it was there is not what it holds now.
+            if (resultCacheFile == p.file.path) {
+                resultCache.reset();
+                resultCacheFile.clear();
+            }
+            continue;
+        }
+        if (write->ok)
+            ReportWriteFailure(p.file.path, PreparedResults(), p.file.error);
+        unwritten.emplace_back(std::move(p.file.path), std::move(p.text));
+    }
+    if (!unwritten.empty()) {
+        std::move(preparedResults.begin(), preparedResults.end(), std::back_inserter(unwritten));
+        preparedResults = std::move(unwritten);
+    }
+    if (write->formatted)
+        formattedEntries = std::move(write->formatted);
+    if (write->eventFileTried) {
+        if (write->eventFileOk)
+            ForgetWriteFailure(write->eventFile->path);
+        else
+            ReportWriteFailure(write->eventFile->path, DaysEvents(), write->eventFileError);
     }
     if (write->ok && write->entriesPending && image && image->generation == write->generation) {
         image->onDisk = true;
         image->text = std::move(write->text);
         image->stamp = FileStamp(write->path);
     }
-    if (eventFileToWrite) {
+    if (write->eventFile) {
+        // Marks that a later write carries are newer.
+        const bool later = std::any_of(dayEntryWrites.begin(), dayEntryWrites.end(),
+            [](const auto& next) { return next->eventFile.has_value(); });
         if (write->eventFileOk)
-            eventFileWritten = write->eventFile;
-        else if (!eventFileAfterEntries)
+            eventFileWritten = { write->eventFile->path, std::move(write->eventText) };
+        else if (!eventFileAfterEntries && !later)
             eventFileAfterEntries = std::move(write->eventFile);
     }
     const bool again = std::exchange(dayEntryWriteQueued, false);
-    if (again && image && (!image->onDisk || eventFileAfterEntries))
+    if (again
+        && ((dayEntryFile && !dayEntryFile->onDisk) || eventFileAfterEntries || !preparedResults.empty()))
         StartDayEntryWrite();
+    // The write after it may be done already.
+    if (!wait && !dayEntryWrites.empty() && dayEntryWrites.front()->done)
+        CollectDayEntryWrite(false);
 }
 
 void TQXFile::FinishDayEntryWrite()
 {
-    while (dayEntryWrite)
+    while (!dayEntryWrites.empty())
         CollectDayEntryWrite(true);
 }
 
 bool TQXFile::DayEntryFilePending(const QString& path) const
 {
     return dayEntryFile && dayEntryFile->path == path && !dayEntryFile->onDisk;
+}
+
+bool TQXFile::PreparedResultPending(const QString& path) const
+{
+    for (const auto& write : dayEntryWrites)
+        for (const DayEntryWrite::Prepared& p : write->prepared)
+            if (p.file.path == path)
+                return true;
+    return std::any_of(preparedResults.begin(), preparedResults.end(),
+        [&path](const auto& prepared) { return prepared.first == path; });
 }
 
 bool TQXFile::SaveHardwareInfo(const t_hardware_info* record)

@@ -71,6 +71,29 @@ bool SetPlainKey(t_result& result, QByteArrayView key, QByteArrayView value)
         }
     return false;
 }
+
+// A result file needs all four texts of its name.
+bool Named(const QString& eventType, const QString& heatType, const QString& age, const QString& gender)
+{
+    return !eventType.isEmpty() && !heatType.isEmpty() && !age.isEmpty() && !gender.isEmpty();
+}
+QString UnnamedGroup()
+{
+    return QStringLiteral("The results were not saved: the event type, heat type, age group or gender of the "
+                          "event is empty.");
+}
+
+QByteArray ResultListText(const TQXFile::ResultList* results)
+{
+    const int count = results ? results->Count() : 0;
+    QByteArray text = RecordFormat::Header(resultTag, count);
+    text.reserve(qsizetype(count) * 400 + 64);
+    if (results)
+        for (const auto& entry : *results)
+            text += TQXFile::FormatResult(entry.second.get());
+    text.append(RecordFormat::EndOfFile);
+    return text;
+}
 } // namespace
 
 QString TQXFile::GetEventResultFileName(
@@ -129,20 +152,29 @@ bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType
 {
     resultCache.reset();
     resultCacheFile.clear();
-    if (eventType.isEmpty() || heatType.isEmpty() || age.isEmpty() || gender.isEmpty()) {
-        lastError = QStringLiteral("The results were not saved: the event type, heat type, age group or "
-                                   "gender of the event is empty.");
-        return false;
-    }
-    const int count = results ? results->Count() : 0;
-    QByteArray text = RecordFormat::Header(resultTag, count);
-    text.reserve(qsizetype(count) * 400 + 64);
-    if (results)
-        for (const auto& entry : *results)
-            text += FormatResult(entry.second.get());
-    text.append(RecordFormat::EndOfFile);
+    if (!Named(eventType, heatType, age, gender))
+        return Failed(UnnamedGroup());
     QString error;
-    return WriteFile(GetEventResultFileName(eventType, heatType, age, gender), text, &error) || Failed(error);
+    return WriteFile(
+               GetEventResultFileName(eventType, heatType, age, gender), ResultListText(results), &error)
+        || Failed(error);
+}
+
+bool TQXFile::PrepareEventResults(const QString& eventType, const QString& heatType, const QString& age,
+    const QString& gender, const ResultList* results)
+{
+    if (!Named(eventType, heatType, age, gender))
+        return Failed(UnnamedGroup());
+    const QString path = GetEventResultFileName(eventType, heatType, age, gender);
+    // Another event of the same file prepared it first: the file is written once, as for one already there.
+    if (PreparedResultPending(path))
+        return true;
+    if (resultCacheFile == path) {
+        resultCache.reset();
+        resultCacheFile.clear();
+    }
+    preparedResults.emplace_back(path, ResultListText(results));
+    return true;
 }
 
 QByteArray TQXFile::FormatResult(const t_result* result)

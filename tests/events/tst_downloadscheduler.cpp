@@ -43,6 +43,7 @@ public:
     {
         calls << QStringLiteral("HandOver");
         handedOver.append(race);
+        resultsAtHandOver.append(QXFile->HasEventResultsFor(race.guidText));
     }
     QDateTime ChosenDay() const override { return chosenDay; }
     void ClearDayViews() override { calls << QStringLiteral("ClearDayViews"); }
@@ -66,6 +67,8 @@ public:
     QDateTime chosenDay;
     QStringList calls;
     QList<PendingRace> handedOver;
+    // Whether the handed-over event's result file was on disk when the results screen was asked to open.
+    QList<bool> resultsAtHandOver;
     QList<QPair<Refresh, int>> counts;
     QStringList lines;
     struct {
@@ -357,8 +360,8 @@ private Q_SLOTS:
         RunPass(s);
         QVERIFY(s.startup.offlineDownloadDone);
         QCOMPARE(f.prompts.messages.size(), 1);
-        QVERIFY2(
-            f.prompts.messages.front().startsWith(QStringLiteral("The downloaded entries could not be saved.\n")),
+        QVERIFY2(f.prompts.messages.front().startsWith(
+                     QStringLiteral("The downloaded entries could not be saved.\n")),
             qPrintable(f.prompts.messages.front()));
         QVERIFY2(f.prompts.messages.front().contains(QDir::toNativeSeparators(entries)),
             qPrintable(f.prompts.messages.front()));
@@ -390,8 +393,9 @@ private Q_SLOTS:
         QCOMPARE(RunPass(s), QList<int>({ 50, 50, 50 }));
         QVERIFY(!empty->downloaded);
         QVERIFY(next->downloaded);
+        // The prepared file reaches the disk from the background writer.
+        QVERIFY(QTest::qWaitFor([] { return QXFile->HasEventResultsFor(SampleGuid(6)); }, 20000));
         QVERIFY(!QXFile->HasEventResultsFor(unpublished));
-        QVERIFY(QXFile->HasEventResultsFor(SampleGuid(6)));
         QCOMPARE(EntryRequests(f.service), QStringList({ unpublished, SampleGuid(6) }));
 
         // A rebuild of the event lists starts the next pass.
@@ -553,6 +557,7 @@ private Q_SLOTS:
         QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
         QVERIFY(event->downloaded);
         const QString finn = QStringLiteral("6d000000-0000-4000-8000-000000000111");
+        QVERIFY(QTest::qWaitFor([] { return QXFile->HasEventResultsFor(SampleGuid(1)); }, 20000));
         const auto prepared = QXFile->LoadEventResultsFor(SampleGuid(1));
         QVERIFY(prepared);
         const auto held = prepared->FindIf([&finn](const t_result& r) { return r.memberGuid == finn; });
@@ -596,7 +601,90 @@ private Q_SLOTS:
 
         QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
         QVERIFY(event->downloaded);
+        QXFile->FinishDayEntryWrite();
         QCOMPARE(ReadBytes(path), recorded);
+    }
+
+    // Opened straight after the step that fetched it, the event finds its prepared results on disk.
+    void handOverFindsTheResultsTheStepPrepared()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        QXWeb->DownloadEventTypes(nullptr);
+        Scheduler s;
+        const auto event = AddEvent(SampleGuid(1), "100m", "Heat_A", "10", "M");
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
+        PendingRace race;
+        race.events.Add(event);
+        race.guidText = SampleGuid(1);
+        s.scheduler.StoreHandOver(std::move(race));
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
+        QCOMPARE(s.view.resultsAtHandOver, QList<bool> { true });
+    }
+
+    // Results the official saves while the step's prepared file still waits for the writer are what the
+    // file holds afterwards.
+    void resultsSavedBeforeThePreparedFileIsWrittenAreKept()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        const QDateTime day = QXData->currentSettings.current_date;
+        const auto event = AddEvent(SampleGuid(1), "100m", "Heat_A", "10", "M");
+        RecordList<t_event_result_guids> entries;
+        entries.Add(Entry(SampleGuid(1), QStringLiteral("r-1"), QStringLiteral("m-1")));
+        const auto prepared = DownloadScheduler::NewEventResults(*event, entries);
+        QVERIFY(QXFile->PrepareEventResults("100m", "Heat_A", "10", "M", prepared.get()));
+
+        TQXFile::ResultList entered;
+        auto result = std::make_shared<t_result>();
+        result->eventResultGuid = QStringLiteral("r-1");
+        result->SetFieldResult(0, QStringLiteral("12.5"));
+        result->SetStatus(QStringLiteral("OK"));
+        entered.Add(result);
+        QVERIFY(QXFile->SaveEventResults("100m", "Heat_A", "10", "M", &entered));
+        const QString path = QXFile->GetEventResultFileName("100m", "Heat_A", "10", "M");
+        const QByteArray saved = ReadBytes(path);
+        QXFile->MergeEventResultGUIDs(day);
+        QXFile->FinishDayEntryWrite();
+        QCOMPARE(ReadBytes(path), saved);
+        QCOMPARE(
+            QXFile->LoadEventResults("100m", "Heat_A", "10", "M")->At(0)->Status(), QStringLiteral("OK"));
+    }
+
+    // Signing out while a step's files are being written: the write is finished, so every event the day's
+    // file marks fetched has its entries and its prepared results there, and signing in again goes on
+    // with the events not fetched yet.
+    void signOutDuringTheWriteLeavesTheDayWhole()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        QXWeb->DownloadEventTypes(nullptr);
+        Scheduler s;
+        AddTenEvents();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const QString entriesPath = QXFile->GetEventResultGUIDFileName(day);
+        const QString eventsPath = QXFile->GetEventGUIDFileName(day);
+        const QString results = QXFile->GetEventResultFileName("100m", "Heat_A", "13", "M");
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
+        QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::NextStepMs));
+
+        EventsStartup::EndSession();
+        QVERIFY(QTest::qWaitFor([&] { return ReadBytes(eventsPath).count("downloaded,true,") == 5; }, 20000));
+        QXFile->FinishDayEntryWrite();
+        QVERIFY(ReadBytes(results).startsWith("QXEventResultDataFile,"));
+        QVERIFY(ReadBytes(results).endsWith("endoffile\r\n"));
+        const QByteArray entries = ReadBytes(entriesPath);
+        QVERIFY(entries.endsWith("endoffile\r\n"));
+        for (const int n : { 1, 2 })
+            QVERIFY2(entries.contains(SampleGuid(n).toUtf8()), qPrintable(SampleGuid(n)));
+
+        QVERIFY(SignIn(f));
+        QXFile->LoadEventGUIDs(nullptr, day);
+        QXFile->LoadEventResultGUIDs(day);
+        f.service.ClearReceived();
+        QCOMPARE(RunPass(s).size(), 6);
+        QCOMPARE(EntryRequests(f.service),
+            QStringList({ SampleGuid(3), SampleGuid(4), SampleGuid(5), SampleGuid(6), SampleGuid(7) }));
     }
 
     void changeOfDaySwitchesTheDayThenTheNextTickDownloadsItsEvents_data()

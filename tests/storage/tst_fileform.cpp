@@ -209,6 +209,40 @@ private Q_SLOTS:
         QCOMPARE(QDir(fixture.Root()).entryList(QDir::Files), QStringList { "f.dat" });
     }
 
+    // Staged files are whole on disk beside their targets before they take their names; a new file never
+    // replaces one that appeared after the staging.
+    void stagedFilesTakeTheirNamesOnlyAsAsked()
+    {
+        FormsFixture fixture;
+        const QString replaced = fixture.Root() + "/replaced.dat";
+        const QString appeared = fixture.Root() + "/appeared.dat";
+        QVERIFY(WriteBytes(replaced, "old"));
+        TQXFile::StagedFile replacing { replaced, QString(), QString() };
+        TQXFile::StagedFile created { appeared, QString(), QString() };
+        QVERIFY(TQXFile::StageFile(replacing, "new"));
+        QVERIFY(TQXFile::StageFile(created, "prepared"));
+        QCOMPARE(ReadBytes(replacing.temporary), QByteArray("new"));
+        QCOMPARE(ReadBytes(replaced), QByteArray("old"));
+        QVERIFY(!QFileInfo::exists(appeared));
+        QVERIFY(WriteBytes(appeared, "entered meanwhile"));
+
+        TQXFile::StagedFile fresh { fixture.Root() + "/fresh.dat", QString(), QString() };
+        QVERIFY(TQXFile::StageFile(fresh, "first"));
+        QVERIFY(TQXFile::CommitNewStagedFile(fresh));
+        QCOMPARE(ReadBytes(fresh.path), QByteArray("first"));
+
+        QVERIFY(TQXFile::CommitStagedFile(replacing));
+        QVERIFY(TQXFile::CommitNewStagedFile(created));
+        QCOMPARE(ReadBytes(replaced), QByteArray("new"));
+        QCOMPARE(ReadBytes(appeared), QByteArray("entered meanwhile"));
+        QCOMPARE(QDir(fixture.Root()).entryList(QDir::Files),
+            QStringList({ "appeared.dat", "fresh.dat", "replaced.dat" }));
+
+        TQXFile::StagedFile blocked { fixture.Root() + "/replaced.dat/f.dat", QString(), QString() };
+        QVERIFY(!TQXFile::StageFile(blocked, "x"));
+        QVERIFY2(blocked.error.contains(QDir::toNativeSeparators(blocked.path)), qPrintable(blocked.error));
+    }
+
     void writeThatCannotHappenReportsTheFile()
     {
         FormsFixture fixture;

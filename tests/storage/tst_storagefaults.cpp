@@ -87,6 +87,67 @@ std::shared_ptr<t_event_result_guids> StagedEntry(const QString& key, const QStr
     return entry;
 }
 
+// One scheduled event of the day with its file's texts.
+std::shared_ptr<t_event_guids> DayEvent(int n)
+{
+    auto event = std::make_shared<t_event_guids>();
+    event->eventGuid = QStringLiteral("e7000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+    event->eventType = "Shot Put";
+    event->heatType = "Final";
+    event->age = QStringLiteral("U%1").arg(8 + n);
+    event->gender = "F";
+    QXData->eventGuidList.Add(event);
+    return event;
+}
+
+QString ResultFileOf(const t_event_guids& event)
+{
+    return QXFile->GetEventResultFileName(event.eventType, event.heatType, event.age, event.gender);
+}
+
+// Results as the offline download prepares them, with enough text to make the file a few kB.
+TQXFile::ResultList PreparedFor(const t_event_guids& event, int count)
+{
+    TQXFile::ResultList results;
+    for (int i = 0; i < count; ++i) {
+        auto result = std::make_shared<t_result>();
+        result->eventGuid = event.eventGuid;
+        result->eventResultGuid
+            = event.eventGuid.left(30) + QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        result->comments = QString(100, QLatin1Char('c'));
+        result->nominated = true;
+        results.Add(result);
+    }
+    return results;
+}
+
+// The event's entries staged as a download leaves them.
+void StageEntriesOf(const t_event_guids& event, int count)
+{
+    QXData->eventResultDownloadList.Clear();
+    for (int i = 0; i < count; ++i) {
+        auto entry = std::make_shared<t_event_result_guids>();
+        entry->eventGuid = event.eventGuid;
+        entry->eventResultGuid
+            = event.eventGuid.left(30) + QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        entry->firstname = QStringLiteral("Entrant %1").arg(i);
+        QXData->eventResultDownloadList.Add(entry);
+    }
+}
+
+// A record file read whole: its header's count is the number of records it holds, and it ends as written.
+bool Whole(const QByteArray& text, const QByteArray& tag, const QByteArray& terminator)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    if (!text.endsWith("endoffile\r\n") || lines.isEmpty() || !lines.front().startsWith(tag + ','))
+        return false;
+    const int count = lines.front().split(',').value(1).toInt();
+    int records = 0;
+    for (const QByteArray& line : lines)
+        records += line.endsWith(terminator + ",\r");
+    return records == count;
+}
+
 // Only the soft limit moves, so that a child can lift it again.
 void SetSoftFileLimit(rlim_t limit)
 {
@@ -264,6 +325,172 @@ private Q_SLOTS:
         QVERIFY2(outcome.contains("event_result_guid_data.dat"), outcome.constData());
         QVERIFY2(outcome.contains("File too large"), outcome.constData());
         QVERIFY2(outcome.endsWith(" kept written"), outcome.constData());
+    }
+
+    // A background write of the day that runs out of room part-way is said once, naming what the file
+    // held; the event is not marked fetched on disk meanwhile, and the next merge writes everything.
+    void failedDayWriteHoldsBackTheEventsMark_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("results");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("prepared results") << 3 << 40 << "The results prepared for offline entry";
+        QTest::newRow("downloaded entries") << 400 << 0 << "The downloaded entries";
+    }
+    void failedDayWriteHoldsBackTheEventsMark()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, results);
+        QFETCH(QString, said);
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const auto event = DayEvent(1);
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        QVERIFY(QXFile->SaveEventGUIDs(day));
+        const QString events = QXFile->GetEventGUIDFileName(day);
+        const QString resultFile = ResultFileOf(*event);
+        const QString failing = results ? resultFile : QXFile->GetEventResultGUIDFileName(day);
+        const QByteArray eventsBefore = ReadBytes(events);
+        const TQXFile::ResultList prepared = PreparedFor(*event, results);
+
+        const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
+            StageEntriesOf(*event, entries);
+            event->downloaded = true;
+            SetSoftFileLimit(4096);
+            QByteArray out = !results
+                    || QXFile->PrepareEventResults(
+                        event->eventType, event->heatType, event->age, event->gender, &prepared)
+                ? "queued"
+                : "refused";
+            // Twice: the second failure is not said again.
+            QXFile->MergeEventResultGUIDs(day);
+            QXFile->FinishDayEntryWrite();
+            QXFile->MergeEventResultGUIDs(day);
+            QXFile->FinishDayEntryWrite();
+            QCoreApplication::processEvents();
+            out += " / " + fixture.prompts.messages.join('|').toUtf8();
+            out += QFileInfo::exists(resultFile) ? " / results there" : " / no results";
+            out += ReadBytes(events) == eventsBefore ? " / not marked" : " / marked";
+            out += " / " + FilesIn(QFileInfo(events).absolutePath()).filter(".dat.").join(' ').toUtf8();
+            SetSoftFileLimit(RLIM_INFINITY);
+            QXFile->MergeEventResultGUIDs(day);
+            QXFile->FinishDayEntryWrite();
+            QCoreApplication::processEvents();
+            const bool written
+                = (!results || Whole(ReadBytes(resultFile), "QXEventResultDataFile", "endofresult"))
+                && ReadBytes(QXFile->GetEventResultGUIDFileName(day)).contains(",firstname,Entrant 0,");
+            out += written ? " / written" : " / missing";
+            out += ReadBytes(events).contains("downloaded,true,") ? " / marked" : " / not marked";
+            out += " / " + QByteArray::number(fixture.prompts.messages.size());
+            return out;
+        });
+        QVERIFY2(
+            outcome.startsWith("queued / " + said.toUtf8() + " could not be saved.\n"), outcome.constData());
+        QVERIFY2(outcome.contains(QDir::toNativeSeparators(failing).toUtf8() + ": File too large"),
+            outcome.constData());
+        QVERIFY2(
+            outcome.endsWith(" / no results / not marked /  / written / marked / 1"), outcome.constData());
+    }
+
+    // A write that starts while a failing one still runs marks no event fetched either: the event whose
+    // results could not be saved would otherwise be marked by the later write's newer list.
+    void writeAfterAFailingOneMarksNothing()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const auto first = DayEvent(1);
+        const auto second = DayEvent(2);
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        QVERIFY(QXFile->SaveEventGUIDs(day));
+        const QString events = QXFile->GetEventGUIDFileName(day);
+        const QByteArray eventsBefore = ReadBytes(events);
+        const TQXFile::ResultList large = PreparedFor(*first, 40);
+        const TQXFile::ResultList small = PreparedFor(*second, 1);
+
+        const QByteArray outcome = InChildWithFileLimit(RLIM_INFINITY, [&] {
+            SetSoftFileLimit(4096);
+            for (const auto& [event, prepared] : { std::pair(first, &large), std::pair(second, &small) }) {
+                StageEntriesOf(*event, 3);
+                event->downloaded = true;
+                QXFile->PrepareEventResults(
+                    event->eventType, event->heatType, event->age, event->gender, prepared);
+                QXFile->MergeEventResultGUIDs(day);
+            }
+            QXFile->FinishDayEntryWrite();
+            QByteArray out = QFileInfo::exists(ResultFileOf(*first)) ? "first there" : "first missing";
+            out += QFileInfo::exists(ResultFileOf(*second)) ? " / second there" : " / second missing";
+            out += ReadBytes(events) == eventsBefore ? " / not marked" : " / marked";
+            return out;
+        });
+        QCOMPARE(outcome, QByteArray("first missing / second there / not marked"));
+    }
+
+    // Killed while the day's files are being written: each file is whole, old or new, and every event the
+    // day's event file marks fetched has its entries and its prepared results on disk; the others are
+    // fetched again by the next pass.
+    void killedWhileTheDayIsWrittenLeavesFilesThatAgree()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        QList<std::shared_ptr<t_event_guids>> events;
+        for (int n = 1; n <= 8; ++n)
+            events << DayEvent(n);
+        const QString entriesPath = QXFile->GetEventResultGUIDFileName(day);
+        const QString eventsPath = QXFile->GetEventGUIDFileName(day);
+        for (int killedAfter = 1; killedAfter <= events.size(); ++killedAfter) {
+            for (const auto& event : events) {
+                event->downloaded = false;
+                QFile::remove(ResultFileOf(*event));
+            }
+            QFile::remove(entriesPath);
+            QXData->eventResultList.Clear();
+            // A day already holding a few thousand entries, so that the write takes a while.
+            QXData->eventResultDownloadList.Clear();
+            for (int i = 0; i < 3000; ++i) {
+                auto entry = std::make_shared<t_event_result_guids>();
+                entry->eventResultGuid = QStringLiteral("earlier-%1").arg(i);
+                entry->surname = QString(60, QLatin1Char('s'));
+                QXData->eventResultDownloadList.Add(entry);
+            }
+            QVERIFY(QXFile->SaveEventResultGUIDs(day));
+            QVERIFY(QXFile->SaveEventGUIDs(day));
+
+            InChildWithFileLimit(RLIM_INFINITY, [&] {
+                for (int n = 0; n < killedAfter; ++n) {
+                    const auto& event = events[n];
+                    StageEntriesOf(*event, 60);
+                    event->downloaded = true;
+                    const TQXFile::ResultList prepared = PreparedFor(*event, 60);
+                    QXFile->PrepareEventResults(
+                        event->eventType, event->heatType, event->age, event->gender, &prepared);
+                    QXFile->MergeEventResultGUIDs(day);
+                }
+                kill(getpid(), SIGKILL);
+                return QByteArray();
+            });
+
+            const QByteArray entries = ReadBytes(entriesPath);
+            const QByteArray marks = ReadBytes(eventsPath);
+            QVERIFY2(Whole(entries, "QXEventResultGUIDDataFile", "endofevent_result_guids"),
+                qPrintable(QStringLiteral("killed after %1").arg(killedAfter)));
+            QVERIFY(Whole(marks, "QXEventGUIDDataFile", "endofevent_guids"));
+            for (const auto& event : events) {
+                const QByteArray results = ReadBytes(ResultFileOf(*event));
+                if (!results.isEmpty())
+                    QVERIFY(Whole(results, "QXEventResultDataFile", "endofresult"));
+                bool marked = false;
+                for (const QByteArray& line : marks.split('\n'))
+                    marked |= line.contains(event->eventGuid.toUtf8()) && line.contains("downloaded,true,");
+                if (!marked)
+                    continue;
+                QVERIFY2(!results.isEmpty(), qPrintable(event->eventGuid));
+                QVERIFY2(entries.contains(event->eventGuid.left(30).toUtf8() + "000059"),
+                    qPrintable(event->eventGuid));
+            }
+        }
     }
 
     // A file far larger than any centre's is refused whole, with a message that names it.
