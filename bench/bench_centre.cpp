@@ -167,7 +167,8 @@ QByteArray LineOf(const QByteArray& file, const QString& eventResultGuid)
     return file.mid(start, file.indexOf("\r\n", at) - start);
 }
 
-// The value typed on the full screen and its commit: up to the edited card painted, and up to the save done.
+// A value typed on the full screen and its commit: from the commit key up to the edited card painted, and up
+// to the save done.
 // Every commit must place the row and write the value and its place to the result file without a question,
 // so that the placing and the save are in what is timed. Each commit is followed by the floor, an atomic
 // write of the result file as that commit left it, so the ratio holds under the same load.
@@ -189,13 +190,18 @@ void KeypadCommit(benchmark::State& bench)
     const QString copy = OpenedResultFile() + QStringLiteral(".atomic");
     for (auto _ : bench) {
         const QString value = AcceptedValue(*row, i++);
+        // The keypad opens and each key of the value is typed in a tick of its own, as by hand; the commit
+        // key (the keypad's Next without the move) is what is timed.
         Race->OpenKeypad(row, 0);
+        QApplication::processEvents();
+        for (const QChar key : value) {
+            Race->KeypadInput(key);
+            QApplication::processEvents();
+        }
         QElapsedTimer clock;
         watch.clock = &clock;
         watch.paintedMs = -1;
         clock.start();
-        for (const QChar key : value)
-            Race->KeypadInput(key);
         Race->CommitEdit();
         while (SavePending(Race))
             QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -24,20 +25,49 @@ std::string FixedText(double value, int precision, std::size_t width)
     return text;
 }
 
-// Only A to Z fold: Unicode folding would also take letters such as the long s for an "s".
-QString AsciiLower(QString text)
+// Only A to Z fold: Unicode folding would also take letters such as the long s for an "s". Called per value
+// formatted or compared, so it copies nothing.
+char16_t AsciiLower(QChar c)
 {
-    for (QChar& c : text)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return text;
+    return c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode();
+}
+
+// A plain decimal ("08.17", "-1.00": digits on both sides of at most one point), as every value the
+// program writes is, converted without the general parser; nothing for any other text.
+std::optional<double> PlainDecimal(QStringView part)
+{
+    char buffer[32];
+    if (part.isEmpty() || part.size() >= qsizetype(sizeof buffer))
+        return std::nullopt;
+    int before = 0;
+    int after = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const char16_t c = part[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++(point ? after : before);
+        else if (c == u'.' && !point)
+            point = true;
+        else if (c != u'-' || i != 0)
+            return std::nullopt;
+        buffer[i] = char(c);
+    }
+    if (before == 0 || (point && after == 0))
+        return std::nullopt;
+    double value = 0;
+    const char* end = buffer + part.size();
+    const auto [ptr, ec] = std::from_chars(buffer, end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
 }
 
 // The number a part of a result text stands for, or 0 when it is not one a float can hold.
-float PartValue(const QString& part)
+float PartValue(QStringView part)
 {
-    bool ok = false;
-    const double value = part.toDouble(&ok);
+    bool ok = true;
+    const std::optional<double> plain = PlainDecimal(part);
+    const double value = plain ? *plain : part.toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
         return 0;
     return static_cast<float>(value);
@@ -46,12 +76,16 @@ float PartValue(const QString& part)
 
 bool IsImprovementUp(const QString& improvement)
 {
-    return AsciiLower(improvement) == QLatin1String("up");
+    return improvement.size() == 2 && AsciiLower(improvement[0]) == u'u'
+        && AsciiLower(improvement[1]) == u'p';
 }
 
 bool IsMinutesSeconds(const QString& uom)
 {
-    return AsciiLower(uom).contains(QLatin1String("m.s"));
+    for (qsizetype i = 0; i + 3 <= uom.size(); ++i)
+        if (AsciiLower(uom[i]) == u'm' && uom[i + 1] == u'.' && AsciiLower(uom[i + 2]) == u's')
+            return true;
+    return false;
 }
 
 QString FormatResultValue(const QString& uom, float value)
@@ -72,6 +106,7 @@ float ParseResultValue(const QString& text, const QString& /*uom*/)
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     if (colon < 0)
         return PartValue(text);
-    const float value = PartValue(text.left(colon)) * 60.0f + PartValue(text.mid(colon + 1));
+    const float value
+        = PartValue(QStringView(text).left(colon)) * 60.0f + PartValue(QStringView(text).mid(colon + 1));
     return std::isfinite(value) ? value : 0.0f;
 }

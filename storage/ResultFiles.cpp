@@ -4,6 +4,11 @@
 #include "storage/RecordFormat.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 constexpr char resultTag[] = "QXEventResultDataFile";
@@ -71,7 +76,38 @@ bool SetPlainKey(t_result& result, QByteArrayView key, QByteArrayView value)
         }
     return false;
 }
+// The result files whose lines are kept; the results screen writes one per age group and gender.
+constexpr std::size_t keptFiles = 16;
 } // namespace
+
+struct TQXFile::ResultLines {
+    struct Line {
+        // What the line was formatted from; compared by value, so a result freed and another made at the
+        // same address is formatted again.
+        std::shared_ptr<const t_result> from;
+        QByteArray text;
+        std::uint64_t save = 0;
+    };
+    struct File {
+        QString path;
+        QHash<const t_result*, Line> lines;
+    };
+    std::vector<File> files;
+    std::uint64_t saves = 0;
+
+    File& Of(const QString& path)
+    {
+        for (auto file = files.begin(); file != files.end(); ++file)
+            if (file->path == path) {
+                std::rotate(file, file + 1, files.end());
+                return files.back();
+            }
+        if (files.size() >= keptFiles)
+            files.erase(files.begin());
+        files.push_back({ path, {} });
+        return files.back();
+    }
+};
 
 QString TQXFile::GetEventResultFileName(
     const QString& eventType, const QString& heatType, const QString& age, const QString& gender) const
@@ -135,14 +171,43 @@ bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType
         return false;
     }
     const int count = results ? results->Count() : 0;
-    QByteArray text = RecordFormat::Header(resultTag, count);
-    text.reserve(qsizetype(count) * 400 + 64);
+    const QString path = GetEventResultFileName(eventType, heatType, age, gender);
+    if (!resultLines)
+        resultLines = std::make_shared<ResultLines>();
+    ResultLines::File& kept = resultLines->Of(path);
+    const std::uint64_t save = ++resultLines->saves;
+    const QByteArray header = RecordFormat::Header(resultTag, count);
+    // Shared with the kept lines: the hash may move its entries while it grows.
+    std::vector<QByteArray> lines;
+    lines.reserve(std::size_t(count));
+    qsizetype size = header.size() + qsizetype(std::strlen(RecordFormat::EndOfFile));
     if (results)
-        for (const auto& entry : *results)
-            text += FormatResult(entry.second.get());
-    text.append(RecordFormat::EndOfFile);
+        for (const auto& entry : *results) {
+            const t_result* result = entry.second.get();
+            if (!result)
+                continue;
+            ResultLines::Line& line = kept.lines[result];
+            if (!line.from || !line.from->SameContent(*result)) {
+                line.text = FormatResult(result);
+                line.from = std::make_shared<const t_result>(*result);
+            }
+            line.save = save;
+            lines.push_back(line.text);
+            size += line.text.size();
+        }
+    // One allocation and a copy per line.
+    QByteArray text(size, Qt::Uninitialized);
+    char* out = text.data();
+    out = std::copy(header.cbegin(), header.cend(), out);
+    for (const QByteArray& line : lines)
+        out = std::copy(line.cbegin(), line.cend(), out);
+    std::copy(RecordFormat::EndOfFile, RecordFormat::EndOfFile + std::strlen(RecordFormat::EndOfFile), out);
+    const std::size_t written = lines.size();
+    // Lines of results no longer written go once they outnumber the written ones.
+    if (std::size_t(kept.lines.size()) > 2 * written + 64)
+        kept.lines.removeIf([save](const auto& line) { return line.value().save != save; });
     QString error;
-    return WriteFile(GetEventResultFileName(eventType, heatType, age, gender), text, &error) || Failed(error);
+    return WriteFile(path, text, &error) || Failed(error);
 }
 
 QByteArray TQXFile::FormatResult(const t_result* result)
