@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -139,7 +140,9 @@ bool t_result::SameContent(const t_result& o) const
 {
     // Texts that share their data are equal without a look at the characters.
     const auto same = [](const QString& a, const QString& b) {
-        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+        return a.size() == b.size()
+            && (a.constData() == b.constData()
+                || std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
     };
     return same(eventResultGuid, o.eventResultGuid) && same(memberGuid, o.memberGuid)
         && same(membershipNumber, o.membershipNumber) && same(eventType, o.eventType)

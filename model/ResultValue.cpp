@@ -1,28 +1,32 @@
 #include "model/ResultValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace {
 // Like printf's "%0<width>.<precision>f" in the C locale: zeros are padded after the sign. Non-finite
-// values are padded with blanks, as printf does.
-std::string FixedText(double value, int precision, std::size_t width)
+// values are padded with blanks, as printf does. Writes at most 500 characters at `out` and returns the
+// end.
+char* FixedText(char* out, double value, int precision, std::size_t width)
 {
     char buffer[400];
     const auto [end, error]
         = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    std::string text = error == std::errc() ? std::string(buffer, end) : std::string("0");
-    if (text.size() >= width)
-        return text;
-    const std::size_t padding = width - text.size();
-    if (!std::isfinite(value))
-        return std::string(padding, ' ') + text;
-    const std::size_t digitsStart = text.front() == '-' ? 1 : 0;
-    text.insert(digitsStart, padding, '0');
-    return text;
+    const std::string_view text
+        = error == std::errc() ? std::string_view(buffer, std::size_t(end - buffer)) : std::string_view("0");
+    const std::size_t padding = text.size() < width ? std::min<std::size_t>(width - text.size(), 100) : 0;
+    if (!std::isfinite(value)) {
+        out = std::fill_n(out, padding, ' ');
+        return std::copy(text.begin(), text.end(), out);
+    }
+    const std::size_t digitsStart = !text.empty() && text.front() == '-' ? 1 : 0;
+    out = std::copy_n(text.begin(), digitsStart, out);
+    out = std::fill_n(out, padding, '0');
+    return std::copy(text.begin() + std::ptrdiff_t(digitsStart), text.end(), out);
 }
 
 // Only A to Z fold: Unicode folding would also take letters such as the long s for an "s". Called per value
@@ -90,15 +94,19 @@ bool IsMinutesSeconds(const QString& uom)
 
 QString FormatResultValue(const QString& uom, float value)
 {
+    char text[1100];
     if (!IsMinutesSeconds(uom))
-        return QString::fromStdString(FixedText(value, 2, 5));
+        return QString::fromLatin1(text, FixedText(text, value, 2, 5) - text);
     // Whole minutes are worked out in double so that no float outside the range of an integer is ever
     // converted to one; the seconds stay single precision, as the shown hundredths rely on it.
     // Adding 0 turns a negative zero into zero, so -1 shows as "00:-1.00".
     const double minutes = std::trunc(std::trunc(static_cast<double>(value)) / 60.0) + 0.0;
     const float seconds = value - 60.0f * static_cast<float>(minutes);
     const double shownMinutes = minutes > 99 ? 99 : minutes;
-    return QString::fromStdString(FixedText(shownMinutes, 0, 2) + ':' + FixedText(seconds, 2, 5));
+    char* end = FixedText(text, shownMinutes, 0, 2);
+    *end++ = ':';
+    end = FixedText(end, seconds, 2, 5);
+    return QString::fromLatin1(text, end - text);
 }
 
 float ParseResultValue(const QString& text, const QString& /*uom*/)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 QString t_event_save_data::ToString() const
 {
@@ -30,7 +31,9 @@ namespace {
 // Texts that share their data are equal without a look at the characters.
 bool Same(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    return a.size() == b.size()
+        && (a.constData() == b.constData()
+            || std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
 }
 } // namespace
 
@@ -154,12 +157,9 @@ std::vector<std::shared_ptr<t_result>> StoredResults(const SaveGroup& group)
 
 bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results)
 {
-    TQXFile::ResultList list;
-    list.Reserve(results.size());
-    for (t_result* result : results)
-        // The rows own their results; the list only lends them to the writer for this call.
-        list.Add(result->ToString(), std::shared_ptr<t_result>(std::shared_ptr<t_result>(), result));
-    return QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, &list);
+    // The rows own their results; they are only lent to the writer for this call.
+    const std::vector<const t_result*> lent(results.begin(), results.end());
+    return QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, lent);
 }
 
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,

@@ -226,6 +226,9 @@ public:
     // cache either way.
     bool SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
         const QString& gender, const ResultList* results);
+    // The same for results lent by the caller, in the order written.
+    bool SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
+        const QString& gender, std::span<const t_result* const> results);
     static QByteArray FormatResult(const t_result* result);
     static std::shared_ptr<t_result> ParseResult(QByteArray line);
 

@@ -4,10 +4,10 @@
 #include "storage/RecordFormat.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -90,7 +90,8 @@ struct TQXFile::ResultLines {
     };
     struct File {
         QString path;
-        QHash<const t_result*, Line> lines;
+        // Node-based, so that a line stays where it is while others are added.
+        std::unordered_map<const t_result*, Line> lines;
     };
     std::vector<File> files;
     std::uint64_t saves = 0;
@@ -163,6 +164,18 @@ std::shared_ptr<TQXFile::ResultList> TQXFile::LoadEventResultsFor(const QString&
 bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
     const QString& gender, const ResultList* results)
 {
+    std::vector<const t_result*> lent;
+    if (results) {
+        lent.reserve(std::size_t(results->Count()));
+        for (const auto& entry : *results)
+            lent.push_back(entry.second.get());
+    }
+    return SaveEventResults(eventType, heatType, age, gender, lent);
+}
+
+bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
+    const QString& gender, std::span<const t_result* const> results)
+{
     resultCache.reset();
     resultCacheFile.clear();
     if (eventType.isEmpty() || heatType.isEmpty() || age.isEmpty() || gender.isEmpty()) {
@@ -170,42 +183,42 @@ bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType
                                    "gender of the event is empty.");
         return false;
     }
-    const int count = results ? results->Count() : 0;
     const QString path = GetEventResultFileName(eventType, heatType, age, gender);
     if (!resultLines)
         resultLines = std::make_shared<ResultLines>();
     ResultLines::File& kept = resultLines->Of(path);
     const std::uint64_t save = ++resultLines->saves;
-    const QByteArray header = RecordFormat::Header(resultTag, count);
-    // Shared with the kept lines: the hash may move its entries while it grows.
-    std::vector<QByteArray> lines;
-    lines.reserve(std::size_t(count));
+    // An entry without a result is counted and writes nothing.
+    const QByteArray header = RecordFormat::Header(resultTag, int(results.size()));
+    std::vector<std::pair<const t_result*, ResultLines::Line*>> lines;
+    lines.reserve(results.size());
+    for (const t_result* result : results)
+        if (result)
+            lines.emplace_back(result, &kept.lines[result]);
     qsizetype size = header.size() + qsizetype(std::strlen(RecordFormat::EndOfFile));
-    if (results)
-        for (const auto& entry : *results) {
-            const t_result* result = entry.second.get();
-            if (!result)
-                continue;
-            ResultLines::Line& line = kept.lines[result];
-            if (!line.from || !line.from->SameContent(*result)) {
-                line.text = FormatResult(result);
-                line.from = std::make_shared<const t_result>(*result);
-            }
-            line.save = save;
-            lines.push_back(line.text);
-            size += line.text.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The results and their copies lie all over the heap: fetch a few ahead while comparing.
+        if (i + 4 < lines.size()) {
+            __builtin_prefetch(lines[i + 4].first);
+            __builtin_prefetch(lines[i + 4].second->from.get());
         }
+        const auto [result, line] = lines[i];
+        if (!line->from || !line->from->SameContent(*result)) {
+            line->text = FormatResult(result);
+            line->from = std::make_shared<const t_result>(*result);
+        }
+        line->save = save;
+        size += line->text.size();
+    }
     // One allocation and a copy per line.
     QByteArray text(size, Qt::Uninitialized);
-    char* out = text.data();
-    out = std::copy(header.cbegin(), header.cend(), out);
-    for (const QByteArray& line : lines)
-        out = std::copy(line.cbegin(), line.cend(), out);
+    char* out = std::copy(header.cbegin(), header.cend(), text.data());
+    for (const auto& [result, line] : lines)
+        out = std::copy(line->text.cbegin(), line->text.cend(), out);
     std::copy(RecordFormat::EndOfFile, RecordFormat::EndOfFile + std::strlen(RecordFormat::EndOfFile), out);
-    const std::size_t written = lines.size();
     // Lines of results no longer written go once they outnumber the written ones.
-    if (std::size_t(kept.lines.size()) > 2 * written + 64)
-        kept.lines.removeIf([save](const auto& line) { return line.value().save != save; });
+    if (kept.lines.size() > 2 * lines.size() + 64)
+        std::erase_if(kept.lines, [save](const auto& entry) { return entry.second.save != save; });
     QString error;
     return WriteFile(path, text, &error) || Failed(error);
 }
