@@ -198,9 +198,14 @@ bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType
     qsizetype size = header.size() + qsizetype(std::strlen(RecordFormat::EndOfFile));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // The results and their copies lie all over the heap: fetch a few ahead while comparing.
-        if (i + 4 < lines.size()) {
-            __builtin_prefetch(lines[i + 4].first);
-            __builtin_prefetch(lines[i + 4].second->from.get());
+        if (i + 8 < lines.size()) {
+            const auto* ahead = reinterpret_cast<const char*>(lines[i + 8].first);
+            const auto* copy = reinterpret_cast<const char*>(lines[i + 8].second->from.get());
+            for (std::size_t at = 0; at < sizeof(t_result); at += 64) {
+                __builtin_prefetch(ahead + at);
+                if (copy)
+                    __builtin_prefetch(copy + at);
+            }
         }
         const auto [result, line] = lines[i];
         if (!line->from || !line->from->SameContent(*result)) {
