@@ -92,6 +92,7 @@ struct TQXFile::ResultLines {
         QString path;
         // Node-based, so that a line stays where it is while others are added.
         std::unordered_map<const t_result*, Line> lines;
+        QByteArray text;
     };
     std::vector<File> files;
     std::uint64_t saves = 0;
@@ -105,7 +106,7 @@ struct TQXFile::ResultLines {
             }
         if (files.size() >= keptFiles)
             files.erase(files.begin());
-        files.push_back({ path, {} });
+        files.push_back({ path, {}, {} });
         return files.back();
     }
 };
@@ -215,8 +216,9 @@ bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType
         line->save = save;
         size += line->text.size();
     }
-    // One allocation and a copy per line.
-    QByteArray text(size, Qt::Uninitialized);
+    // A copy per line into the buffer of the file's last save, whose pages are already the process's.
+    QByteArray& text = kept.text;
+    text.resize(size);
     char* out = std::copy(header.cbegin(), header.cend(), text.data());
     for (const auto& [result, line] : lines)
         out = std::copy(line->text.cbegin(), line->text.cend(), out);
