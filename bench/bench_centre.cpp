@@ -14,7 +14,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <vector>
 
 #include <vector>
 
@@ -157,8 +160,31 @@ QString AcceptedValue(const TListBoxResults& row, int i)
     return value + QChar(i % 2 ? '3' : '7');
 }
 
-// The value typed on the full screen and its commit: up to the edited card painted, and up to the save done.
-// The result file must change with every commit, so that the save is in what is timed.
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The row's line of the result file: what a reload gives for it.
+QByteArray LineOf(const QByteArray& file, const QString& eventResultGuid)
+{
+    const QByteArray key = "eventResultGuid," + eventResultGuid.toLocal8Bit() + ',';
+    const qsizetype at = file.indexOf(key);
+    if (at < 0)
+        return {};
+    const qsizetype start = file.lastIndexOf("\r\n", at) + 2;
+    return file.mid(start, file.indexOf("\r\n", at) - start);
+}
+
+// A value typed on the full screen and its commit: from the commit key up to the edited card painted, and up
+// to the save done.
+// Every commit must place the row and write the value and its place to the result file without a question,
+// so that the placing and the save are in what is timed. Each commit is followed by the floor, an atomic
+// write of the result file as that commit left it, so the ratio holds under the same load.
 void KeypadCommit(benchmark::State& bench)
 {
     TListBoxResults* row = OpenedRow();
@@ -168,21 +194,27 @@ void KeypadCommit(benchmark::State& bench)
     }
     PaintWatch watch;
     row->installEventFilter(&watch);
-    double painted = 0;
-    double saved = 0;
-    double longestPainted = 0;
+    std::vector<double> painted;
+    std::vector<double> saved;
+    std::vector<double> floor;
     int i = 0;
     QByteArray file;
     TQXFile::ReadFile(OpenedResultFile(), file);
+    const QString copy = OpenedResultFile() + QStringLiteral(".atomic");
     for (auto _ : bench) {
         const QString value = AcceptedValue(*row, i++);
+        // The keypad opens and each key of the value is typed in a tick of its own, as by hand; the commit
+        // key (the keypad's Next without the move) is what is timed.
         Race->OpenKeypad(row, 0);
+        QApplication::processEvents();
+        for (const QChar key : value) {
+            Race->KeypadInput(key);
+            QApplication::processEvents();
+        }
         QElapsedTimer clock;
         watch.clock = &clock;
         watch.paintedMs = -1;
         clock.start();
-        for (const QChar key : value)
-            Race->KeypadInput(key);
         Race->CommitEdit();
         while (SavePending(Race))
             QApplication::processEvents();
@@ -192,31 +224,55 @@ void KeypadCommit(benchmark::State& bench)
             row->repaint();
             watch.paintedMs = clock.nsecsElapsed() / 1e6;
         }
-        painted += watch.paintedMs;
-        longestPainted = std::max(longestPainted, watch.paintedMs);
-        saved += savedMs;
+        painted.push_back(watch.paintedMs);
+        saved.push_back(savedMs);
         watch.clock = nullptr;
         QByteArray now;
         TQXFile::ReadFile(OpenedResultFile(), now);
-        if (now == file || !now.contains(value.toLocal8Bit())) {
-            bench.SkipWithError("the commit did not save the value");
+        const CardState& state = row->State();
+        const QByteArray line = LineOf(now, state.result->eventResultGuid);
+        const QString stored = state.result->fieldResult(0);
+        if (Race->ConfirmShown() || std::abs(stored.toDouble() - value.toDouble()) > 1e-6
+            || state.Place() < 1) {
+            bench.SkipWithError("the keypad did not take the value and place the row");
             break;
         }
+        if (now == file || !line.contains("fieldResults,," + stored.toLocal8Bit() + ',')
+            || !line.contains("Place," + QByteArray::number(state.Place()) + ',')) {
+            bench.SkipWithError("the commit did not save the value and its place");
+            break;
+        }
+        clock.start();
+        if (!TQXFile::WriteFile(copy, now)) {
+            bench.SkipWithError("the write failed");
+            break;
+        }
+        floor.push_back(clock.nsecsElapsed() / 1e6);
         file = std::move(now);
     }
+    QFile::remove(copy);
     row->removeEventFilter(&watch);
     Race->CloseKeypad();
     bench.counters["rows"] = RowCount();
-    bench.counters["key_to_painted_ms"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
-    bench.counters["longest_key_to_painted_ms"] = longestPainted;
-    bench.counters["key_to_saved_ms"] = benchmark::Counter(saved, benchmark::Counter::kAvgIterations);
+    bench.counters["key_to_painted_median_ms"] = Median(painted);
+    bench.counters["longest_key_to_painted_ms"]
+        = painted.empty() ? 0 : *std::max_element(painted.begin(), painted.end());
+    bench.counters["key_to_saved_min_ms"] = saved.empty() ? 0 : *std::min_element(saved.begin(), saved.end());
+    bench.counters["key_to_saved_median_ms"] = Median(saved);
+    bench.counters["write_min_ms"] = floor.empty() ? 0 : *std::min_element(floor.begin(), floor.end());
+    bench.counters["write_median_ms"] = Median(floor);
+    if (!floor.empty()) {
+        bench.counters["ratio_min"]
+            = *std::min_element(saved.begin(), saved.end()) / *std::min_element(floor.begin(), floor.end());
+        bench.counters["ratio_median"] = Median(saved) / Median(floor);
+    }
 }
 } // namespace
 
 BENCHMARK(ReadDayEntryFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenTicksDriven)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OpenToUsableScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(KeypadCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(KeypadCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(AtomicWriteResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv)

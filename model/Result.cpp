@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -133,6 +134,24 @@ void t_result::SetUom(const QString& value)
     for (QString& text : fieldResults)
         if (text == from)
             text = to;
+}
+
+bool t_result::SameContent(const t_result& o) const
+{
+    // Texts that share their data are equal without a look at the characters.
+    const auto same = [](const QString& a, const QString& b) {
+        return a.size() == b.size()
+            && (a.constData() == b.constData()
+                || std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+    };
+    return same(eventResultGuid, o.eventResultGuid) && same(memberGuid, o.memberGuid)
+        && same(membershipNumber, o.membershipNumber) && same(eventType, o.eventType)
+        && same(eventGuid, o.eventGuid) && same(heattype, o.heattype) && same(isPB, o.isPB)
+        && same(isCR, o.isCR) && same(improvement, o.improvement) && same(comments, o.comments)
+        && same(status, o.status) && same(unit, o.unit) && Place == o.Place && loading == o.loading
+        && nominated == o.nominated && uploaded == o.uploaded && alreadyUploaded == o.alreadyUploaded
+        && isSimpleHJ == o.isSimpleHJ && heldByService == o.heldByService && fieldResults == o.fieldResults
+        && heights == o.heights;
 }
 
 QString t_result::fieldResult(int i) const

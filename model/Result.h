@@ -24,6 +24,7 @@ public:
     int bestActual() const;
     // Some attempt was cleared, failed or passed.
     bool HasMark() const;
+    bool operator==(const t_hj_result& other) const = default;
 
 private:
     QStringList attempts;
@@ -77,6 +78,10 @@ public:
     void CopyFieldResults(const t_result* source);
     void CopyHJResults(const t_result* source);
 
+    // Every field holds the same value as in `other` (texts compared exactly, the flags included); cheap
+    // for a copy whose texts still share their data with this result's.
+    bool SameContent(const t_result& other) const;
+
     QString membershipNumber;
     QString memberGuid;
     QString eventType;
@@ -101,6 +106,7 @@ private:
     struct Height {
         QString text;
         t_hj_result attempts;
+        bool operator==(const Height& other) const = default;
     };
 
     bool HasHeight(int h) const { return h >= 0 && h < hjCount(); }

@@ -431,6 +431,9 @@ float CardState::BestResultByIndexFloat(int i) const
 void CardState::SetPlace(int value)
 {
     const int stored = value + countbackAdjust;
+    // Every placing sets every place: one that stays leaves the card alone.
+    if (stored == result->Place && stored == place)
+        return;
     if (stored != result->Place)
         result->uploaded = false;
     result->Place = stored;

@@ -291,6 +291,8 @@ void TRace::PrepareOpening()
     hjHeights.clear();
     ResetHeights();
     storedCache.clear();
+    keptCache.clear();
+    entriesSaved = false;
     imageUpload->hide();
     DismissTieDialog();
     layoutUploadStatus->hide();

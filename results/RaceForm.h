@@ -281,6 +281,11 @@ private:
     // these files, and they keep exactly the stored results of members without a row, so later saves take
     // them from here instead of reading the file again.
     QHash<QString, StoredResults> storedCache;
+    // A save of this opening has written the day's entry file whole.
+    bool entriesSaved = false;
+    // Per group, the stored results of members without a row, for as many rows as the screen had then.
+    QHash<QString, std::vector<std::shared_ptr<t_result>>> keptCache;
+    qsizetype keptRowCount = -1;
     static QString StoredKey(
         const QString& eventType, const QString& heat, const QString& age, const QString& gender);
 

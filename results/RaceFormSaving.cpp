@@ -72,17 +72,32 @@ void TRace::SaveResults()
     for (TListBoxResults* card : denominatedRows)
         denominated.push_back(&card->State());
     QString error;
-    const auto stored
-        = [this](const SaveGroup& group) -> std::optional<std::vector<std::shared_ptr<t_result>>> {
-        const auto found
-            = storedCache.constFind(StoredKey(group.eventType, group.heattype, group.ageGroup, group.gender));
+    const std::vector<CardState*> placed = PlacedRows();
+    // The rows only grow while the screen builds; until they change, the stored results a save keeps are
+    // those the last save kept.
+    const qsizetype rowCount = nominatedRows.size() + denominatedRows.size();
+    if (rowCount != keptRowCount) {
+        keptCache.clear();
+        keptRowCount = rowCount;
+    }
+    const auto stored = [&](const SaveGroup& group) -> std::optional<std::vector<std::shared_ptr<t_result>>> {
+        const QString key = StoredKey(group.eventType, group.heattype, group.ageGroup, group.gender);
+        if (const auto kept = keptCache.constFind(key); kept != keptCache.constEnd())
+            return *kept;
+        const auto found = storedCache.constFind(key);
         if (found == storedCache.constEnd())
             return std::nullopt;
-        return std::vector<std::shared_ptr<t_result>>(found->cbegin(), found->cend());
+        std::vector<CardState*> rows = placed;
+        rows.insert(rows.end(), denominated.begin(), denominated.end());
+        return *keptCache.insert(key,
+            SaveData::WithoutRows(
+                group, std::vector<std::shared_ptr<t_result>>(found->cbegin(), found->cend()), rows));
     };
+    // After the opening's first save only the rows' entrants can have changed among the day's entries.
     if (SaveData::SaveResults(
-            PlacedRows(), denominated, QXData->currentSettings.current_date, &error, stored)) {
+            placed, denominated, QXData->currentSettings.current_date, &error, stored, entriesSaved)) {
         saveFailing = false;
+        entriesSaved = true;
         return;
     }
     // Every place computation saves: one message per run of failures, not one per keypad entry.

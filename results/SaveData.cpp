@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 QString t_event_save_data::ToString() const
 {
@@ -24,6 +26,16 @@ bool SaveGroup::Writable() const
 {
     return !eventType.isEmpty() && !heattype.isEmpty() && !ageGroup.isEmpty() && !gender.isEmpty();
 }
+
+namespace {
+// Texts that share their data are equal without a look at the characters.
+bool Same(const QString& a, const QString& b)
+{
+    return a.size() == b.size()
+        && (a.constData() == b.constData()
+            || std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+}
+} // namespace
 
 namespace SaveData {
 t_event_save_data SaveRecord(const CardState& row)
@@ -58,7 +70,32 @@ std::vector<SaveGroup> BuildSaveGroups(
 {
     std::vector<SaveGroup> groups;
     QHash<QString, std::size_t> byKey;
+    std::size_t last = 0;
+    static const QString none;
+    const CardState* previous = nullptr;
+    const auto textsOf = [](const CardState& row) {
+        return std::array<const QString*, 4> { row.entrant ? &row.entrant->eventType : &none,
+            row.entrant ? &row.entrant->heattype : &none, row.member ? &row.member->ageGroup : &none,
+            row.member ? &row.member->gender : &none };
+    };
+    const auto sameTexts
+        = [](const std::array<const QString*, 4>& a, const std::array<const QString*, 4>& b) {
+              return Same(*a[0], *b[0]) && Same(*a[1], *b[1]) && Same(*a[2], *b[2]) && Same(*a[3], *b[3]);
+          };
     const auto file = [&](const CardState& row) {
+        const auto texts = textsOf(row);
+        // Rows come in runs of one group: the same four texts give the same key. Rows of one group mostly
+        // share their texts' data with the row before, which compares them without reading them.
+        if (!groups.empty()) {
+            const SaveGroup& g = groups[last];
+            if ((previous && sameTexts(textsOf(*previous), texts))
+                || sameTexts({ &g.eventType, &g.heattype, &g.ageGroup, &g.gender }, texts)) {
+                groups[last].results.push_back(row.result.get());
+                previous = &row;
+                return;
+            }
+        }
+        previous = &row;
         const t_event_save_data data = SaveRecord(row);
         const QString key = data.ToString();
         auto found = byKey.constFind(key);
@@ -66,7 +103,8 @@ std::vector<SaveGroup> BuildSaveGroups(
             found = byKey.insert(key, groups.size());
             groups.push_back({ data.eventType, data.heattype, data.ageGroup, data.gender, {} });
         }
-        groups[*found].results.push_back(data.savedResult);
+        last = *found;
+        groups[last].results.push_back(data.savedResult);
     };
     for (const CardState* row : nominatedRows)
         if (row && row->result->nominated)
@@ -77,17 +115,34 @@ std::vector<SaveGroup> BuildSaveGroups(
     return groups;
 }
 
-void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
-    const std::vector<CardState*>& rows)
+std::vector<std::shared_ptr<t_result>> WithoutRows(const SaveGroup& group,
+    const std::vector<std::shared_ptr<t_result>>& stored, const std::vector<CardState*>& rows)
 {
+    std::vector<std::shared_ptr<t_result>> kept;
+    if (stored.empty())
+        return kept;
+    // Only the members of the stored results are looked for among the rows.
+    QSet<QString> storedMembers;
+    storedMembers.reserve(qsizetype(stored.size()));
+    for (const auto& result : stored)
+        if (result)
+            storedMembers.insert(result->memberGuid);
     QSet<QString> withRow;
     for (const CardState* row : rows)
         if (row && row->entrant && row->entrant->eventType == group.eventType
-            && row->entrant->heattype == group.heattype)
+            && row->entrant->heattype == group.heattype && storedMembers.contains(row->result->memberGuid))
             withRow.insert(row->result->memberGuid);
     for (const auto& result : stored)
         if (result && !withRow.contains(result->memberGuid))
-            group.results.push_back(result.get());
+            kept.push_back(result);
+    return kept;
+}
+
+void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
+    const std::vector<CardState*>& rows)
+{
+    for (const auto& result : WithoutRows(group, stored, rows))
+        group.results.push_back(result.get());
 }
 
 std::vector<std::shared_ptr<t_result>> StoredResults(const SaveGroup& group)
@@ -102,16 +157,13 @@ std::vector<std::shared_ptr<t_result>> StoredResults(const SaveGroup& group)
 
 bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results)
 {
-    TQXFile::ResultList list;
-    list.Reserve(results.size());
-    for (t_result* result : results)
-        // The rows own their results; the list only lends them to the writer for this call.
-        list.Add(result->ToString(), std::shared_ptr<t_result>(std::shared_ptr<t_result>(), result));
-    return QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, &list);
+    // The rows own their results; they are only lent to the writer for this call.
+    const std::vector<const t_result*> lent(results.begin(), results.end());
+    return QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, lent);
 }
 
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
-    const QDateTime& day, QString* error, const StoredResultsOf& storedOf)
+    const QDateTime& day, QString* error, const StoredResultsOf& storedOf, bool rowEntriesOnly)
 {
     if (!QXFile)
         return false;
@@ -136,7 +188,18 @@ bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector
         if (!WriteGroup(group, group.results))
             failed();
     }
-    if (!QXFile->SaveEventResultGUIDs(day))
+    bool entriesSaved = false;
+    if (rowEntriesOnly) {
+        std::vector<const t_event_result_guids*> entrants;
+        entrants.reserve(rows.size());
+        for (const CardState* row : rows)
+            if (row && row->entrant)
+                entrants.push_back(row->entrant.get());
+        entriesSaved = QXFile->SaveEventResultGUIDs(day, entrants);
+    } else {
+        entriesSaved = QXFile->SaveEventResultGUIDs(day);
+    }
+    if (!entriesSaved)
         failed();
     return saved;
 }

@@ -57,6 +57,9 @@ std::vector<SaveGroup> BuildSaveGroups(
 // the screen's rows, nominated and denominated.
 void KeepStoredResults(SaveGroup& group, const std::vector<std::shared_ptr<t_result>>& stored,
     const std::vector<CardState*>& rows);
+// The stored results that KeepStoredResults keeps, in their order.
+std::vector<std::shared_ptr<t_result>> WithoutRows(const SaveGroup& group,
+    const std::vector<std::shared_ptr<t_result>>& stored, const std::vector<CardState*>& rows);
 
 // The group file's current content, and the group file rewritten with `results` (lent, not kept).
 std::vector<std::shared_ptr<t_result>> StoredResults(const SaveGroup& group);
@@ -66,11 +69,15 @@ bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results);
 // without a row kept, then the day's entry file for `day`. A group missing one of its four texts is not
 // written. Every file is attempted; false when any write failed, with the first failure's file and reason in
 // `error`.
-// `stored` gives a group's stored results when the caller holds them (nothing: read the group's file).
+// `stored` gives a group's stored results when the caller holds them (nothing: read the group's file); it may
+// give only those WithoutRows keeps.
+// With `rowEntriesOnly` the caller has changed no day entry since its last save but its rows' entrants, so
+// only those are checked against the day's entry file.
 using StoredResultsOf
     = std::function<std::optional<std::vector<std::shared_ptr<t_result>>>(const SaveGroup& group)>;
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
-    const QDateTime& day, QString* error = nullptr, const StoredResultsOf& stored = {});
+    const QDateTime& day, QString* error = nullptr, const StoredResultsOf& stored = {},
+    bool rowEntriesOnly = false);
 
 // A row waits for upload: its result is nominated, its status goes to the service (not "DNS", or "DNS" over
 // a value the service may hold) and it is not uploaded. A change of status alone (DNF, DSQ, Participate,

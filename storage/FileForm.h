@@ -16,7 +16,9 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
+#include <vector>
 
 class ProgressTarget;
 class WorkerThread;
@@ -165,6 +167,11 @@ public:
     // file as the program last read or wrote it stands in for the reload while the file is unchanged, and
     // the file is written only when the merge changed what it would hold.
     bool SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
+    // The same save for a caller that changed at most the `touched` entries since its last save. While the
+    // list has had no record added, removed or replaced since the last whole save, nothing new is staged,
+    // the file is as that save left it and every touched entry still holds what the file holds, the file
+    // already holds what the save would write and nothing is done; otherwise the whole save runs.
+    bool SaveEventResultGUIDs(const QDateTime& day, std::span<const t_event_result_guids* const> touched);
     // The merge for downloaded entries, which a later download can fetch again: the list and the picture of
     // the file take the staged entries at once, by key, and a worker writes the file, then the result files
     // prepared meanwhile, then the day's event file (which marks the events fetched), so the caller never
@@ -240,6 +247,9 @@ public:
     // cache either way.
     bool SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
         const QString& gender, const ResultList* results);
+    // The same for results lent by the caller, in the order written.
+    bool SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
+        const QString& gender, std::span<const t_result* const> results);
     // A result file made from downloaded entries, for the worker of MergeEventResultGUIDs to write with the
     // next merge. It is written only where no file is there by then, so that it never replaces results an
     // official entered meanwhile. Fails, queueing nothing, when any of the four texts is empty.
@@ -282,6 +292,10 @@ private:
 
     std::shared_ptr<ResultList> resultCache;
     QString resultCacheFile;
+    // The lines last written to the result files, each with a copy of the result it was formatted from: a
+    // save formats again only the results that changed since.
+    struct ResultLines;
+    std::shared_ptr<ResultLines> resultLines;
 
     // The day's entry file as last read or written, with records of its own as parsed from it: a reload of
     // an unchanged file copies them instead of parsing, and a save that would write the same text again
@@ -390,6 +404,19 @@ private:
     bool DayEntryFileCurrent(const QString& path) const;
     // Makes the day's entry list hold what the file holds, keeping every record that already does.
     void MatchDayEntries();
+    // The day's entry list as the last whole save left it, and where the entries a caller touches stand in
+    // it (found at the first save that names them).
+    struct CheckedDayEntries {
+        QString path;
+        std::uint64_t listGeneration = 0;
+        int count = 0;
+        std::uint64_t fileGeneration = 0;
+        std::vector<const t_event_result_guids*> touched;
+        std::vector<std::pair<const t_event_result_guids*, int>> positions;
+    };
+    std::optional<CheckedDayEntries> checkedDayEntries;
+    void NoteDayEntriesSaved(const QString& path);
+    bool DayEntriesAsSaved(const QString& path) const;
 };
 
 extern TQXFile* QXFile;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 
 namespace {
 template <class T> using Key = RecordFormat::Key<T>;
@@ -574,8 +575,10 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
             image->asSaved
                 = ListText(*this, eventResultTag, image->entries, nullptr, label, append) == image->text;
         // The file already holds what this save would write.
-        if (*image->asSaved)
+        if (*image->asSaved) {
+            NoteDayEntriesSaved(path);
             return true;
+        }
     }
     QByteArray text = ListText(*this, eventResultTag, QXData->eventResultList, progress, label, append);
     QString error;
@@ -595,6 +598,7 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
     image->text = std::move(text);
     image->stamp = FileStamp(path);
     ForgetWriteFailure(path);
+    NoteDayEntriesSaved(path);
     return true;
 }
 
@@ -629,6 +633,57 @@ bool TQXFile::MergeStagedIntoPicture(DayEntryFile& image)
         ++image.generation;
     }
     return changed;
+}
+
+bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, std::span<const t_event_result_guids* const> touched)
+{
+    if (!HasUserContext())
+        return true;
+    const QString path = GetEventResultGUIDFileName(day);
+    const RecordList<t_event_result_guids>& entries = QXData->eventResultList;
+    const auto whole
+        = [this, &day] { return SaveEventResultGUIDs(day, static_cast<ProgressTarget*>(nullptr)); };
+    if (!DayEntriesAsSaved(path))
+        return whole();
+    for (const auto& staged : QXData->eventResultDownloadList) {
+        if (!staged.second)
+            continue;
+        const int found = entries.IndexOf(staged.second->ToString());
+        if (found < 0 || entries.At(found) != staged.second)
+            return whole();
+    }
+    CheckedDayEntries& checked = *checkedDayEntries;
+    if (!std::equal(touched.begin(), touched.end(), checked.touched.begin(), checked.touched.end())) {
+        checked.touched.assign(touched.begin(), touched.end());
+        checked.positions.clear();
+        const QSet<const t_event_result_guids*> named(touched.begin(), touched.end());
+        for (int i = 0; i < entries.Count(); ++i)
+            if (entries.At(i) && named.contains(entries.At(i).get()))
+                checked.positions.emplace_back(entries.At(i).get(), i);
+    }
+    const RecordList<t_event_result_guids>& picture = dayEntryFile->entries;
+    for (const auto& [entry, i] : checked.positions)
+        if (!HoldsWhatIsWritten(entry, picture.At(i).get()))
+            return whole();
+    return true;
+}
+
+void TQXFile::NoteDayEntriesSaved(const QString& path)
+{
+    const RecordList<t_event_result_guids>& entries = QXData->eventResultList;
+    checkedDayEntries = CheckedDayEntries { path, entries.Generation(), entries.Count(),
+        dayEntryFile ? dayEntryFile->generation : 0, {}, {} };
+}
+
+bool TQXFile::DayEntriesAsSaved(const QString& path) const
+{
+    const RecordList<t_event_result_guids>& entries = QXData->eventResultList;
+    return checkedDayEntries && checkedDayEntries->path == path && !dayEntryWrite && dayEntryFile
+        && dayEntryFile->path == path && dayEntryFile->onDisk && dayEntryFile->asSaved.value_or(false)
+        && dayEntryFile->entries.Count() == entries.Count()
+        && dayEntryFile->generation == checkedDayEntries->fileGeneration
+        && entries.Generation() == checkedDayEntries->listGeneration
+        && entries.Count() == checkedDayEntries->count && DayEntryFileCurrent(path);
 }
 
 void TQXFile::MergeEventResultGUIDs(const QDateTime& day)

@@ -5,6 +5,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 constexpr char resultTag[] = "QXEventResultDataFile";
 constexpr char resultEnd[] = "endofresult";
@@ -94,7 +99,41 @@ QByteArray ResultListText(const TQXFile::ResultList* results)
     text.append(RecordFormat::EndOfFile);
     return text;
 }
+
+// The result files whose lines are kept; the results screen writes one per age group and gender.
+constexpr std::size_t keptFiles = 16;
 } // namespace
+
+struct TQXFile::ResultLines {
+    struct Line {
+        // What the line was formatted from; compared by value, so a result freed and another made at the
+        // same address is formatted again.
+        std::shared_ptr<const t_result> from;
+        QByteArray text;
+        std::uint64_t save = 0;
+    };
+    struct File {
+        QString path;
+        // Node-based, so that a line stays where it is while others are added.
+        std::unordered_map<const t_result*, Line> lines;
+        QByteArray text;
+    };
+    std::vector<File> files;
+    std::uint64_t saves = 0;
+
+    File& Of(const QString& path)
+    {
+        for (auto file = files.begin(); file != files.end(); ++file)
+            if (file->path == path) {
+                std::rotate(file, file + 1, files.end());
+                return files.back();
+            }
+        if (files.size() >= keptFiles)
+            files.erase(files.begin());
+        files.push_back({ path, {}, {} });
+        return files.back();
+    }
+};
 
 QString TQXFile::GetEventResultFileName(
     const QString& eventType, const QString& heatType, const QString& age, const QString& gender) const
@@ -150,14 +189,66 @@ std::shared_ptr<TQXFile::ResultList> TQXFile::LoadEventResultsFor(const QString&
 bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
     const QString& gender, const ResultList* results)
 {
+    std::vector<const t_result*> lent;
+    if (results) {
+        lent.reserve(std::size_t(results->Count()));
+        for (const auto& entry : *results)
+            lent.push_back(entry.second.get());
+    }
+    return SaveEventResults(eventType, heatType, age, gender, lent);
+}
+
+bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
+    const QString& gender, std::span<const t_result* const> results)
+{
     resultCache.reset();
     resultCacheFile.clear();
     if (!Named(eventType, heatType, age, gender))
         return Failed(UnnamedGroup());
+    const QString path = GetEventResultFileName(eventType, heatType, age, gender);
+    if (!resultLines)
+        resultLines = std::make_shared<ResultLines>();
+    ResultLines::File& kept = resultLines->Of(path);
+    const std::uint64_t save = ++resultLines->saves;
+    // An entry without a result is counted and writes nothing.
+    const QByteArray header = RecordFormat::Header(resultTag, int(results.size()));
+    std::vector<std::pair<const t_result*, ResultLines::Line*>> lines;
+    lines.reserve(results.size());
+    for (const t_result* result : results)
+        if (result)
+            lines.emplace_back(result, &kept.lines[result]);
+    qsizetype size = header.size() + qsizetype(std::strlen(RecordFormat::EndOfFile));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The results and their copies lie all over the heap: fetch a few ahead while comparing.
+        if (i + 8 < lines.size()) {
+            const auto* ahead = reinterpret_cast<const char*>(lines[i + 8].first);
+            const auto* copy = reinterpret_cast<const char*>(lines[i + 8].second->from.get());
+            for (std::size_t at = 0; at < sizeof(t_result); at += 64) {
+                __builtin_prefetch(ahead + at);
+                if (copy)
+                    __builtin_prefetch(copy + at);
+            }
+        }
+        const auto [result, line] = lines[i];
+        if (!line->from || !line->from->SameContent(*result)) {
+            line->text = FormatResult(result);
+            line->from = std::make_shared<const t_result>(*result);
+        }
+        line->save = save;
+        size += line->text.size();
+    }
+    // A copy per line into the buffer of the file's last save, whose pages are already the process's.
+    QByteArray& text = kept.text;
+    text.resize(size);
+    char* out = std::copy(header.cbegin(), header.cend(), text.data());
+    for (const auto& [result, line] : lines)
+        out = std::copy(line->text.cbegin(), line->text.cend(), out);
+    std::copy(RecordFormat::EndOfFile, RecordFormat::EndOfFile + std::strlen(RecordFormat::EndOfFile), out);
+    // Lines of results no longer written go once they outnumber the written ones.
+    if (kept.lines.size() > 2 * lines.size() + 64)
+        std::erase_if(kept.lines, [save](const auto& entry) { return entry.second.save != save; });
     QString error;
-    return WriteFile(
-               GetEventResultFileName(eventType, heatType, age, gender), ResultListText(results), &error)
-        || Failed(error);
+    return WriteFile(path, text, &error) || Failed(error);
 }
 
 bool TQXFile::PrepareEventResults(const QString& eventType, const QString& heatType, const QString& age,

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QtTest>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 const QString EventGuid = QStringLiteral("e-shot");
@@ -207,6 +210,43 @@ private Q_SLOTS:
         Type(true);
         QCOMPARE(Read(ResultFile()), slowResults);
         QCOMPARE(Read(DayFile()), slowDay);
+    }
+
+    // The screen saves before a commit returns: a process killed right after it leaves the value and its
+    // place on disk. The commit runs in a second run of this test, which names its file and kills itself.
+    void committedResultSurvivesAKillAtOnce()
+    {
+        OpenAndBuild();
+        CardState& row = Race->NominatedList()->At(1)->State();
+        if (qEnvironmentVariableIsSet("ARDENTA_COMMIT_THEN_KILL")) {
+            std::printf("kill-test:%s\nkill-test:%s\nkill-test:%s\n", qPrintable(forms->Root()),
+                qPrintable(ResultFile()), qPrintable(row.result->eventResultGuid));
+            std::fflush(stdout);
+            Race->OpenKeypad(Race->NominatedList()->At(1), 0);
+            QTest::keyClicks(Race, QStringLiteral("10.25"));
+            Race->CommitEdit();
+            std::raise(SIGKILL);
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ARDENTA_COMMIT_THEN_KILL"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("committedResultSurvivesAKillAtOnce") });
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QStringList named;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (line.startsWith("kill-test:"))
+                named << QString::fromLocal8Bit(line.mid(10));
+        QCOMPARE(named.size(), 3);
+        const QByteArray file = Read(named[1]);
+        QDir(named[0]).removeRecursively();
+        const qsizetype at = file.indexOf("eventResultGuid," + named[2].toLocal8Bit() + ',');
+        QVERIFY(at >= 0);
+        const QByteArray line = file.mid(at, file.indexOf("\r\n", at) - at);
+        QVERIFY2(line.contains(",fieldResults,,10.25,"), line.constData());
+        QVERIFY2(line.contains(",Place,1,"), line.constData());
     }
 
     void commitLeavesAnUnchangedDayFileAlone()

@@ -568,6 +568,64 @@ private Q_SLOTS:
         QCOMPARE(read, names);
     }
 
+    // A save for a caller that names the entries it touched ends as the whole save does, whatever changed
+    // since the last save: the same file, the same entries in memory.
+    void savingTouchedEntriesEndsAsTheWholeSave_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : { "nothing", "touched entry changed in memory", "entry staged anew",
+                 "staged entry with other content", "entry added to the list", "entry replaced in the list",
+                 "file written by someone else", "staging that holds the list's own entry" })
+            QTest::newRow(change) << QString(change);
+    }
+    void savingTouchedEntriesEndsAsTheWholeSave()
+    {
+        QFETCH(QString, change);
+        QByteArray files[2];
+        QStringList lists[2];
+        for (const bool touchedOnly : { false, true }) {
+            FormsFixture fixture;
+            SignIn();
+            const QString path = QXFile->GetEventResultGUIDFileName(workingDay);
+            QVERIFY(WriteBytes(path, Fixture("event_result_guid_data.dat")));
+            QXFile->LoadEventResultGUIDs(workingDay);
+            QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
+            auto& list = QXData->eventResultList;
+            std::vector<const t_event_result_guids*> touched;
+            for (const auto& entry : list)
+                touched.push_back(entry.second.get());
+            if (change == "touched entry changed in memory")
+                list.At(0)->firstname = "Changed";
+            if (change == "entry staged anew")
+                QXData->eventResultDownloadList.Add(Entry("a1a1a1a1-0000-4000-8000-000000000003", "Cleo"));
+            if (change == "staged entry with other content") {
+                auto ben = std::make_shared<t_event_result_guids>(*list.At(1));
+                ben->firstname = "Benjamin";
+                QXData->eventResultDownloadList.Add(ben);
+            }
+            if (change == "entry added to the list")
+                list.Add(Entry("x", "Not in the file"));
+            if (change == "entry replaced in the list")
+                list.SetRecord(0, Entry("a1a1a1a1-0000-4000-8000-000000000001", "Other"));
+            if (change == "file written by someone else") {
+                const QByteArray zoe = TQXFile::FormatEventResultGUIDs(
+                    Entry("a1a1a1a1-0000-4000-8000-000000000009", "Zoe").get());
+                QVERIFY(WriteBytes(path, "QXEventResultGUIDDataFile,1,\r\n" + zoe + "endoffile\r\n"));
+            }
+            if (change == "staging that holds the list's own entry")
+                QXData->eventResultDownloadList.Add(list.At(1));
+            const bool saved = touchedOnly ? QXFile->SaveEventResultGUIDs(workingDay, touched)
+                                           : QXFile->SaveEventResultGUIDs(workingDay);
+            QVERIFY(saved);
+            files[touchedOnly] = ReadBytes(path);
+            for (const auto& [key, entry] : list)
+                lists[touchedOnly] << key + " "
+                        + QString::fromLocal8Bit(TQXFile::FormatEventResultGUIDs(entry.get()));
+        }
+        QCOMPARE(files[1], files[0]);
+        QCOMPARE(lists[1], lists[0]);
+    }
+
     // A file written by someone else since the last save is merged into as the disk holds it.
     void dayFileChangedOnDiskIsReadAgain()
     {

@@ -3,6 +3,9 @@
 #include "tests/support/FormsFixture.h"
 
 #include <QtTest>
+#include <functional>
+
+Q_DECLARE_METATYPE(std::function<void(TQXFile::ResultList&)>)
 
 using namespace FileTestSupport;
 
@@ -302,6 +305,59 @@ private Q_SLOTS:
         const QString path = QXFile->GetEventResultFileName("100m", "Heat/1", "..", "Male");
         QCOMPARE(QFileInfo(path).absolutePath() + "/", QXFile->GetDateFolder(workingDay));
         QVERIFY(!QFileInfo(path).fileName().contains('/'));
+    }
+
+    // A save after another writes every result as it stands now, whatever changed in it since, and the
+    // lines of the others as before: the file is what formatting each result afresh gives.
+    void laterSaveWritesEveryChangeSinceTheLast_data()
+    {
+        using Change = std::function<void(TQXFile::ResultList&)>;
+        QTest::addColumn<Change>("change");
+        const auto second = [](TQXFile::ResultList& list) { return list.At(1); };
+        QTest::newRow("nothing") << Change([](TQXFile::ResultList&) {});
+        QTest::newRow("place") << Change([=](TQXFile::ResultList& l) { second(l)->Place = 3; });
+        QTest::newRow("uploaded mark") << Change([=](TQXFile::ResultList& l) { second(l)->uploaded = true; });
+        QTest::newRow("comment edited in place")
+            << Change([=](TQXFile::ResultList& l) { second(l)->comments[0] = QLatin1Char('W'); });
+        QTest::newRow("comment grown in place")
+            << Change([=](TQXFile::ResultList& l) { second(l)->comments.append(QLatin1Char('!')); });
+        QTest::newRow("field result")
+            << Change([=](TQXFile::ResultList& l) { second(l)->SetFieldResult(1, "0:13.01"); });
+        QTest::newRow("status") << Change([=](TQXFile::ResultList& l) { second(l)->SetStatus("DNF"); });
+        QTest::newRow("attempt") << Change(
+            [=](TQXFile::ResultList& l) { second(l)->SetHjResult(0, 1, "2"); });
+        QTest::newRow("service mark")
+            << Change([=](TQXFile::ResultList& l) { second(l)->heldByService = true; });
+        QTest::newRow("another result in its place")
+            << Change([](TQXFile::ResultList& l) { l.Replace(1, TrackResult("r9", "0:14.20")); });
+        QTest::newRow("freed and made again with other content") << Change([](TQXFile::ResultList& l) {
+            TQXFile::ResultList rebuilt;
+            rebuilt.Add(l.At(0));
+            l.Clear();
+            rebuilt.Add(TrackResult("r2", "0:15.55"));
+            l = rebuilt;
+        });
+        QTest::newRow("order") << Change([](TQXFile::ResultList& l) { l.Exchange(0, 1); });
+        QTest::newRow("one removed") << Change([](TQXFile::ResultList& l) { l.RemoveAt(0); });
+    }
+    void laterSaveWritesEveryChangeSinceTheLast()
+    {
+        QFETCH(std::function<void(TQXFile::ResultList&)>, change);
+        FormsFixture fixture;
+        SignIn();
+        TQXFile::ResultList list;
+        list.Add(TrackResult("r1", "0:12.85"));
+        list.Add(TrackResult("r2", "0:13.40"));
+        list.At(1)->comments = "false start";
+        QVERIFY(QXFile->SaveEventResults("100m", "Heat", "U15", "Male", &list));
+        change(list);
+        QVERIFY(QXFile->SaveEventResults("100m", "Heat", "U15", "Male", &list));
+
+        QByteArray expected = "QXEventResultDataFile," + QByteArray::number(list.Count()) + ",\r\n";
+        for (const auto& entry : list)
+            expected += TQXFile::FormatResult(entry.second.get());
+        expected += "endoffile\r\n";
+        QCOMPARE(ReadBytes(QXFile->GetEventResultFileName("100m", "Heat", "U15", "Male")), expected);
     }
 
     void resultsForAScheduledEvent()
