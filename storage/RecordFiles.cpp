@@ -678,7 +678,7 @@ void TQXFile::NoteDayEntriesSaved(const QString& path)
 bool TQXFile::DayEntriesAsSaved(const QString& path) const
 {
     const RecordList<t_event_result_guids>& entries = QXData->eventResultList;
-    return checkedDayEntries && checkedDayEntries->path == path && !dayEntryWrite && dayEntryFile
+    return checkedDayEntries && checkedDayEntries->path == path && dayEntryWrites.empty() && dayEntryFile
         && dayEntryFile->path == path && dayEntryFile->onDisk && dayEntryFile->asSaved.value_or(false)
         && dayEntryFile->entries.Count() == entries.Count()
         && dayEntryFile->generation == checkedDayEntries->fileGeneration
