@@ -291,6 +291,7 @@ void TRace::PrepareOpening()
     hjHeights.clear();
     ResetHeights();
     storedCache.clear();
+    storedIndex.clear();
     keptCache.clear();
     entriesSaved = false;
     imageUpload->hide();
@@ -416,15 +417,22 @@ const t_result* TRace::StoredResultFor(const t_event_result_guids& entrant)
     if (!member || !loadEventResults)
         return nullptr;
     const QString key = StoredKey(entrant.eventType, entrant.heattype, member->ageGroup, member->gender);
-    auto found = storedCache.find(key);
-    if (found == storedCache.end())
-        found = storedCache.insert(
+    const auto memberKey = [](const QString& memberGuid, const QString& heat) {
+        return memberGuid + QLatin1Char('\n') + heat;
+    };
+    auto indexed = storedIndex.find(key);
+    if (indexed == storedIndex.end()) {
+        const StoredResults& group = *storedCache.insert(
             key, loadEventResults(entrant.eventType, entrant.heattype, member->ageGroup, member->gender));
-    std::vector<const t_result*> group;
-    group.reserve(static_cast<size_t>(found->size()));
-    for (const auto& r : *found)
-        group.push_back(r.get());
-    return CardState::FindStoredResult(group, entrant.memberGuid, entrant.heattype);
+        QHash<QString, const t_result*> byMember;
+        byMember.reserve(group.size());
+        // Backwards, so that of two results of one member and heat the first in the file is kept.
+        for (auto stored = group.crbegin(); stored != group.crend(); ++stored)
+            if (*stored)
+                byMember.insert(memberKey((*stored)->memberGuid, (*stored)->heattype), stored->get());
+        indexed = storedIndex.insert(key, std::move(byMember));
+    }
+    return indexed->value(memberKey(entrant.memberGuid, entrant.heattype));
 }
 
 void TRace::AddEntrantRow(const std::shared_ptr<t_event_result_guids>& entrant)

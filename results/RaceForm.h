@@ -281,6 +281,9 @@ private:
     // these files, and they keep exactly the stored results of members without a row, so later saves take
     // them from here instead of reading the file again.
     QHash<QString, StoredResults> storedCache;
+    // Per group of storedCache, its results by member and heat (the first of each, as a search of the
+    // group in order finds): a group of a thousand rows is not searched once per row.
+    QHash<QString, QHash<QString, const t_result*>> storedIndex;
     // A save of this opening has written the day's entry file whole.
     bool entriesSaved = false;
     // Per group, the stored results of members without a row, for as many rows as the screen had then.
