@@ -289,6 +289,16 @@ void TypeOnKeypad(const QString& keys)
         Race->KeypadInput(key);
 }
 
+// A result typed on the first row's keypad and taken, as an official would.
+void RecordOnFirstRow()
+{
+    Race->OpenKeypad(Race->NominatedRows().first(), 0);
+    TypeOnKeypad(QStringLiteral("1525"));
+    Race->ButtonFinishEditClick();
+    if (Race->ConfirmShown())
+        Race->ButtonConfirmEntryClick();
+}
+
 // Opens the event's results screen as a tap on its Event Order item does.
 bool OpenRace(const QString& eventType)
 {
@@ -505,11 +515,7 @@ class ScreenLayoutTest : public QObject {
         if (screen == QLatin1String("upload status")) {
             if (Race->NominatedRows().isEmpty())
                 return nullptr;
-            Race->OpenKeypad(Race->NominatedRows().first(), 0);
-            TypeOnKeypad(QStringLiteral("1525"));
-            Race->ButtonFinishEditClick();
-            if (Race->ConfirmShown())
-                Race->ButtonConfirmEntryClick();
+            RecordOnFirstRow();
             Race->ButtonUploadClick();
             if (!QTest::qWaitFor([] { return Race->UploadStatusShown(); }, 20000))
                 return nullptr;
@@ -557,11 +563,7 @@ class ScreenLayoutTest : public QObject {
             if (Race->NominatedRows().isEmpty() || !opened)
                 return nullptr;
             const QString guid = opened->Event()->eventGuid;
-            Race->OpenKeypad(Race->NominatedRows().first(), 0);
-            TypeOnKeypad(QStringLiteral("1525"));
-            Race->ButtonFinishEditClick();
-            if (Race->ConfirmShown())
-                Race->ButtonConfirmEntryClick();
+            RecordOnFirstRow();
             Race->ButtonBackClick();
             if (!QTest::qWaitFor(
                     [] { return Events->isVisible() && Events->LayoutSummary->isVisible(); }, 20000))
