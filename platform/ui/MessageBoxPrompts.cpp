@@ -22,13 +22,23 @@ QMessageBox::StandardButton ToStandard(PromptButton b)
     }
     return QMessageBox::Ok;
 }
+// The screen the official is looking at: the box stands over it rather than in the middle of the display.
+QWidget* ScreenInView()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() == Qt::Window)
+            return window;
+    return nullptr;
+}
 } // namespace
 
 std::unique_ptr<QMessageBox> MessageBoxPrompts::Box(
     const QString& text, const PromptButtons& buttons, PromptButton defaultButton, bool question)
 {
-    auto box = std::make_unique<QMessageBox>(
-        question ? QMessageBox::Question : QMessageBox::NoIcon, QApplication::applicationName(), text);
+    auto box = std::make_unique<QMessageBox>(question ? QMessageBox::Question : QMessageBox::NoIcon,
+        QApplication::applicationName(), text, QMessageBox::NoButton, ScreenInView());
     for (PromptButton b : buttons)
         box->addButton(ToStandard(b));
     box->setDefaultButton(ToStandard(defaultButton));

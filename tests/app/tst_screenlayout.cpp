@@ -19,6 +19,7 @@
 #include "storage/ui/LogForm.h"
 #include "tests/support/AttemptMarks.h"
 #include "tests/support/ServiceFixture.h"
+#include "widgets/ScreenNavigation.h"
 #include "widgets/TapAreas.h"
 
 #include <QAbstractButton>
@@ -352,6 +353,12 @@ private:
         if (box->width() > screen.width() || box->height() > screen.height())
             faults << QStringLiteral("the prompt is %1 on a %2 screen")
                           .arg(SizeText(box->rect()), SizeText(QRect(QPoint(), screen)));
+        // The box stands over the screen the official is looking at, not somewhere else on the display.
+        if (const QWidget* inView = ScreenNavigation::CurrentScreen();
+            inView && !inView->geometry().contains(box->geometry()))
+            faults << QStringLiteral("the prompt stands at %1,%2, outside the screen in view")
+                          .arg(box->x())
+                          .arg(box->y());
         box->hide();
     }
 
