@@ -2,6 +2,7 @@
 // transfer, walk, list replacement and save. The baseline is a bare GET of the same reply in the same run,
 // so the transfer's share and the cost of everything after it stand out.
 #include "bench/BenchRatios.h"
+#include "bench/BenchService.h"
 #include "model/DataForm.h"
 #include "platform/Documents.h"
 #include "platform/InstallSettings.h"
@@ -138,18 +139,12 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     QTemporaryDir data;
     WriteData(data.path());
-    SampleService service(data.path());
-    if (!service.Start()) {
-        std::fprintf(stderr, "the sample service did not start\n");
-        return 1;
-    }
-    qputenv("ARDENTA_SERVICEBASEADDRESS", service.BaseAddress().toUtf8());
-    InstallSettings::Reload();
     Documents::SetRoot(root.path());
     QXData = new TQXData;
     QXFile = new TQXFile;
-    QXWeb = new TQXWeb;
-    QXWeb->SetRequestTimeout(120000);
+    SampleService service(data.path());
+    if (!ServeSampleData(service))
+        return 1;
     QXData->currentSettings.current_centre = QStringLiteral("Bench Centre");
     QXData->currentSettings.current_user = QStringLiteral("official");
     QXData->currentSettings.current_guid = QString::fromLatin1(centreGuid);

@@ -5,6 +5,7 @@
 // during the pass, and the wait for the background writer at its end; the floor is the 36 bare GETs of the
 // same replies in the same run.
 #include "bench/BenchRatios.h"
+#include "bench/BenchService.h"
 #include "events/DownloadScheduler.h"
 #include "events/EventsStartup.h"
 #include "model/DataForm.h"
@@ -349,14 +350,8 @@ int main(int argc, char** argv)
     QXFile = new TQXFile;
     centre.Fill(data.path());
     SampleService service(data.path());
-    if (!service.Start()) {
-        std::fprintf(stderr, "the sample service did not start\n");
+    if (!ServeSampleData(service))
         return 1;
-    }
-    qputenv("ARDENTA_SERVICEBASEADDRESS", service.BaseAddress().toUtf8());
-    InstallSettings::Reload();
-    QXWeb = new TQXWeb;
-    QXWeb->SetRequestTimeout(120000);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({ { "offline pass / bare GETs", "BM_OfflinePass", "BM_BareGets" } });
