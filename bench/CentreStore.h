@@ -2,6 +2,7 @@
 // A real centre's store, in memory and in its files: 20,000 members in 20 age-group and gender groups,
 // 200,000 PBs, 200 scheduled events of 60 entrants each (12,000 entries), and the results of the first
 // event, whose group of 1,057 members is the one the results-screen benchmarks open.
+#include "bench/BenchChecks.h"
 #include "model/DataForm.h"
 #include "storage/FileForm.h"
 
@@ -130,13 +131,15 @@ inline void FillStoreAndFiles(const QString& centre = QStringLiteral("Bench Cent
             results.Add(result);
         }
     }
-    QXFile->SaveMembers();
-    QXFile->SavePBs();
-    QXFile->SaveCRs();
-    QXFile->SaveEvents();
-    QXFile->SaveEventGUIDs(s.current_date);
-    QXFile->SaveEventResultGUIDs(s.current_date);
+    MustSave(QXFile->SaveMembers(), "The members");
+    MustSave(QXFile->SavePBs(), "The PBs");
+    MustSave(QXFile->SaveCRs(), "The centre records");
+    MustSave(QXFile->SaveEvents(), "The event types");
+    MustSave(QXFile->SaveEventGUIDs(s.current_date), "The day's events");
+    MustSave(QXFile->SaveEventResultGUIDs(s.current_date), "The day's entries");
     QXData->eventResultDownloadList.Clear();
-    QXFile->SaveEventResults(EventNames[0], QStringLiteral("Final"), AgeOf(0), GenderOf(0), &results);
+    MustSave(
+        QXFile->SaveEventResults(EventNames[0], QStringLiteral("Final"), AgeOf(0), GenderOf(0), &results),
+        "The opened group's results");
 }
 } // namespace CentreStore

@@ -1,6 +1,7 @@
 // The member and PB downloads from the sample service on loopback, from request to saved file, split into
 // transfer, walk, list replacement and save. The baseline is a bare GET of the same reply in the same run,
 // so the transfer's share and the cost of everything after it stand out.
+#include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
 #include "bench/BenchService.h"
 #include "model/DataForm.h"
@@ -33,17 +34,10 @@ QByteArray Guid(char kind, int i)
     return QByteArray("6d00000") + kind + "-0000-4000-8000-" + QByteArray::number(i).rightJustified(12, '0');
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-}
-
 // A sample data folder with the centre's large lists, shaped like the service's replies.
 void WriteData(const QString& folder)
 {
-    WriteFile(
+    MustWrite(
         folder + "/service.json", QByteArray("{\"centreGuid\":\"") + centreGuid + "\",\"accounts\":[]}");
     QByteArray members = "[";
     for (int i = 0; i < memberCount; ++i) {
@@ -57,7 +51,7 @@ void WriteData(const QString& folder)
               "\"rfid\":\"E200"
             + n + "\",\"status\":\"Active\",\"usestatus\":\"Active\",\"memberportrait\":\"\"}";
     }
-    WriteFile(folder + "/members.json", members + "\n]");
+    MustWrite(folder + "/members.json", members + "\n]");
     QByteArray pbs = "[";
     for (int i = 0; i < pbCount; ++i) {
         const int member = i % memberCount;
@@ -67,7 +61,7 @@ void WriteData(const QString& folder)
             + (i % 3 ? "m" : "m.s") + "\",\"eventName\":\"Event " + QByteArray::number(i / memberCount)
             + "\"}";
     }
-    WriteFile(folder + "/pbs.json", pbs + "\n]");
+    MustWrite(folder + "/pbs.json", pbs + "\n]");
 }
 
 // One GET on a manager of its own, as each download starts anew.

@@ -2,6 +2,7 @@
 // event types, behind the progress overlay) against creating the same cells and rows bare, and the
 // selection bar's update after a tap (10 selected events of 40 results each) against reading those
 // result files alone, which the bar's counts cannot avoid.
+#include "bench/BenchChecks.h"
 #include "bench/BenchForms.h"
 #include "events/EventForm.h"
 #include "events/FlowLayout.h"
@@ -54,7 +55,8 @@ void SaveResults(const t_event_guids& event)
         result->uploaded = i % 3 == 0;
         list.Add(result->eventResultGuid, result);
     }
-    QXFile->SaveEventResults(event.eventType, event.heatType, event.age, event.gender, &list);
+    MustSave(QXFile->SaveEventResults(event.eventType, event.heatType, event.age, event.gender, &list),
+        "The event's results");
 }
 
 // 150 events: ten of one group ("100m" heats, ages 8 to 12, both genders) with result files, the other

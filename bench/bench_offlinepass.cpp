@@ -4,6 +4,7 @@
 // event marked fetched, the longest step, the longest time the event loop waited for the interface thread
 // during the pass, and the wait for the background writer at its end; the floor is the 36 bare GETs of the
 // same replies in the same run.
+#include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
 #include "bench/BenchService.h"
 #include "events/DownloadScheduler.h"
@@ -53,13 +54,6 @@ QString AgeOf(int event)
 QString GenderOf(int event)
 {
     return event % 2 ? QStringLiteral("M") : QStringLiteral("F");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
 }
 
 std::shared_ptr<t_event_result_guids> Entry(const t_event_guids& event, int ev, int k)
@@ -117,7 +111,7 @@ struct Centre {
             type->improvement = name == QLatin1String("100m") ? QStringLiteral("Down") : QStringLiteral("Up");
             QXData->eventList.Add(type);
         }
-        WriteFile(serviceFolder + "/service.json",
+        MustWrite(serviceFolder + "/service.json",
             QByteArray("{\"centreGuid\":\"") + centreGuid + "\",\"accounts\":[]}");
         QDir(serviceFolder).mkpath(QStringLiteral("entries"));
         for (int ev = 0; ev < EventsOfTheDay; ++ev) {
@@ -132,10 +126,10 @@ struct Centre {
                 for (int k = 0; k < EntrantsPerEvent; ++k)
                     QXData->eventResultDownloadList.Add(Entry(*event, ev, k));
             } else {
-                WriteFile(serviceFolder + "/entries/" + event->eventGuid + ".json", EntryReply(*event, ev));
+                MustWrite(serviceFolder + "/entries/" + event->eventGuid + ".json", EntryReply(*event, ev));
             }
         }
-        QXFile->SaveEventResultGUIDs(s.current_date);
+        MustSave(QXFile->SaveEventResultGUIDs(s.current_date), "The day's entries");
         QXData->eventResultDownloadList.Clear();
         dayPath = QXFile->GetEventResultGUIDFileName(s.current_date);
         TQXFile::ReadFile(dayPath, dayFile);
@@ -153,8 +147,8 @@ struct Centre {
                 QFile::remove(QXFile->GetEventResultFileName(
                     event->eventType, event->heatType, event->age, event->gender));
         }
-        QXFile->SaveEventGUIDs(s.current_date);
-        TQXFile::WriteFile(dayPath, dayFile);
+        MustSave(QXFile->SaveEventGUIDs(s.current_date), "The day's events");
+        MustSave(TQXFile::WriteFile(dayPath, dayFile), "The day's entries");
         QXFile->LoadEventResultGUIDs(s.current_date);
         QXData->eventResultDownloadList.Clear();
     }

@@ -1,6 +1,7 @@
 // Opening the results screen on 200 entrants read from local files: the collection, one card per tick, and
 // a keypad entry on the full screen. The build is reported against reading the same result file alone,
 // measured in the same run, because absolute times on these machines are noisy.
+#include "bench/BenchChecks.h"
 #include "bench/BenchForms.h"
 #include "model/DataForm.h"
 #include "results/CardList.h"
@@ -59,9 +60,10 @@ void FillStoreAndFiles()
         result->SetFieldResult(0, QStringLiteral("0%1.%2").arg(4 + i % 5).arg(i % 90 + 10));
         results.Add(result);
     }
-    QXFile->SaveEventResultGUIDs(QXData->currentSettings.current_date);
-    QXFile->SaveEventResults(
-        event->shortName, scheduled->heatType, QStringLiteral("12"), QStringLiteral("F"), &results);
+    MustSave(QXFile->SaveEventResultGUIDs(QXData->currentSettings.current_date), "The day's entries");
+    MustSave(QXFile->SaveEventResults(
+                 event->shortName, scheduled->heatType, QStringLiteral("12"), QStringLiteral("F"), &results),
+        "The event's results");
     QXData->eventResultList.Clear();
 }
 

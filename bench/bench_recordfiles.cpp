@@ -1,6 +1,7 @@
 // Loads and saves of the two largest record files against their floors measured in the same run: a load
 // against a page-cache read of the same bytes (QFile::readAll; cutting them into lines and fields with copies
 // is shown beside it, not as a floor), a save against a plain and an atomic write of the same bytes.
+#include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
 #include "model/DataForm.h"
 #include "platform/Documents.h"
@@ -108,9 +109,10 @@ void PlainWrite(benchmark::State& state, const QString& path)
     const QString copy = path + QStringLiteral(".plain");
     for (auto _ : state) {
         QFile f(copy);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        f.close();
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+            state.SkipWithError("the copy could not be written");
+            return;
+        }
     }
 }
 
@@ -121,7 +123,10 @@ void AtomicWrite(benchmark::State& state, const QString& path)
     TQXFile::ReadFile(path, bytes);
     const QString copy = path + QStringLiteral(".atomic");
     for (auto _ : state)
-        TQXFile::WriteFile(copy, bytes);
+        if (!TQXFile::WriteFile(copy, bytes)) {
+            state.SkipWithError("the copy could not be written");
+            return;
+        }
 }
 
 // A load proves itself by the records it gives. The program loads a list once a session, into the list the
@@ -166,7 +171,10 @@ void BM_MemberFloor(benchmark::State& state)
 void BM_MemberSave(benchmark::State& state)
 {
     for (auto _ : state)
-        QXFile->SaveMembers();
+        if (!QXFile->SaveMembers()) {
+            state.SkipWithError("the members could not be saved");
+            return;
+        }
 }
 void BM_MemberPlainWrite(benchmark::State& state)
 {
@@ -199,7 +207,10 @@ void BM_PBFloor(benchmark::State& state)
 void BM_PBSave(benchmark::State& state)
 {
     for (auto _ : state)
-        QXFile->SavePBs();
+        if (!QXFile->SavePBs()) {
+            state.SkipWithError("the PBs could not be saved");
+            return;
+        }
 }
 void BM_PBPlainWrite(benchmark::State& state)
 {
@@ -238,8 +249,8 @@ int main(int argc, char** argv)
     QXData->currentSettings.current_user = QStringLiteral("official");
     FillMembers();
     FillPBs();
-    QXFile->SaveMembers();
-    QXFile->SavePBs();
+    MustSave(QXFile->SaveMembers(), "The members");
+    MustSave(QXFile->SavePBs(), "The PBs");
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({
