@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 
 ScreenPlace::ScreenPlace(QObject* parent)
     : QObject(parent)
@@ -18,6 +19,7 @@ void ScreenPlace::Add(QWidget* screen)
 
 void ScreenPlace::FitInto(const QRect& room)
 {
+    this->room = room;
     for (const QPointer<QWidget>& screen : std::as_const(screens))
         if (screen && !screen->isVisible())
             screen->resize(screen->size().boundedTo(room.size()));
@@ -45,8 +47,10 @@ bool ScreenPlace::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Move:
     case QEvent::Resize:
         // A hidden screen's own resize (its size at creation) moves nothing: it takes the place when shown.
-        if (screen->isVisible())
+        if (screen->isVisible()) {
+            KeepFrameInRoom(screen);
             Follow(screen);
+        }
         break;
     default:
         break;
@@ -64,6 +68,28 @@ void ScreenPlace::TakePlace(QWidget* screen)
     }
     applying = true;
     screen->setGeometry(place);
+    applying = false;
+}
+
+// A window manager frames the window after it is shown, and its title bar can push the bottom below the
+// display: the window shrinks by the frame and moves inside the room, once.
+void ScreenPlace::KeepFrameInRoom(QWidget* screen)
+{
+    const QRect frame = screen->frameGeometry();
+    const QRect inner = screen->geometry();
+    if (!room.isValid() || frame == inner)
+        return;
+    const QRect kept = room;
+    room = QRect();
+    if (kept.contains(frame))
+        return;
+    const QSize margins = frame.size() - inner.size();
+    const QSize size = inner.size().boundedTo(kept.size() - margins);
+    const QSize framed = size + margins;
+    applying = true;
+    screen->resize(size);
+    screen->move(std::clamp(frame.x(), kept.left(), kept.left() + kept.width() - framed.width()),
+        std::clamp(frame.y(), kept.top(), kept.top() + kept.height() - framed.height()));
     applying = false;
 }
 

@@ -18,7 +18,8 @@ public:
 
     void Add(QWidget* screen);
     // Bounds the size of every screen not yet shown to the room, so that the first one shown, which keeps
-    // its own size, fits the display.
+    // its own size, fits the display; once the window system has framed that screen, its frame is kept
+    // inside the room as well.
     void FitInto(const QRect& room);
     // The screen in view: the last one shown that is still visible; null when none is.
     QWidget* Current() const;
@@ -31,10 +32,14 @@ protected:
 private:
     void TakePlace(QWidget* screen);
     void Follow(QWidget* moved);
+    void KeepFrameInRoom(QWidget* screen);
 
     QList<QPointer<QWidget>> screens;
     QPointer<QWidget> current;
     QHash<const QWidget*, QRect> geometryAtHide;
     QRect place;
+    // The display's room, until the first framed screen has been kept inside it; after that the official
+    // places the window where they like.
+    QRect room;
     bool applying = false;
 };
