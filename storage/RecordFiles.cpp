@@ -490,10 +490,16 @@ bool TQXFile::SaveUserData(ProgressTarget* progress)
 {
     if (!HasUserContext())
         return true;
+    const QString path = GetUserDataFileName();
+    const QByteArray text = ListText(*this, userTag, QXData->userDataList, progress,
+        QStringLiteral("Saving user data file"), Appender<t_user_data>(userKeys, userEnd));
+    // Every sign-in ends with this save, a refused one too, and the file seldom changes: a synced rewrite of
+    // the same bytes would only hold up the screen.
+    QByteArray onDisk;
+    if (QFileInfo(path).size() == text.size() && ReadFile(path, onDisk) && onDisk == text)
+        return true;
     QString error;
-    return SaveList(*this, GetUserDataFileName(), userTag, QXData->userDataList, progress,
-               QStringLiteral("Saving user data file"), Appender<t_user_data>(userKeys, userEnd), error)
-        || Failed(error);
+    return WriteFile(path, text, &error) || Failed(error);
 }
 
 bool TQXFile::SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress)

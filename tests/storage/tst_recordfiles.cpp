@@ -222,6 +222,32 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(QXFile->GetUserDataFileName()), Fixture("user_data.dat"));
     }
 
+    // A sign-in that changed nothing leaves the file alone; a changed user, or a file that no longer holds
+    // what was saved, is written again.
+    void userDataFileIsWrittenOnlyWhenItWouldChange()
+    {
+        FormsFixture fixture;
+        SignIn();
+        auto user = Make<t_user_data>(
+            { { "username", "official" }, { "centreGuid", "6fa459ea-ee8a-3ca4-894e-db77e160355e" },
+                { "centreName", "North Centre, Harbour" },
+                { "clubAccessGuid", "00000000-0000-0000-0000-000000000000" } });
+        QXData->userDataList.Add(user);
+        QVERIFY(QXFile->SaveUserData());
+        const QString path = QXFile->GetUserDataFileName();
+        const ino_t written = Inode(path);
+        QVERIFY(QXFile->SaveUserData());
+        QCOMPARE(Inode(path), written);
+        QByteArray damaged = Fixture("user_data.dat");
+        damaged.replace("official", "offisial");
+        QVERIFY(WriteBytes(path, damaged));
+        QVERIFY(QXFile->SaveUserData());
+        QCOMPARE(ReadBytes(path), Fixture("user_data.dat"));
+        user->centreName = "South Centre";
+        QVERIFY(QXFile->SaveUserData());
+        QVERIFY(ReadBytes(path).contains(",centreName,South Centre,"));
+    }
+
     void dayFilesMatchTheirGoldenFiles()
     {
         FormsFixture fixture;
