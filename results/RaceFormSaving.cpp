@@ -48,16 +48,18 @@ void TRace::RecomputePlaces()
         = Placing::RecomputePlaces(PlacedRows(), denominated, PlacingOptions::FromSettings());
     if (outcome.isHJ && hjAttemptMode && heightsConsistent && !heightsBar->Shown())
         heightsBar->GrowIn();
-    if (!tieDialog) {
-        tieDialog = new TieDialog(this);
-        tieDialog->hide();
-        // Opening closes the keypad; that computation saves, since the dialog is shown by then.
-        tieDialog->beforeOpening = [this] { CloseKeypad(); };
-        tieDialog->onConfirmed = [this] { RecomputePlaces(); };
+    if (!keypadOpen && outcome.tieNeedsInput && !outcome.tieList.empty()) {
+        // Made at the first tie that asks, not in every opening's placing.
+        if (!tieDialog) {
+            tieDialog = new TieDialog(this);
+            tieDialog->hide();
+            // Opening closes the keypad; that computation saves, since the dialog is shown by then.
+            tieDialog->beforeOpening = [this] { CloseKeypad(); };
+            tieDialog->onConfirmed = [this] { RecomputePlaces(); };
+        }
+        if (tieDialog->ShowTieDialog(outcome.tieList))
+            return;
     }
-    if (!keypadOpen && outcome.tieNeedsInput && !outcome.tieList.empty()
-        && tieDialog->ShowTieDialog(outcome.tieList))
-        return;
     if (outcome.isHJ)
         UpdateHeightCounts();
     UpdateUploadIcon();
