@@ -293,7 +293,7 @@ void TRace::PrepareOpening()
     storedCache.clear();
     storedIndex.clear();
     keptCache.clear();
-    entriesSaved = false;
+    entriesChecked = false;
     imageUpload->hide();
     DismissTieDialog();
     layoutUploadStatus->hide();
@@ -326,6 +326,7 @@ void TRace::OpenForEvents(const QList<std::shared_ptr<t_event_guids>>& events, c
     openedForEvents = true;
     EventOpening opening { events, eventTypeName, heatText, newEventGuid, eventType, fromManualTab };
     entrants = CollectEventEntrants(opening, sources);
+    entriesChecked = bool(sources.loadDayEntries);
     if (sources.loadAllNominations)
         ApplySavedNominations(entrants, sources.loadAllNominations());
     StartBuild();

@@ -1120,20 +1120,23 @@ void TQXFile::MatchDayEntries()
         list.Clear();
         list = WrittenCopy<t_event_result_guids>(file, eventResultKeys);
         list.IndexKeys();
-        return;
+    } else {
+        // Records that still hold what the file holds stay; one changed in memory reads as the file has it.
+        RecordList<t_event_result_guids>& picture = dayEntryFile->entries;
+        for (int i = 0; i < list.Count(); ++i) {
+            const auto& held = list.At(i);
+            const auto& written = picture.At(i);
+            if (!HoldsWhatIsWritten(held.get(), written.get()))
+                list.SetRecord(
+                    i, written ? WrittenOnly<t_event_result_guids>(*written, eventResultKeys) : nullptr);
+            else if (held && !held->eventResultGuid.isSharedWith(written->eventResultGuid))
+                // The same texts, shared from now on, so that the next comparison costs nothing.
+                picture.SetRecord(i, WrittenOnly<t_event_result_guids>(*held, eventResultKeys));
+        }
     }
-    // Records that still hold what the file holds stay; one changed in memory reads as the file has it.
-    RecordList<t_event_result_guids>& picture = dayEntryFile->entries;
-    for (int i = 0; i < list.Count(); ++i) {
-        const auto& held = list.At(i);
-        const auto& written = picture.At(i);
-        if (!HoldsWhatIsWritten(held.get(), written.get()))
-            list.SetRecord(
-                i, written ? WrittenOnly<t_event_result_guids>(*written, eventResultKeys) : nullptr);
-        else if (held && !held->eventResultGuid.isSharedWith(written->eventResultGuid))
-            // The same texts, shared from now on, so that the next comparison costs nothing.
-            picture.SetRecord(i, WrittenOnly<t_event_result_guids>(*held, eventResultKeys));
-    }
+    // The list holds what the file holds: a save that changes only some entries checks only those.
+    if (dayEntryFile->onDisk && dayEntryFile->asSaved.value_or(false))
+        NoteDayEntriesSaved(dayEntryFile->path);
 }
 
 std::shared_ptr<t_hardware_info> TQXFile::LoadHardwareInfo(const QString& dayText)
