@@ -384,7 +384,7 @@ void TRace::TimerLoadTimer()
         FillHeightsBar();
         labelProgress->setText(QStringLiteral("Updating nomination counts..."));
         UpdateTabCounts();
-        SyncDenominatedView();
+        // The Denominated list is filled once, by the resort below, while it is still hidden.
         timerLoad->start();
         return;
     }
@@ -396,12 +396,16 @@ void TRace::TimerLoadTimer()
         timerLoad->start();
         return;
     }
+    if (step == 2) {
+        ResortDenominated(false);
+        timerLoad->start();
+        return;
+    }
 
     BuildingPass::End(
         { tabControl, nominatedList, layoutMain, layoutSubProgress, labelNominated, labelDenominated },
         savedTabIndex);
     SortNominatedList();
-    ResortDenominated(false);
     RepaintRows();
     HideProgress();
 }
