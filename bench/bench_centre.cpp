@@ -2,7 +2,8 @@
 // a day of 12,000 entries, and a 60-entrant event whose group adds every member without an entry (1,057
 // rows). Measured: the opening to a usable screen (with the real build timer, and with its ticks driven
 // directly for the longest tick) and a keypad commit on the full screen, up to the card painted and up to
-// the save done. The floor is reading the day's entry file, the largest file the opening touches.
+// the save done. The opening's floor is reading the day's entry file, the largest file it touches; each
+// save's floor is an atomic write of the bytes it wrote, measured in the same run.
 #include "bench/BenchForms.h"
 #include "bench/CentreStore.h"
 #include "model/DataForm.h"
@@ -17,8 +18,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <vector>
-
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -70,40 +70,120 @@ void OpenToUsableScreen(benchmark::State& bench)
     bench.counters["rows"] = RowCount();
 }
 
+QString OpenedResultFile()
+{
+    return QXFile->GetEventResultFileName(EventNames[0], QStringLiteral("Final"), AgeOf(0), GenderOf(0));
+}
+
+QString DayEntryFile()
+{
+    return QXFile->GetEventResultGUIDFileName(QXData->currentSettings.current_date);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double Min(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+// The file's inode and time of change: an atomic replacement moves both.
+std::pair<ino_t, qint64> Stamp(const QString& path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { info.st_ino, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
+}
+
 // The same opening with the ticks driven directly: the collection, the longest tick and the work alone.
+// One tick saves the opened group's result file (and the day's entry file when it changed): its floor is an
+// atomic write of the same bytes, made right after each opening.
 void OpenTicksDriven(benchmark::State& bench)
 {
-    double longestTickMs = 0;
-    double longestButSaveMs = 0;
-    double saveTickMs = 0;
-    double collectMs = 0;
+    std::vector<double> longestButSave;
+    std::vector<double> saveTick;
+    std::vector<double> collect;
+    std::vector<double> floor;
     int ticks = 0;
+    int dayEntryWrites = 0;
+    const QString copy = OpenedResultFile() + QStringLiteral(".atomic");
     for (auto _ : bench) {
         QElapsedTimer clock;
         clock.start();
         Open();
-        collectMs = clock.nsecsElapsed() / 1e6;
+        collect.push_back(clock.nsecsElapsed() / 1e6);
         ticks = 0;
         std::vector<double> tickMs;
+        int savingTick = -1;
+        bool resultWritten = false;
+        bool entriesWritten = false;
         while (Race->Busy()) {
+            const auto result = Stamp(OpenedResultFile());
+            const auto entries = Stamp(DayEntryFile());
             clock.start();
             Race->TimerLoadTimer();
-            ++ticks;
             tickMs.push_back(clock.nsecsElapsed() / 1e6);
-            longestTickMs = std::max(longestTickMs, tickMs.back());
+            const bool r = result != Stamp(OpenedResultFile());
+            const bool e = entries != Stamp(DayEntryFile());
+            if (r || e) {
+                if (savingTick >= 0) {
+                    bench.SkipWithError("the opening saved in more than one tick");
+                    return;
+                }
+                savingTick = ticks;
+                resultWritten = r;
+                entriesWritten = e;
+            }
+            ++ticks;
         }
-        // The tick before the last places the rows and saves the result file: the one tick allowed longer.
-        for (std::size_t i = 0; i < tickMs.size(); ++i)
-            if (i + 2 != tickMs.size())
-                longestButSaveMs = std::max(longestButSaveMs, tickMs[i]);
-        saveTickMs = tickMs.size() >= 2 ? tickMs[tickMs.size() - 2] : 0;
+        if (!resultWritten) {
+            bench.SkipWithError("the opening did not save its result file");
+            return;
+        }
+        double longest = 0;
+        for (int i = 0; i < ticks; ++i)
+            if (i != savingTick)
+                longest = std::max(longest, tickMs[std::size_t(i)]);
+        longestButSave.push_back(longest);
+        saveTick.push_back(tickMs[std::size_t(savingTick)]);
+        // The floor writes what the saving tick wrote.
+        std::vector<QByteArray> written(1);
+        TQXFile::ReadFile(OpenedResultFile(), written[0]);
+        if (entriesWritten)
+            TQXFile::ReadFile(DayEntryFile(), written.emplace_back());
+        clock.start();
+        for (const QByteArray& bytes : written)
+            if (!TQXFile::WriteFile(copy, bytes)) {
+                bench.SkipWithError("the write failed");
+                return;
+            }
+        floor.push_back(clock.nsecsElapsed() / 1e6);
+        dayEntryWrites += entriesWritten;
     }
+    QFile::remove(copy);
     bench.counters["rows"] = RowCount();
     bench.counters["ticks"] = ticks;
-    bench.counters["open_ms"] = collectMs;
-    bench.counters["longest_tick_ms"] = longestTickMs;
-    bench.counters["longest_tick_but_save_ms"] = longestButSaveMs;
-    bench.counters["save_tick_ms"] = saveTickMs;
+    bench.counters["day_entry_file_writes"] = dayEntryWrites;
+    bench.counters["open_median_ms"] = Median(collect);
+    bench.counters["longest_tick_but_save_max_ms"]
+        = longestButSave.empty() ? 0 : *std::max_element(longestButSave.begin(), longestButSave.end());
+    bench.counters["longest_tick_but_save_median_ms"] = Median(longestButSave);
+    bench.counters["save_tick_min_ms"] = Min(saveTick);
+    bench.counters["save_tick_median_ms"] = Median(saveTick);
+    bench.counters["write_min_ms"] = Min(floor);
+    bench.counters["write_median_ms"] = Median(floor);
+    if (!floor.empty()) {
+        bench.counters["save_ratio_min"] = Min(saveTick) / Min(floor);
+        bench.counters["save_ratio_median"] = Median(saveTick) / Median(floor);
+    }
 }
 
 TListBoxResults* OpenedRow()
@@ -131,11 +211,6 @@ protected:
     }
 };
 
-QString OpenedResultFile()
-{
-    return QXFile->GetEventResultFileName(EventNames[0], QStringLiteral("Final"), AgeOf(0), GenderOf(0));
-}
-
 // The floor of the save: the opened event's result file, as the last commit left it, replaced atomically.
 void AtomicWriteResultFile(benchmark::State& bench)
 {
@@ -158,15 +233,6 @@ QString AcceptedValue(const TListBoxResults& row, int i)
     QString value = pb ? pb->resultValue : QStringLiteral("8.10");
     value.chop(1);
     return value + QChar(i % 2 ? '3' : '7');
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // The row's line of the result file: what a reload gives for it.
@@ -270,7 +336,7 @@ void KeypadCommit(benchmark::State& bench)
 } // namespace
 
 BENCHMARK(ReadDayEntryFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenTicksDriven)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(OpenTicksDriven)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(OpenToUsableScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(KeypadCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(AtomicWriteResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

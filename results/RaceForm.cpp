@@ -293,7 +293,7 @@ void TRace::PrepareOpening()
     storedCache.clear();
     storedIndex.clear();
     keptCache.clear();
-    entriesSaved = false;
+    entriesChecked = false;
     imageUpload->hide();
     DismissTieDialog();
     layoutUploadStatus->hide();
@@ -326,6 +326,7 @@ void TRace::OpenForEvents(const QList<std::shared_ptr<t_event_guids>>& events, c
     openedForEvents = true;
     EventOpening opening { events, eventTypeName, heatText, newEventGuid, eventType, fromManualTab };
     entrants = CollectEventEntrants(opening, sources);
+    entriesChecked = bool(sources.loadDayEntries);
     if (sources.loadAllNominations)
         ApplySavedNominations(entrants, sources.loadAllNominations());
     StartBuild();
@@ -383,7 +384,7 @@ void TRace::TimerLoadTimer()
         FillHeightsBar();
         labelProgress->setText(QStringLiteral("Updating nomination counts..."));
         UpdateTabCounts();
-        SyncDenominatedView();
+        // The Denominated list is filled once, by the resort below, while it is still hidden.
         timerLoad->start();
         return;
     }
@@ -395,12 +396,16 @@ void TRace::TimerLoadTimer()
         timerLoad->start();
         return;
     }
+    if (step == 2) {
+        ResortDenominated(false);
+        timerLoad->start();
+        return;
+    }
 
     BuildingPass::End(
         { tabControl, nominatedList, layoutMain, layoutSubProgress, labelNominated, labelDenominated },
         savedTabIndex);
     SortNominatedList();
-    ResortDenominated(false);
     RepaintRows();
     HideProgress();
 }

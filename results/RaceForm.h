@@ -284,8 +284,9 @@ private:
     // Per group of storedCache, its results by member and heat (the first of each, as a search of the
     // group in order finds): a group of a thousand rows is not searched once per row.
     QHash<QString, QHash<QString, const t_result*>> storedIndex;
-    // A save of this opening has written the day's entry file whole.
-    bool entriesSaved = false;
+    // The day's entry list matched its file at this opening's load of it or at a save since: from then on
+    // only the entrants can have changed among the day's entries.
+    bool entriesChecked = false;
     // Per group, the stored results of members without a row, for as many rows as the screen had then.
     QHash<QString, std::vector<std::shared_ptr<t_result>>> keptCache;
     qsizetype keptRowCount = -1;

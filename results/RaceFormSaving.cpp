@@ -48,16 +48,18 @@ void TRace::RecomputePlaces()
         = Placing::RecomputePlaces(PlacedRows(), denominated, PlacingOptions::FromSettings());
     if (outcome.isHJ && hjAttemptMode && heightsConsistent && !heightsBar->Shown())
         heightsBar->GrowIn();
-    if (!tieDialog) {
-        tieDialog = new TieDialog(this);
-        tieDialog->hide();
-        // Opening closes the keypad; that computation saves, since the dialog is shown by then.
-        tieDialog->beforeOpening = [this] { CloseKeypad(); };
-        tieDialog->onConfirmed = [this] { RecomputePlaces(); };
+    if (!keypadOpen && outcome.tieNeedsInput && !outcome.tieList.empty()) {
+        // Made at the first tie that asks, not in every opening's placing.
+        if (!tieDialog) {
+            tieDialog = new TieDialog(this);
+            tieDialog->hide();
+            // Opening closes the keypad; that computation saves, since the dialog is shown by then.
+            tieDialog->beforeOpening = [this] { CloseKeypad(); };
+            tieDialog->onConfirmed = [this] { RecomputePlaces(); };
+        }
+        if (tieDialog->ShowTieDialog(outcome.tieList))
+            return;
     }
-    if (!keypadOpen && outcome.tieNeedsInput && !outcome.tieList.empty()
-        && tieDialog->ShowTieDialog(outcome.tieList))
-        return;
     if (outcome.isHJ)
         UpdateHeightCounts();
     UpdateUploadIcon();
@@ -93,11 +95,17 @@ void TRace::SaveResults()
             SaveData::WithoutRows(
                 group, std::vector<std::shared_ptr<t_result>>(found->cbegin(), found->cend()), rows));
     };
-    // After the opening's first save only the rows' entrants can have changed among the day's entries.
-    if (SaveData::SaveResults(
-            placed, denominated, QXData->currentSettings.current_date, &error, stored, entriesSaved)) {
+    std::vector<const t_event_result_guids*> changedEntries;
+    if (entriesChecked) {
+        changedEntries.reserve(entrants.size());
+        for (const auto& entrant : entrants)
+            if (entrant)
+                changedEntries.push_back(entrant.get());
+    }
+    if (SaveData::SaveResults(placed, denominated, QXData->currentSettings.current_date, &error, stored,
+            entriesChecked ? &changedEntries : nullptr)) {
         saveFailing = false;
-        entriesSaved = true;
+        entriesChecked = true;
         return;
     }
     // Every place computation saves: one message per run of failures, not one per keypad entry.

@@ -163,7 +163,8 @@ bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results)
 }
 
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
-    const QDateTime& day, QString* error, const StoredResultsOf& storedOf, bool rowEntriesOnly)
+    const QDateTime& day, QString* error, const StoredResultsOf& storedOf,
+    const std::vector<const t_event_result_guids*>* changedEntries)
 {
     if (!QXFile)
         return false;
@@ -188,17 +189,8 @@ bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector
         if (!WriteGroup(group, group.results))
             failed();
     }
-    bool entriesSaved = false;
-    if (rowEntriesOnly) {
-        std::vector<const t_event_result_guids*> entrants;
-        entrants.reserve(rows.size());
-        for (const CardState* row : rows)
-            if (row && row->entrant)
-                entrants.push_back(row->entrant.get());
-        entriesSaved = QXFile->SaveEventResultGUIDs(day, entrants);
-    } else {
-        entriesSaved = QXFile->SaveEventResultGUIDs(day);
-    }
+    const bool entriesSaved = changedEntries ? QXFile->SaveEventResultGUIDs(day, *changedEntries)
+                                             : QXFile->SaveEventResultGUIDs(day);
     if (!entriesSaved)
         failed();
     return saved;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CardState;
+class t_event_result_guids;
 class t_result;
 
 // One result filed for saving, with the four texts that name its result file.
@@ -71,13 +72,13 @@ bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results);
 // `error`.
 // `stored` gives a group's stored results when the caller holds them (nothing: read the group's file); it may
 // give only those WithoutRows keeps.
-// With `rowEntriesOnly` the caller has changed no day entry since its last save but its rows' entrants, so
-// only those are checked against the day's entry file.
+// With `changedEntries` the caller has changed no day entry since the day's entry list last matched its file
+// (as loaded or saved) but these, so only those are checked against the file.
 using StoredResultsOf
     = std::function<std::optional<std::vector<std::shared_ptr<t_result>>>(const SaveGroup& group)>;
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
     const QDateTime& day, QString* error = nullptr, const StoredResultsOf& stored = {},
-    bool rowEntriesOnly = false);
+    const std::vector<const t_event_result_guids*>* changedEntries = nullptr);
 
 // A row waits for upload: its result is nominated, its status goes to the service (not "DNS", or "DNS" over
 // a value the service may hold) and it is not uploaded. A change of status alone (DNF, DSQ, Participate,

@@ -84,6 +84,43 @@ QString InFolder(const QString& folder)
     return folder;
 }
 
+// The folder of these levels, each created when missing. A folder that is there needs one look, which finds
+// the levels above it too; only a missing one (or one reported before, so that a fixed fault is forgotten)
+// is walked level by level.
+QString InFolders(const QStringList& levels)
+{
+    bool anyReported = false;
+    {
+        QMutexLocker lock(&reportedMutex);
+        anyReported = !reported.isEmpty();
+    }
+    QString folder = levels.join(QString());
+    if (!anyReported && QFileInfo(folder).isDir())
+        return folder;
+    folder.clear();
+    for (const QString& level : levels)
+        folder = InFolder(folder + level);
+    return folder;
+}
+
+enum class FolderDepth { Data, Centre, User, Date };
+
+QStringList FolderLevels(FolderDepth depth, const QDateTime& day = {})
+{
+    QString root = Documents::Root();
+    if (root.isEmpty())
+        root = QDir::homePath();
+    QStringList levels { root + QStringLiteral("/Brevanta/"), QStringLiteral("Mobile/") };
+    const s_settings& s = QXData->currentSettings;
+    if (depth >= FolderDepth::Centre && !s.current_centre.isEmpty())
+        levels << TQXFile::SafeName(s.current_centre) + QLatin1Char('/');
+    if (depth >= FolderDepth::User && !s.current_user.isEmpty())
+        levels << TQXFile::SafeName(s.current_user) + QLatin1Char('/');
+    if (depth >= FolderDepth::Date && day.date().year() > 2000)
+        levels << day.date().toString(QStringLiteral("dd-MM-yyyy")) + QLatin1Char('/');
+    return levels;
+}
+
 bool IsWellFormedGuid(const QString& text)
 {
     static const QRegularExpression guid(
@@ -130,32 +167,22 @@ QString TQXFile::SafeName(const QString& text)
 
 QString TQXFile::GetDataFolder() const
 {
-    QString root = Documents::Root();
-    if (root.isEmpty())
-        root = QDir::homePath();
-    return InFolder(InFolder(root + QStringLiteral("/Brevanta/")) + QStringLiteral("Mobile/"));
+    return InFolders(FolderLevels(FolderDepth::Data));
 }
 
 QString TQXFile::GetCentreFolder() const
 {
-    const QString& centre = QXData->currentSettings.current_centre;
-    const QString data = GetDataFolder();
-    return centre.isEmpty() ? data : InFolder(data + SafeName(centre) + QLatin1Char('/'));
+    return InFolders(FolderLevels(FolderDepth::Centre));
 }
 
 QString TQXFile::GetUserFolder() const
 {
-    const QString& user = QXData->currentSettings.current_user;
-    const QString centre = GetCentreFolder();
-    return user.isEmpty() ? centre : InFolder(centre + SafeName(user) + QLatin1Char('/'));
+    return InFolders(FolderLevels(FolderDepth::User));
 }
 
 QString TQXFile::GetDateFolder(const QDateTime& day) const
 {
-    const QString user = GetUserFolder();
-    if (day.date().year() <= 2000)
-        return user;
-    return InFolder(user + day.date().toString(QStringLiteral("dd-MM-yyyy")) + QLatin1Char('/'));
+    return InFolders(FolderLevels(FolderDepth::Date, day));
 }
 
 QString TQXFile::GetNominationsFolder() const

@@ -1118,6 +1118,11 @@ void TQXFile::MatchDayEntries()
 {
     RecordList<t_event_result_guids>& list = QXData->eventResultList;
     const RecordList<t_event_result_guids>& file = dayEntryFile->entries;
+    // The list then holds what the file holds: a save that changes only some entries checks only those.
+    const auto matched = [this] {
+        if (dayEntryFile->onDisk && dayEntryFile->asSaved.value_or(false))
+            NoteDayEntriesSaved(dayEntryFile->path);
+    };
     bool sameKeys = list.Count() == file.Count();
     for (int i = 0; sameKeys && i < list.Count(); ++i)
         sameKeys = SameText(list.KeyAt(i), file.KeyAt(i));
@@ -1126,6 +1131,7 @@ void TQXFile::MatchDayEntries()
         list.Clear();
         list = WrittenCopy<t_event_result_guids>(file, eventResultKeys);
         list.IndexKeys();
+        matched();
         return;
     }
     // Records that still hold what the file holds stay; one changed in memory reads as the file has it.
@@ -1140,6 +1146,7 @@ void TQXFile::MatchDayEntries()
             // The same texts, shared from now on, so that the next comparison costs nothing.
             picture.SetRecord(i, WrittenOnly<t_event_result_guids>(*held, eventResultKeys));
     }
+    matched();
 }
 
 std::shared_ptr<t_hardware_info> TQXFile::LoadHardwareInfo(const QString& dayText)

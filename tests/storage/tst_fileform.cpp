@@ -131,6 +131,29 @@ private Q_SLOTS:
             QXFile->GetUserFolder() + "01-01-2001/");
     }
 
+    void folderRemovedWhileRunningIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("day") << "Brevanta/Mobile/North/ana/16-12-2026";
+        QTest::newRow("user") << "Brevanta/Mobile/North/ana";
+        QTest::newRow("whole data folder") << "Brevanta";
+    }
+    void folderRemovedWhileRunningIsMadeAgain()
+    {
+        QFETCH(QString, removed);
+        FormsFixture fixture;
+        QXData->currentSettings.current_centre = "North";
+        QXData->currentSettings.current_user = "ana";
+        const QDateTime day(QDate(2026, 12, 16), QTime(9, 0));
+        const QString folder = fixture.Root() + "/Brevanta/Mobile/North/ana/16-12-2026/";
+        QCOMPARE(QXFile->GetDateFolder(day), folder);
+        QVERIFY(QDir(fixture.Root() + "/" + removed).removeRecursively());
+        QVERIFY(!QFileInfo(folder).isDir());
+        QCOMPARE(QXFile->GetDateFolder(day), folder);
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(TQXFile::WriteFile(QXFile->GetEventResultGUIDFileName(day), "text"));
+    }
+
     void takeLineCutsAtCrLf_data()
     {
         QTest::addColumn<QByteArray>("buffer");
