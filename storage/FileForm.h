@@ -320,8 +320,9 @@ private:
         std::uint64_t generation = 0;
     };
     std::optional<DayEntryFile> dayEntryFile;
-    // Lines of the day's entry file that read as these records: as the worker last formatted them, with
-    // where each record's line ends, or as the file was read, whose lines go with the records only whole.
+    // Lines of the day's entry file that read as these records, in the text of the whole file between
+    // begin and end: as the worker last formatted them, with where each record's line ends (counted from
+    // begin), or as the file was read, whose lines go with the records only whole.
     struct FormattedEntries {
         std::vector<std::shared_ptr<const t_event_result_guids>> records;
         QByteArray text;

@@ -748,8 +748,11 @@ std::shared_ptr<const TQXFile::FormattedEntries> TQXFile::FormatEntries(
         same = 0;
     auto formatted = std::make_shared<FormattedEntries>();
     const qsizetype kept = !same ? 0 : linesByRecord ? before->ends[same - 1] : before->end - before->begin;
+    // The whole file's text, so that it is written as it stands: a copy of megabytes less for every write.
     QByteArray& lines = formatted->text;
-    lines.reserve(kept + qsizetype(records.size() - same) * 200 + 64);
+    lines = RecordFormat::Header(eventResultTag, int(records.size()));
+    formatted->begin = lines.size();
+    lines.reserve(formatted->begin + kept + qsizetype(records.size() - same) * 200 + 64);
     if (kept)
         lines.append(before->text.constData() + before->begin, kept);
     // Lines read from a file give no places for their records, and neither do the lines that follow them.
@@ -764,9 +767,10 @@ std::shared_ptr<const TQXFile::FormattedEntries> TQXFile::FormatEntries(
             RecordFormat::AppendRecord<t_event_result_guids>(
                 lines, *records[i], eventResultKeys, eventResultEnd);
         if (placed)
-            formatted->ends.push_back(lines.size());
+            formatted->ends.push_back(lines.size() - formatted->begin);
     }
     formatted->end = lines.size();
+    lines.append(RecordFormat::EndOfFile);
     formatted->records = std::move(records);
     return formatted;
 }
@@ -854,9 +858,7 @@ void TQXFile::StartDayEntryWrite()
             = w->entriesPending ? FormatEntries(std::move(entries), before.get()) : std::move(before);
         w->formattedPromise.set_value(w->formatted);
         if (w->entriesPending) {
-            w->text = RecordFormat::Header(eventResultTag, int(w->formatted->records.size()));
-            w->text.reserve(w->text.size() + w->formatted->text.size() + 16);
-            w->text.append(w->formatted->text).append(RecordFormat::EndOfFile);
+            w->text = w->formatted->text;
             w->ok = StageFile(entriesFile, w->text);
         }
         for (std::thread& helper : helpers)
