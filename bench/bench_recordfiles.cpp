@@ -1,6 +1,7 @@
 // Loads and saves of the two largest record files against their floors measured in the same run: a load
-// against a page-cache read of the same bytes (QFile::readAll; cutting them into lines and fields with copies
-// is shown beside it, not as a floor), a save against a plain and an atomic write of the same bytes.
+// against a page-cache read of the same bytes into memory touched beforehand (reading them into a fresh
+// buffer and cutting them into lines and fields with copies is shown beside it, not as a floor), a save
+// against a plain and an atomic write of the same bytes.
 #include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
 #include "model/DataForm.h"
@@ -84,19 +85,38 @@ void Floor(benchmark::State& state, const QString& path)
     }
 }
 
-// The floor of a load: the plain read of the same bytes from the page cache.
+// The floor of a load: the fastest plain read of the same bytes from the page cache, into memory that was
+// touched before the timing, so that the floor pays the copy alone and not the first touch of fresh pages.
+// The size and the last byte prove that the bytes were read.
 void PageCacheRead(benchmark::State& state, const QString& path)
 {
+    const qint64 size = QFileInfo(path).size();
+    if (size <= 0) {
+        state.SkipWithError("the file is missing or empty");
+        return;
+    }
+    // Filled, so that every page of it is touched before the timing.
+    QByteArray buffer(qsizetype(size), '\0');
     for (auto _ : state) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             state.SkipWithError("the file cannot be read");
             return;
         }
-        const QByteArray buffer = file.readAll();
+        // Cleared each time, so that the check below sees this read's bytes.
+        buffer.back() = '\0';
+        qint64 done = 0;
+        for (qint64 n = 0; done < size && (n = file.read(buffer.data() + done, size - done)) > 0;)
+            done += n;
+        // Every record file ends with CR LF.
+        if (done != size || buffer.back() != '\n') {
+            state.SkipWithError("the read did not give the file's bytes");
+            return;
+        }
         benchmark::DoNotOptimize(buffer.constData());
+        benchmark::ClobberMemory();
     }
-    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["file_MB"] = double(size) / 1e6;
 }
 
 void PlainWrite(benchmark::State& state, const QString& path)
