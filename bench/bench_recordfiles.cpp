@@ -15,6 +15,9 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 #include <cstdio>
 #include <functional>
@@ -119,6 +122,17 @@ void PageCacheRead(benchmark::State& state, const QString& path)
     state.counters["file_MB"] = double(size) / 1e6;
 }
 
+// The minor page faults of the process so far; 0 where the system does not count them.
+long MinorFaults()
+{
+#ifdef Q_OS_UNIX
+    rusage usage {};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+#else
+    return 0;
+#endif
+}
+
 void PlainWrite(benchmark::State& state, const QString& path)
 {
     const QByteArray bytes = [&] {
@@ -154,19 +168,24 @@ void AtomicWrite(benchmark::State& state, const QString& path)
 void Load(benchmark::State& state, const std::function<void()>& load, const std::function<int()>& count,
     int expected, const std::function<void()>& empty = {})
 {
+    long faults = 0;
     for (auto _ : state) {
         if (empty) {
             state.PauseTiming();
             empty();
             state.ResumeTiming();
         }
+        const long before = MinorFaults();
         load();
+        faults += MinorFaults() - before;
         if (count() != expected) {
             state.SkipWithError("the load lost records");
             return;
         }
     }
     state.counters["records"] = double(count());
+    // The pages the load touched for the first time: on a virtual machine each costs microseconds.
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 
 void BM_MemberLoad(benchmark::State& state)

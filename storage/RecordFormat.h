@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -157,8 +158,8 @@ inline qsizetype CountLineEnds(QByteArrayView text)
 // The values of each key of a file, decoded once: a value repeated down the file (a club, a unit, an age
 // group, the member of a PB) shares one text instead of being decoded and allocated again. The last few
 // values of a key are tried first; the others are looked up by their bytes, until a key shows itself to
-// hold mostly values of their own (a GUID), which are then decoded straight away. The views point into the
-// file's text, which outlives the cache.
+// hold mostly values of their own (a GUID), which are then decoded straight away. The cache keeps copies
+// of the bytes it compares with, so a line may go as soon as it is parsed.
 class ValueCache {
 public:
     // Sets target to the text of the key's value.
@@ -174,8 +175,9 @@ public:
         }
         for (const Slot& slot : column.recent)
             // Values of a key often differ only at their end (numbered identifiers): that byte first.
-            if (slot.bytes.data() && slot.bytes.size() == bytes.size()
-                && (bytes.isEmpty() || slot.bytes.back() == bytes.back()) && SameBytes(slot.bytes, bytes)) {
+            if (slot.used && qsizetype(slot.bytes.size()) == bytes.size()
+                && (bytes.isEmpty() || slot.bytes.back() == bytes.back())
+                && SameBytes(QByteArrayView(slot.bytes.data(), bytes.size()), bytes)) {
                 ++column.recentHits;
                 Share(target, slot.text);
                 return;
@@ -191,7 +193,8 @@ public:
         }
         Slot& slot = column.recent[column.next];
         column.next = (column.next + 1) % Ways;
-        slot.bytes = bytes;
+        slot.used = true;
+        slot.bytes.assign(bytes.data(), std::size_t(bytes.size()));
         if (!column.interning) {
             slot.text = TQXFile::DecodeText(bytes);
             Share(target, slot.text);
@@ -200,7 +203,7 @@ public:
         ++column.lookups;
         const std::uint64_t hash = Hash(bytes);
         Seen* found = column.Find(hash, bytes);
-        if (found->bytes.data()) {
+        if (found->used) {
             ++column.hits;
             slot.text = found->text;
             Share(target, slot.text);
@@ -211,9 +214,9 @@ public:
         if (column.lookups >= 2048 && column.hits * 4 < column.lookups) {
             column.interning = false;
             column.seen = {};
+            column.store = {};
         } else {
-            *found = Seen(hash, bytes, slot.text);
-            column.Added();
+            column.Add(*found, hash, bytes, slot.text);
         }
     }
 
@@ -247,34 +250,31 @@ private:
         return x ^ (x >> 31);
     }
     struct Slot {
-        QByteArrayView bytes;
+        std::string bytes;
         QString text;
+        bool used = false;
     };
-    // A value seen with its first bytes held beside it, so that a short value is compared without a trip
-    // back to where it first stood in the file.
+    // A value seen, with its first bytes held beside it, so that a short value is compared without a trip
+    // to the column's store, which holds the rest of a longer one.
     struct Seen {
         static constexpr qsizetype Held = 16;
         std::uint64_t hash = 0;
-        QByteArrayView bytes; // no data: a free place
         QString text;
+        std::uint32_t size = 0;
+        // Where the bytes after the first Held stand in the column's store.
+        std::uint32_t stored = 0;
+        bool used = false;
         char held[Held] = {};
 
-        Seen() = default;
-        Seen(std::uint64_t hash, QByteArrayView bytes, const QString& text)
-            : hash(hash)
-            , bytes(bytes)
-            , text(text)
+        bool Holds(std::uint64_t h, QByteArrayView other, const std::vector<char>& store) const
         {
-            std::memcpy(held, bytes.data(), std::size_t(std::min(bytes.size(), Held)));
-        }
-        bool Holds(std::uint64_t h, QByteArrayView other) const
-        {
-            if (hash != h || bytes.size() != other.size())
+            if (hash != h || qsizetype(size) != other.size())
                 return false;
             const qsizetype n = other.size();
             if (n <= Held)
                 return SameBytes(QByteArrayView(held, n), other);
-            return SameBytes(QByteArrayView(held, Held), other.first(Held)) && SameBytes(bytes, other);
+            return SameBytes(QByteArrayView(held, Held), other.first(Held))
+                && SameBytes(QByteArrayView(store.data() + stored, n - Held), other.sliced(Held));
         }
     };
     // The values seen, by hash with linear probing; never more than half full.
@@ -282,6 +282,7 @@ private:
         Slot recent[Ways];
         std::size_t next = 0;
         std::vector<Seen> seen;
+        std::vector<char> store;
         std::size_t used = 0;
         std::size_t lookups = 0;
         std::size_t hits = 0;
@@ -298,21 +299,30 @@ private:
             const std::size_t mask = seen.size() - 1;
             for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
                 Seen& place = seen[at];
-                if (!place.bytes.data() || place.Holds(hash, bytes))
+                if (!place.used || place.Holds(hash, bytes, store))
                     return &place;
             }
         }
-        void Added()
+        void Add(Seen& place, std::uint64_t hash, QByteArrayView bytes, const QString& text)
         {
+            place.hash = hash;
+            place.text = text;
+            place.size = std::uint32_t(bytes.size());
+            place.used = true;
+            std::memcpy(place.held, bytes.data(), std::size_t(std::min(bytes.size(), Seen::Held)));
+            if (bytes.size() > Seen::Held) {
+                place.stored = std::uint32_t(store.size());
+                store.insert(store.end(), bytes.data() + Seen::Held, bytes.data() + bytes.size());
+            }
             if (++used * 2 <= seen.size())
                 return;
             std::vector<Seen> old = std::exchange(seen, std::vector<Seen>(seen.size() * 2));
             const std::size_t mask = seen.size() - 1;
             for (Seen& entry : old) {
-                if (!entry.bytes.data())
+                if (!entry.used)
                     continue;
                 std::size_t at = std::size_t(entry.hash) & mask;
-                while (seen[at].bytes.data())
+                while (seen[at].used)
                     at = (at + 1) & mask;
                 seen[at] = std::move(entry);
             }
