@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -19,10 +20,12 @@
 #include <sys/resource.h>
 #endif
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr int memberCount = 20000;
@@ -199,6 +202,75 @@ void BM_MemberLoadEmptied(benchmark::State& state)
         state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount,
         [] { QXData->memberList.Clear(); });
 }
+// What any load of these records pays whatever its parser: the 20,000 records with a text of their own for
+// each value that is a member's own (GUIDs, numbers, the portrait's address) and a shared text for each
+// value repeated down the file, made from values that were cut from the file and looked up before the
+// timing, added under their keys and indexed, into the emptied list, as a load does.
+void BM_MemberRecords(benchmark::State& state)
+{
+    struct Values {
+        std::array<QByteArray, 5> own;
+        std::array<QString, 7> shared;
+    };
+    std::vector<Values> members;
+    {
+        QByteArray text;
+        TQXFile::ReadFile(QXFile->GetMemberFileName(), text);
+        QHash<QByteArray, QString> seen;
+        QByteArray line;
+        QByteArray key;
+        QByteArray value;
+        while (!text.isEmpty()) {
+            TQXFile::TakeLine(text, line);
+            if (!line.startsWith("memberGuid,"))
+                continue;
+            Values values;
+            int own = 0;
+            int shared = 0;
+            while (!line.isEmpty()) {
+                TQXFile::TakeField(line, key);
+                TQXFile::TakeField(line, value);
+                if (key == "memberGuid" || key == "memberID" || key == "SchoolGuid" || key == "rfid"
+                    || key == "memberportrait")
+                    values.own[std::size_t(own++)] = value;
+                else if (key != "memberportraitdownloaded" && key != "endofmember")
+                    values.shared[std::size_t(shared++)]
+                        = *seen.insert(value, seen.value(value, TQXFile::DecodeText(value)));
+            }
+            members.push_back(std::move(values));
+        }
+    }
+    RecordList<t_member_data> made;
+    for (auto _ : state) {
+        state.PauseTiming();
+        made.Clear();
+        state.ResumeTiming();
+        made.Reserve(members.size());
+        made.ReserveKeyIndex(members.size());
+        for (const Values& values : members) {
+            auto m = std::make_shared<t_member_data>();
+            m->memberGuid = TQXFile::DecodeText(values.own[0]);
+            m->memberID = TQXFile::DecodeText(values.own[1]);
+            m->SchoolGuid = TQXFile::DecodeText(values.own[2]);
+            m->rfid = TQXFile::DecodeText(values.own[3]);
+            m->memberportrait = TQXFile::DecodeText(values.own[4]);
+            m->firstname = values.shared[0];
+            m->surname = values.shared[1];
+            m->ageGroup = values.shared[2];
+            m->gender = values.shared[3];
+            m->club = values.shared[4];
+            m->status = values.shared[5];
+            m->usestatus = values.shared[6];
+            made.Add(std::move(m));
+            made.IndexKeys();
+        }
+        if (made.Count() != memberCount) {
+            state.SkipWithError("records were lost");
+            return;
+        }
+    }
+    state.counters["records"] = double(made.Count());
+}
 void BM_MemberRead(benchmark::State& state)
 {
     PageCacheRead(state, QXFile->GetMemberFileName());
@@ -264,6 +336,7 @@ BENCHMARK(BM_MemberRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberLoadEmptied)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberPlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberAtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSave)->Unit(benchmark::kMillisecond);
@@ -296,6 +369,8 @@ int main(int argc, char** argv)
         { "member load / read", "BM_MemberLoad", "BM_MemberRead" },
         { "member load / read+split", "BM_MemberLoad", "BM_MemberFloor" },
         { "member load into the emptied list / read", "BM_MemberLoadEmptied", "BM_MemberRead" },
+        { "member records alone / read", "BM_MemberRecords", "BM_MemberRead" },
+        { "member load into the emptied list / records alone", "BM_MemberLoadEmptied", "BM_MemberRecords" },
         { "member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite" },
         { "member save / atomic write", "BM_MemberSave", "BM_MemberAtomicWrite" },
         { "PB load / read", "BM_PBLoad", "BM_PBRead" },

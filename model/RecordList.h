@@ -23,6 +23,16 @@ inline std::uint32_t FoldedHash(QStringView text)
     std::uint64_t group = 0;
     int filled = 0;
     while (p < end) {
+        // Three ASCII characters, as keys mostly are, make their group at once; a letter's lower case is the
+        // letter with bit 5 set.
+        if (filled == 0 && end - p >= 3 && (p[0] | p[1] | p[2]) < 0x80) {
+            auto folded = [](char16_t c) {
+                return std::uint64_t(c) | (std::uint64_t(char16_t(c - u'A') < 26u) << 5);
+            };
+            hash = (hash ^ (folded(p[0]) | folded(p[1]) << 21 | folded(p[2]) << 42)) * 0x9E3779B97F4A7C15ull;
+            p += 3;
+            continue;
+        }
         char32_t c = *p++;
         if (c < 0x80) {
             if (c >= 'A' && c <= 'Z')

@@ -173,7 +173,31 @@ public:
             target = TQXFile::DecodeText(bytes);
             return;
         }
-        for (const Slot& slot : column.recent)
+        if (column.interning) {
+            for (const std::uint32_t known : column.recent)
+                if (known && column.Holds(known - 1, bytes)) {
+                    ++column.recentHits;
+                    Share(target, column.known[known - 1].text);
+                    return;
+                }
+            ++column.lookups;
+            const std::uint64_t hash = Hash(bytes);
+            if (const std::uint32_t place = column.Find(hash, bytes)) {
+                ++column.hits;
+                column.Remember(place);
+                Share(target, column.known[place - 1].text);
+                return;
+            }
+            if (column.lookups < 2048 || column.hits * 4 >= column.lookups) {
+                const std::uint32_t place = column.Add(hash, bytes);
+                column.Remember(place);
+                Share(target, column.known[place - 1].text);
+                return;
+            }
+            // Values of their own that may still come in runs (the member of each of a member's PBs).
+            column.StopInterning();
+        }
+        for (const Slot& slot : column.ring)
             // Values of a key often differ only at their end (numbered identifiers): that byte first.
             if (slot.used && qsizetype(slot.bytes.size()) == bytes.size()
                 && (bytes.isEmpty() || slot.bytes.back() == bytes.back())
@@ -182,42 +206,21 @@ public:
                 Share(target, slot.text);
                 return;
             }
-        if (!column.interning && column.values >= 4096 && column.recentHits * 8 < column.values) {
+        if (column.values >= 4096 && column.recentHits * 8 < column.values) {
             // Values of their own that do not come in runs either (a GUID of each record): decoded straight
             // into the record.
             column.direct = true;
-            for (Slot& slot : column.recent)
+            for (Slot& slot : column.ring)
                 slot = {};
             target = TQXFile::DecodeText(bytes);
             return;
         }
-        Slot& slot = column.recent[column.next];
+        Slot& slot = column.ring[column.next];
         column.next = (column.next + 1) % Ways;
         slot.used = true;
         slot.bytes.assign(bytes.data(), std::size_t(bytes.size()));
-        if (!column.interning) {
-            slot.text = TQXFile::DecodeText(bytes);
-            Share(target, slot.text);
-            return;
-        }
-        ++column.lookups;
-        const std::uint64_t hash = Hash(bytes);
-        Seen* found = column.Find(hash, bytes);
-        if (found->used) {
-            ++column.hits;
-            slot.text = found->text;
-            Share(target, slot.text);
-            return;
-        }
         slot.text = TQXFile::DecodeText(bytes);
         Share(target, slot.text);
-        if (column.lookups >= 2048 && column.hits * 4 < column.lookups) {
-            column.interning = false;
-            column.seen = {};
-            column.store = {};
-        } else {
-            column.Add(*found, hash, bytes, slot.text);
-        }
     }
 
 private:
@@ -249,41 +252,30 @@ private:
         x *= 0x94D049BB133111EBull;
         return x ^ (x >> 31);
     }
+    // A value seen, its bytes kept in the column's store.
+    struct Known {
+        std::uint64_t hash;
+        QString text;
+        std::uint32_t size;
+        std::uint32_t stored;
+    };
+    // A value held by itself, once the column keeps no table.
     struct Slot {
         std::string bytes;
         QString text;
         bool used = false;
     };
-    // A value seen, with its first bytes held beside it, so that a short value is compared without a trip
-    // to the column's store, which holds the rest of a longer one.
-    struct Seen {
-        static constexpr qsizetype Held = 16;
-        std::uint64_t hash = 0;
-        QString text;
-        std::uint32_t size = 0;
-        // Where the bytes after the first Held stand in the column's store.
-        std::uint32_t stored = 0;
-        bool used = false;
-        char held[Held] = {};
-
-        bool Holds(std::uint64_t h, QByteArrayView other, const std::vector<char>& store) const
-        {
-            if (hash != h || qsizetype(size) != other.size())
-                return false;
-            const qsizetype n = other.size();
-            if (n <= Held)
-                return SameBytes(QByteArrayView(held, n), other);
-            return SameBytes(QByteArrayView(held, Held), other.first(Held))
-                && SameBytes(QByteArrayView(store.data() + stored, n - Held), other.sliced(Held));
-        }
-    };
-    // The values seen, by hash with linear probing; never more than half full.
     struct Column {
-        Slot recent[Ways];
-        std::size_t next = 0;
-        std::vector<Seen> seen;
+        // While interning: every value seen, and a table of their places (1 + their index; 0 free) by
+        // hash with linear probing, never more than half full. The last few values found are tried
+        // first, so that a run of one value costs no look-up.
+        std::vector<Known> known;
+        std::vector<std::uint32_t> table;
         std::vector<char> store;
-        std::size_t used = 0;
+        std::uint32_t recent[Ways] = {};
+        // Once not interning: the last few values by themselves.
+        Slot ring[Ways];
+        std::size_t next = 0;
         std::size_t lookups = 0;
         std::size_t hits = 0;
         std::size_t values = 0;
@@ -291,41 +283,67 @@ private:
         bool interning = true;
         bool direct = false;
 
-        // The place holding the bytes, or the free place where they go.
-        Seen* Find(std::uint64_t hash, QByteArrayView bytes)
+        bool Holds(std::uint32_t index, QByteArrayView bytes) const
         {
-            if (seen.empty())
-                seen.resize(64);
-            const std::size_t mask = seen.size() - 1;
+            const Known& k = known[index];
+            if (qsizetype(k.size) != bytes.size())
+                return false;
+            if (bytes.isEmpty())
+                return true;
+            const char* held = store.data() + k.stored;
+            return held[k.size - 1] == bytes.back() && SameBytes(QByteArrayView(held, bytes.size()), bytes);
+        }
+        // The place of the value with these bytes; 0 when it is not known.
+        std::uint32_t Find(std::uint64_t hash, QByteArrayView bytes)
+        {
+            if (table.empty())
+                table.resize(64);
+            const std::size_t mask = table.size() - 1;
             for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
-                Seen& place = seen[at];
-                if (!place.used || place.Holds(hash, bytes, store))
-                    return &place;
+                const std::uint32_t place = table[at];
+                if (!place || (known[place - 1].hash == hash && Holds(place - 1, bytes)))
+                    return place;
             }
         }
-        void Add(Seen& place, std::uint64_t hash, QByteArrayView bytes, const QString& text)
+        void Remember(std::uint32_t place)
         {
-            place.hash = hash;
-            place.text = text;
-            place.size = std::uint32_t(bytes.size());
-            place.used = true;
-            std::memcpy(place.held, bytes.data(), std::size_t(std::min(bytes.size(), Seen::Held)));
-            if (bytes.size() > Seen::Held) {
-                place.stored = std::uint32_t(store.size());
-                store.insert(store.end(), bytes.data() + Seen::Held, bytes.data() + bytes.size());
-            }
-            if (++used * 2 <= seen.size())
-                return;
-            std::vector<Seen> old = std::exchange(seen, std::vector<Seen>(seen.size() * 2));
-            const std::size_t mask = seen.size() - 1;
-            for (Seen& entry : old) {
-                if (!entry.used)
-                    continue;
-                std::size_t at = std::size_t(entry.hash) & mask;
-                while (seen[at].used)
-                    at = (at + 1) & mask;
-                seen[at] = std::move(entry);
-            }
+            recent[next] = place;
+            next = (next + 1) % Ways;
+        }
+        // Keeps the new value; its place in the table.
+        std::uint32_t Add(std::uint64_t hash, QByteArrayView bytes)
+        {
+            known.push_back({ hash, TQXFile::DecodeText(bytes), std::uint32_t(bytes.size()),
+                std::uint32_t(store.size()) });
+            store.insert(store.end(), bytes.data(), bytes.data() + bytes.size());
+            const auto place = std::uint32_t(known.size());
+            if (known.size() * 2 > table.size())
+                Grow();
+            else
+                table[FreeAt(hash)] = place;
+            return place;
+        }
+        std::size_t FreeAt(std::uint64_t hash) const
+        {
+            const std::size_t mask = table.size() - 1;
+            std::size_t at = std::size_t(hash) & mask;
+            while (table[at])
+                at = (at + 1) & mask;
+            return at;
+        }
+        void Grow()
+        {
+            table.assign(table.size() * 2, 0);
+            for (std::size_t i = 0; i < known.size(); ++i)
+                table[FreeAt(known[i].hash)] = std::uint32_t(i + 1);
+        }
+        void StopInterning()
+        {
+            interning = false;
+            known = {};
+            table = {};
+            store = {};
+            std::fill(std::begin(recent), std::end(recent), 0u);
         }
     };
     std::vector<Column> columns;
@@ -356,15 +374,19 @@ public:
         while (true) {
             const QByteArrayView key = NextField(rest);
             const QByteArrayView value = NextField(rest);
-            if (SameBytes(key, terminator))
-                return record;
-            // Files hold the keys in table order, so the key after the last one found is tried first.
+            // Files hold the keys in table order, so the key after the last one found is tried first, then
+            // the terminator (no key's name), then the others.
             std::size_t found = n;
-            for (std::size_t tried = 0, at = next; tried < n; ++tried, at = at + 1 == n ? 0 : at + 1)
-                if (SameBytes(key, names[at])) {
-                    found = at;
-                    break;
-                }
+            if (n && SameBytes(key, names[next]))
+                found = next;
+            else if (SameBytes(key, terminator))
+                return record;
+            else
+                for (std::size_t tried = 1, at = next; tried < n; ++tried)
+                    if (at = at + 1 == n ? 0 : at + 1; SameBytes(key, names[at])) {
+                        found = at;
+                        break;
+                    }
             if (found < n) {
                 const Key<T>& k = keys[found];
                 if (!k.text)
