@@ -226,6 +226,7 @@ std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char*
     list.Reserve(most);
     list.ReserveKeyIndex(most);
     int i = 0;
+    int pending = 0;
     QByteArrayView line;
     while (lines.Next(line)) {
         if (thread && thread->StopRequested())
@@ -234,11 +235,15 @@ std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char*
         file.ReportCountProgress(thread, progress, label, count, i);
         if (auto record = parse(line)) {
             list.Add(std::move(record));
-            // Built where the load runs, so that the first look-up after it costs nothing; key by key,
-            // while the key's text is still at hand.
-            list.IndexKeys();
+            // Built where the load runs, so that the first look-up after it costs nothing; a few keys at a
+            // time, while their texts are still at hand and their places in the index are fetched together.
+            if (++pending == 16) {
+                list.IndexKeys();
+                pending = 0;
+            }
         }
     }
+    list.IndexKeys();
     return list;
 }
 
@@ -1091,7 +1096,9 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
             reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(memberKeys, memberEnd, true)](
             QByteArrayView line) {
             auto member = ParseMemberLine(*this, line, *reader);
-            return member && TQXData::IsOfSchool(*member, school) ? member : nullptr;
+            if (member && !TQXData::IsOfSchool(*member, school))
+                member.reset();
+            return member;
         });
     if (!list)
         return;
