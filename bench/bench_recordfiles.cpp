@@ -1,6 +1,7 @@
 // Loads and saves of the two largest record files against their floors measured in the same run: a load
-// against a page-cache read of the same bytes (QFile::readAll; cutting them into lines and fields with copies
-// is shown beside it, not as a floor), a save against a plain and an atomic write of the same bytes.
+// against a page-cache read of the same bytes into memory touched beforehand (reading them into a fresh
+// buffer and cutting them into lines and fields with copies is shown beside it, not as a floor), a save
+// against a plain and an atomic write of the same bytes.
 #include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
 #include "model/DataForm.h"
@@ -10,15 +11,21 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr int memberCount = 20000;
@@ -84,19 +91,49 @@ void Floor(benchmark::State& state, const QString& path)
     }
 }
 
-// The floor of a load: the plain read of the same bytes from the page cache.
+// The floor of a load: the fastest plain read of the same bytes from the page cache, into memory that was
+// touched before the timing, so that the floor pays the copy alone and not the first touch of fresh pages.
+// The size and the last byte prove that the bytes were read.
 void PageCacheRead(benchmark::State& state, const QString& path)
 {
+    const qint64 size = QFileInfo(path).size();
+    if (size <= 0) {
+        state.SkipWithError("the file is missing or empty");
+        return;
+    }
+    // Filled, so that every page of it is touched before the timing.
+    QByteArray buffer(qsizetype(size), '\0');
     for (auto _ : state) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             state.SkipWithError("the file cannot be read");
             return;
         }
-        const QByteArray buffer = file.readAll();
+        // Cleared each time, so that the check below sees this read's bytes.
+        buffer.back() = '\0';
+        qint64 done = 0;
+        for (qint64 n = 0; done < size && (n = file.read(buffer.data() + done, size - done)) > 0;)
+            done += n;
+        // Every record file ends with CR LF.
+        if (done != size || buffer.back() != '\n') {
+            state.SkipWithError("the read did not give the file's bytes");
+            return;
+        }
         benchmark::DoNotOptimize(buffer.constData());
+        benchmark::ClobberMemory();
     }
-    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["file_MB"] = double(size) / 1e6;
+}
+
+// The minor page faults of the process so far; 0 where the system does not count them.
+long MinorFaults()
+{
+#ifdef Q_OS_UNIX
+    rusage usage {};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+#else
+    return 0;
+#endif
 }
 
 void PlainWrite(benchmark::State& state, const QString& path)
@@ -134,19 +171,24 @@ void AtomicWrite(benchmark::State& state, const QString& path)
 void Load(benchmark::State& state, const std::function<void()>& load, const std::function<int()>& count,
     int expected, const std::function<void()>& empty = {})
 {
+    long faults = 0;
     for (auto _ : state) {
         if (empty) {
             state.PauseTiming();
             empty();
             state.ResumeTiming();
         }
+        const long before = MinorFaults();
         load();
+        faults += MinorFaults() - before;
         if (count() != expected) {
             state.SkipWithError("the load lost records");
             return;
         }
     }
     state.counters["records"] = double(count());
+    // The pages the load touched for the first time: on a virtual machine each costs microseconds.
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 
 void BM_MemberLoad(benchmark::State& state)
@@ -159,6 +201,75 @@ void BM_MemberLoadEmptied(benchmark::State& state)
     Load(
         state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount,
         [] { QXData->memberList.Clear(); });
+}
+// What any load of these records pays whatever its parser: the 20,000 records with a text of their own for
+// each value that is a member's own (GUIDs, numbers, the portrait's address) and a shared text for each
+// value repeated down the file, made from values that were cut from the file and looked up before the
+// timing, added under their keys and indexed, into the emptied list, as a load does.
+void BM_MemberRecords(benchmark::State& state)
+{
+    struct Values {
+        std::array<QByteArray, 5> own;
+        std::array<QString, 7> shared;
+    };
+    std::vector<Values> members;
+    {
+        QByteArray text;
+        TQXFile::ReadFile(QXFile->GetMemberFileName(), text);
+        QHash<QByteArray, QString> seen;
+        QByteArray line;
+        QByteArray key;
+        QByteArray value;
+        while (!text.isEmpty()) {
+            TQXFile::TakeLine(text, line);
+            if (!line.startsWith("memberGuid,"))
+                continue;
+            Values values;
+            int own = 0;
+            int shared = 0;
+            while (!line.isEmpty()) {
+                TQXFile::TakeField(line, key);
+                TQXFile::TakeField(line, value);
+                if (key == "memberGuid" || key == "memberID" || key == "SchoolGuid" || key == "rfid"
+                    || key == "memberportrait")
+                    values.own[std::size_t(own++)] = value;
+                else if (key != "memberportraitdownloaded" && key != "endofmember")
+                    values.shared[std::size_t(shared++)]
+                        = *seen.insert(value, seen.value(value, TQXFile::DecodeText(value)));
+            }
+            members.push_back(std::move(values));
+        }
+    }
+    RecordList<t_member_data> made;
+    for (auto _ : state) {
+        state.PauseTiming();
+        made.Clear();
+        state.ResumeTiming();
+        made.Reserve(members.size());
+        made.ReserveKeyIndex(members.size());
+        for (const Values& values : members) {
+            auto m = std::make_shared<t_member_data>();
+            m->memberGuid = TQXFile::DecodeText(values.own[0]);
+            m->memberID = TQXFile::DecodeText(values.own[1]);
+            m->SchoolGuid = TQXFile::DecodeText(values.own[2]);
+            m->rfid = TQXFile::DecodeText(values.own[3]);
+            m->memberportrait = TQXFile::DecodeText(values.own[4]);
+            m->firstname = values.shared[0];
+            m->surname = values.shared[1];
+            m->ageGroup = values.shared[2];
+            m->gender = values.shared[3];
+            m->club = values.shared[4];
+            m->status = values.shared[5];
+            m->usestatus = values.shared[6];
+            made.Add(std::move(m));
+            made.IndexKeys();
+        }
+        if (made.Count() != memberCount) {
+            state.SkipWithError("records were lost");
+            return;
+        }
+    }
+    state.counters["records"] = double(made.Count());
 }
 void BM_MemberRead(benchmark::State& state)
 {
@@ -225,6 +336,7 @@ BENCHMARK(BM_MemberRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberLoadEmptied)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberPlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberAtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSave)->Unit(benchmark::kMillisecond);
@@ -257,6 +369,8 @@ int main(int argc, char** argv)
         { "member load / read", "BM_MemberLoad", "BM_MemberRead" },
         { "member load / read+split", "BM_MemberLoad", "BM_MemberFloor" },
         { "member load into the emptied list / read", "BM_MemberLoadEmptied", "BM_MemberRead" },
+        { "member records alone / read", "BM_MemberRecords", "BM_MemberRead" },
+        { "member load into the emptied list / records alone", "BM_MemberLoadEmptied", "BM_MemberRecords" },
         { "member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite" },
         { "member save / atomic write", "BM_MemberSave", "BM_MemberAtomicWrite" },
         { "PB load / read", "BM_PBLoad", "BM_PBRead" },

@@ -23,6 +23,16 @@ inline std::uint32_t FoldedHash(QStringView text)
     std::uint64_t group = 0;
     int filled = 0;
     while (p < end) {
+        // Three ASCII characters, as keys mostly are, make their group at once; a letter's lower case is the
+        // letter with bit 5 set.
+        if (filled == 0 && end - p >= 3 && (p[0] | p[1] | p[2]) < 0x80) {
+            auto folded = [](char16_t c) {
+                return std::uint64_t(c) | (std::uint64_t(char16_t(c - u'A') < 26u) << 5);
+            };
+            hash = (hash ^ (folded(p[0]) | folded(p[1]) << 21 | folded(p[2]) << 42)) * 0x9E3779B97F4A7C15ull;
+            p += 3;
+            continue;
+        }
         char32_t c = *p++;
         if (c < 0x80) {
             if (c >= 'A' && c <= 'Z')
@@ -111,6 +121,12 @@ public:
     {
         table.clear();
         used = 0;
+    }
+    // Asks for the memory where a look-up of the hash starts, so that several look-ups wait for it together.
+    void Prefetch(std::uint32_t hash) const
+    {
+        if (!table.empty())
+            __builtin_prefetch(&table[hash & (table.size() - 1)]);
     }
 
 private:
@@ -281,16 +297,25 @@ private:
     {
         if (keyIndex.IsEmpty())
             keyIndex.Reset(entries.size());
-        for (; indexed < entries.size(); ++indexed) {
-            const QString& key = entries[indexed].first;
-            const std::uint32_t hash = RecordIndex::FoldedHash(key);
-            // Only the first of equal keys can ever be found.
-            if (keyIndex.Find(hash,
-                    [&](std::int32_t i) {
-                        return entries[std::size_t(i)].first.compare(key, Qt::CaseInsensitive) == 0;
-                    })
-                < 0)
-                keyIndex.Insert(hash, std::int32_t(indexed));
+        // Keys a few at a time: their hashes first, then their places, which the memory then brings together.
+        constexpr std::size_t batch = 16;
+        std::uint32_t hashes[batch];
+        while (indexed < entries.size()) {
+            const std::size_t n = std::min(batch, entries.size() - indexed);
+            for (std::size_t j = 0; j < n; ++j) {
+                hashes[j] = RecordIndex::FoldedHash(entries[indexed + j].first);
+                keyIndex.Prefetch(hashes[j]);
+            }
+            for (std::size_t j = 0; j < n; ++j, ++indexed) {
+                const QString& key = entries[indexed].first;
+                // Only the first of equal keys can ever be found.
+                if (keyIndex.Find(hashes[j],
+                        [&](std::int32_t i) {
+                            return entries[std::size_t(i)].first.compare(key, Qt::CaseInsensitive) == 0;
+                        })
+                    < 0)
+                    keyIndex.Insert(hashes[j], std::int32_t(indexed));
+            }
         }
     }
 

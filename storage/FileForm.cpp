@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #ifdef Q_OS_WIN
@@ -275,32 +276,167 @@ bool TQXFile::HasUserContext() const
     return !s.current_centre.isEmpty() || !s.current_user.isEmpty();
 }
 
-bool TQXFile::ReadFile(const QString& path, QByteArray& buffer, QString* error)
+namespace {
+enum class Opened { Missing, Open, Failed };
+
+// The file open for reading whole: the checks that every whole read makes, with ReadFile's errors.
+Opened OpenWhole(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* error)
 {
     auto fail = [&](const QString& reason) {
         if (error)
             *error = Reason(path, reason);
-        return false;
+        return Opened::Failed;
     };
-    QFile file(path);
     if (!file.exists())
-        return true;
-    if (file.size() > MaxReadSize) {
+        return Opened::Missing;
+    if (file.size() > TQXFile::MaxReadSize) {
         // Read whole it would take memory and time and still load nothing useful.
         const QString reason = QStringLiteral("the file is too large to read (%1 MB; at most %2 MB)")
                                    .arg(file.size() / (1024 * 1024))
-                                   .arg(MaxReadSize / (1024 * 1024));
+                                   .arg(TQXFile::MaxReadSize / (1024 * 1024));
         ReportOnce(
             path, QStringLiteral("%1 was not loaded: %2.").arg(QDir::toNativeSeparators(path), reason));
         return fail(reason);
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(mode))
         return fail(file.errorString());
+    return Opened::Open;
+}
+
+// The pieces of a file's lines are read into one buffer kept from file to file.
+constexpr std::size_t PieceSize = TQXFile::FileLines::PieceSize;
+QMutex keptPieceMutex;
+std::vector<char> keptPiece;
+
+std::vector<char> TakePieceBuffer()
+{
+    {
+        QMutexLocker lock(&keptPieceMutex);
+        if (!keptPiece.empty())
+            return std::exchange(keptPiece, {});
+    }
+    // Filled, so that the system writes the first piece into pages that are there already.
+    return std::vector<char>(PieceSize);
+}
+
+void KeepPieceBuffer(std::vector<char>&& buffer)
+{
+    // One grown for a line longer than a piece is let go.
+    if (buffer.size() != PieceSize)
+        return;
+    QMutexLocker lock(&keptPieceMutex);
+    if (keptPiece.empty())
+        keptPiece = std::move(buffer);
+}
+} // namespace
+
+bool TQXFile::ReadFile(const QString& path, QByteArray& buffer, QString* error)
+{
+    QFile file(path);
+    switch (OpenWhole(file, path, QIODevice::ReadOnly, error)) {
+    case Opened::Missing:
+        return true;
+    case Opened::Failed:
+        return false;
+    case Opened::Open:
+        break;
+    }
     buffer = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         buffer.clear();
-        return fail(file.errorString());
+        if (error)
+            *error = Reason(path, file.errorString());
+        return false;
     }
+    return true;
+}
+
+TQXFile::FileLines::~FileLines()
+{
+    if (!buffer.empty())
+        KeepPieceBuffer(std::move(buffer));
+}
+
+bool TQXFile::FileLines::Open(const QString& openPath, QString* openError)
+{
+    Q_ASSERT(!file);
+    path = openPath;
+    error = openError;
+    file = std::make_unique<QFile>(path);
+    // Unbuffered: each piece goes from the system straight into the buffer.
+    switch (OpenWhole(*file, path, QIODevice::ReadOnly | QIODevice::Unbuffered, error)) {
+    case Opened::Missing:
+        return true;
+    case Opened::Failed:
+        failed = true;
+        return false;
+    case Opened::Open:
+        break;
+    }
+    size = file->size();
+    atEnd = false;
+    buffer = TakePieceBuffer();
+    return true;
+}
+
+bool TQXFile::FileLines::Next(QByteArrayView& line)
+{
+    while (true) {
+        const char* data = buffer.data();
+        const char* end = data + filled;
+        for (const char* p = data + searched; p < end;) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
+            if (!cr || cr + 1 == end) {
+                // A CR at the end of what is read may be followed by its LF in the next piece.
+                p = cr ? cr : end;
+                searched = std::size_t(p - data);
+                break;
+            }
+            if (cr[1] == '\n') {
+                line = QByteArrayView(data + begin, cr - (data + begin));
+                consumed += (cr + 2 - data) - qsizetype(begin);
+                begin = searched = std::size_t(cr + 2 - data);
+                return true;
+            }
+            p = cr + 1;
+            searched = std::size_t(p - data);
+        }
+        if (atEnd) {
+            if (begin == filled)
+                return false;
+            // Text without a CR LF after it is the last line.
+            line = QByteArrayView(data + begin, qsizetype(filled - begin));
+            consumed += qsizetype(filled - begin);
+            begin = searched = filled;
+            return true;
+        }
+        if (!Fill())
+            return false;
+    }
+}
+
+bool TQXFile::FileLines::Fill()
+{
+    if (begin > 0) {
+        std::memmove(buffer.data(), buffer.data() + begin, filled - begin);
+        filled -= begin;
+        searched -= begin;
+        begin = 0;
+    }
+    // A line longer than the buffer: the buffer grows until it holds the line.
+    if (filled == buffer.size())
+        buffer.resize(buffer.size() * 2);
+    const qint64 n = file->read(buffer.data() + filled, qint64(buffer.size() - filled));
+    if (n < 0) {
+        failed = true;
+        atEnd = true;
+        if (error)
+            *error = Reason(path, file->errorString());
+        return false;
+    }
+    if (n == 0)
+        atEnd = true;
+    filled += std::size_t(n);
     return true;
 }
 

@@ -5,11 +5,13 @@
 #include "model/Settings.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <vector>
 
 class ProgressTarget;
+class QFile;
 class WorkerThread;
 
 // One member's saved nomination; its list key is the member's GUID.
@@ -82,6 +85,46 @@ public:
     // The whole file into buffer; a missing file leaves buffer as it was and is no error. A file above
     // MaxReadSize is not read: that fails, and the official is told once which file it was.
     static bool ReadFile(const QString& path, QByteArray& buffer, QString* error = nullptr);
+    // A file's lines, for a reader that needs each line only until it takes the next: the file is read a
+    // piece at a time into a buffer that is kept for the next file, so that reading a file of any size
+    // takes no memory of its size and lands in pages touched before. Every piece comes from the one file
+    // opened, so a file replaced meanwhile (saves rename) is read whole as it was. The file is checked and
+    // fails as ReadFile does; a missing file has no lines.
+    class FileLines {
+    public:
+        // The size of the pieces read, large enough that a piece costs one call and small enough to stay in
+        // the processor's cache while its lines are parsed.
+        static constexpr std::size_t PieceSize = 256 * 1024;
+
+        FileLines() = default;
+        ~FileLines();
+        FileLines(const FileLines&) = delete;
+        FileLines& operator=(const FileLines&) = delete;
+
+        bool Open(const QString& path, QString* error = nullptr);
+        // The next line as TakeLine cuts it off the text, valid until the next call; false when no text is
+        // left, or when a read failed (Failed() then holds, with the reason in the error given to Open).
+        bool Next(QByteArrayView& line);
+        bool Failed() const { return failed; }
+        // The bytes of the file not yet given out as lines, as the file's size stood at Open.
+        qint64 Remaining() const { return std::max<qint64>(0, size - consumed); }
+
+    private:
+        bool Fill();
+
+        std::unique_ptr<QFile> file;
+        QString path;
+        QString* error = nullptr;
+        std::vector<char> buffer;
+        // The bytes not yet given out are [begin, filled); no CR LF starts in [begin, searched).
+        std::size_t begin = 0;
+        std::size_t searched = 0;
+        std::size_t filled = 0;
+        qint64 size = 0;
+        qint64 consumed = 0;
+        bool atEnd = true;
+        bool failed = false;
+    };
     // Overwrite replaces the file atomically; otherwise the text is appended (a missing file is created).
     static bool WriteText(
         const QString& path, const QByteArray& text, bool overwrite, QString* error = nullptr);

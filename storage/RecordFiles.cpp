@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <cstring>
 
 namespace {
 template <class T> using Key = RecordFormat::Key<T>;
@@ -156,46 +157,119 @@ template <class T> auto Appender(std::span<const Key<T>> keys, const char* termi
     };
 }
 
-// Parses a file's text into a new list; null when stopped. The count in the header only decides whether
-// anything is read and scales the progress: every line after it is parsed.
-template <class T, class Parse>
-std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, const char* tag,
-    WorkerThread* thread, ProgressTarget* progress, const QString& label, Parse parse)
+// The lines of a text in memory, given as a file's lines are.
+class TextLines {
+public:
+    explicit TextLines(QByteArrayView text)
+        : rest(text)
+    {
+    }
+    bool Next(QByteArrayView& line)
+    {
+        if (rest.isEmpty())
+            return false;
+        line = RecordFormat::NextLine(rest);
+        return true;
+    }
+    // A record takes a line: at most one for every line end and one after the last.
+    std::size_t MostRecords() const { return std::size_t(RecordFormat::CountLineEnds(rest)) + 1; }
+
+private:
+    QByteArrayView rest;
+};
+
+// The lines of a file, read a piece at a time.
+class FileLines {
+public:
+    FileLines(TQXFile::FileLines& lines, const char* terminator)
+        : lines(lines)
+        , shortestLine(qint64(std::strlen(terminator)) + 1)
+    {
+    }
+    bool Next(QByteArrayView& line) { return lines.Next(line); }
+    // Without the whole text at hand, bounded by its size: no record line is shorter than its terminator
+    // and ",", and each but the last ends with CR LF.
+    std::size_t MostRecords() const { return std::size_t((lines.Remaining() + 2) / (shortestLine + 2)); }
+
+private:
+    TQXFile::FileLines& lines;
+    qint64 shortestLine;
+};
+
+// Cuts lines until one whose first field is the tag; that line's count (0 when it is no number), or
+// nothing when the lines run out first.
+template <class Lines> std::optional<int> FindHeaderLine(Lines& lines, const char* tag)
 {
-    QByteArrayView rest(text);
-    const int count = RecordFormat::FindHeader(rest, tag).value_or(0);
+    QByteArrayView line;
+    while (lines.Next(line)) {
+        if (RecordFormat::NextField(line) == tag) {
+            bool ok = false;
+            const int count = RecordFormat::NextField(line).toInt(&ok);
+            return ok ? count : 0;
+        }
+    }
+    return std::nullopt;
+}
+
+// Parses the lines into a new list; null when stopped. The count in the header only decides whether
+// anything is read and scales the progress: every line after it is parsed.
+template <class T, class Lines, class Parse>
+std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char* tag, WorkerThread* thread,
+    ProgressTarget* progress, const QString& label, Parse& parse)
+{
+    const int count = FindHeaderLine(lines, tag).value_or(0);
     RecordList<T> list;
     if (count <= 0)
         return list;
-    // A damaged count must not size memory: the text holds at most one record per line end.
-    const std::size_t most = std::size_t(std::min<qsizetype>(count, RecordFormat::CountLineEnds(rest) + 1));
+    // A damaged count must not size memory: the text bounds the records it can hold.
+    const std::size_t most = std::min(std::size_t(count), lines.MostRecords());
     list.Reserve(most);
     list.ReserveKeyIndex(most);
     int i = 0;
-    while (!rest.isEmpty()) {
+    int pending = 0;
+    QByteArrayView line;
+    while (lines.Next(line)) {
         if (thread && thread->StopRequested())
             return std::nullopt;
         ++i;
         file.ReportCountProgress(thread, progress, label, count, i);
-        if (auto record = parse(RecordFormat::NextLine(rest))) {
+        if (auto record = parse(line)) {
             list.Add(std::move(record));
-            // Built where the load runs, so that the first look-up after it costs nothing; key by key,
-            // while the key's text is still at hand.
-            list.IndexKeys();
+            // Built where the load runs, so that the first look-up after it costs nothing; a few keys at a
+            // time, while their texts are still at hand and their places in the index are fetched together.
+            if (++pending == 16) {
+                list.IndexKeys();
+                pending = 0;
+            }
         }
     }
+    list.IndexKeys();
     return list;
 }
 
-// Reads the file into a new list; null when the file could not be read.
+// Parses a file's text into a new list; null when stopped.
 template <class T, class Parse>
-std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const char* tag,
+std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, const char* tag,
     WorkerThread* thread, ProgressTarget* progress, const QString& label, Parse parse)
 {
-    QByteArray buffer;
-    if (!TQXFile::ReadFile(path, buffer))
+    TextLines lines(text);
+    return ParseLines<T>(file, lines, tag, thread, progress, label, parse);
+}
+
+// Reads the file into a new list, a piece at a time; null when the file could not be read. The parser
+// sees each line only until the next.
+template <class T, class Parse>
+std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const char* tag,
+    const char* terminator, WorkerThread* thread, ProgressTarget* progress, const QString& label, Parse parse)
+{
+    TQXFile::FileLines fileLines;
+    if (!fileLines.Open(path))
         return std::nullopt;
-    return ParseList<T>(file, buffer, tag, thread, progress, label, parse);
+    FileLines lines(fileLines, terminator);
+    auto list = ParseLines<T>(file, lines, tag, thread, progress, label, parse);
+    if (fileLines.Failed())
+        return std::nullopt;
+    return list;
 }
 
 // A record of its own holding what the file keeps of the record.
@@ -998,7 +1072,7 @@ void TQXFile::LoadEvents(WorkerThread* thread, ProgressTarget* progress)
 {
     if (!HasUserContext())
         return;
-    if (auto list = ReadList<t_event_data>(*this, GetEventFileName(), eventTag, thread, progress,
+    if (auto list = ReadList<t_event_data>(*this, GetEventFileName(), eventTag, eventEnd, thread, progress,
             QStringLiteral("Loading event file"), LineParser<t_event_data>(eventKeys, eventEnd)))
         Install(thread, QXData->eventList, std::move(*list));
 }
@@ -1007,8 +1081,8 @@ void TQXFile::LoadFavouriteEvents(WorkerThread* thread, ProgressTarget* progress
 {
     if (!HasUserContext())
         return;
-    if (auto list = ReadList<t_event_data>(*this, GetFavouriteEventFileName(), eventTag, thread, progress,
-            QStringLiteral("Loading event file"), LineParser<t_event_data>(eventKeys, eventEnd)))
+    if (auto list = ReadList<t_event_data>(*this, GetFavouriteEventFileName(), eventTag, eventEnd, thread,
+            progress, QStringLiteral("Loading event file"), LineParser<t_event_data>(eventKeys, eventEnd)))
         Install(thread, QXData->favouriteEventList, std::move(*list));
 }
 
@@ -1024,13 +1098,15 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
         thread->Synchronize(readSchool);
     else
         readSchool();
-    auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, thread, progress,
+    auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, memberEnd, thread, progress,
         QStringLiteral("Loading member file"),
         [this, school,
             reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(memberKeys, memberEnd, true)](
             QByteArrayView line) {
             auto member = ParseMemberLine(*this, line, *reader);
-            return member && TQXData::IsOfSchool(*member, school) ? member : nullptr;
+            if (member && !TQXData::IsOfSchool(*member, school))
+                member.reset();
+            return member;
         });
     if (!list)
         return;
@@ -1049,7 +1125,7 @@ void TQXFile::LoadCRs(WorkerThread* thread, ProgressTarget* progress)
 {
     if (!HasUserContext())
         return;
-    if (auto list = ReadList<t_cr_data>(*this, GetCRFileName(), crTag, thread, progress,
+    if (auto list = ReadList<t_cr_data>(*this, GetCRFileName(), crTag, crEnd, thread, progress,
             QStringLiteral("Loading centre record file"), LineParser<t_cr_data>(crKeys, crEnd)))
         Install(thread, QXData->crList, std::move(*list));
 }
@@ -1058,7 +1134,7 @@ void TQXFile::LoadPBs(WorkerThread* thread, ProgressTarget* progress)
 {
     if (!HasUserContext())
         return;
-    if (auto list = ReadList<t_pb_data>(*this, GetPBFileName(), pbTag, thread, progress,
+    if (auto list = ReadList<t_pb_data>(*this, GetPBFileName(), pbTag, pbEnd, thread, progress,
             QStringLiteral("Loading PB file"), LineParser<t_pb_data>(pbKeys, pbEnd)))
         Install(thread, QXData->pbList, std::move(*list));
 }
@@ -1069,8 +1145,9 @@ void TQXFile::LoadEventGUIDs(ProgressTarget* progress, const QDateTime& day)
         return;
     // The worker may be writing the file: what it writes is what is read.
     FinishDayEntryWrite();
-    if (auto list = ReadList<t_event_guids>(*this, GetEventGUIDFileName(day), eventGuidTag, nullptr, progress,
-            QStringLiteral("Loading event file"), LineParser<t_event_guids>(eventGuidKeys, eventGuidEnd)))
+    if (auto list = ReadList<t_event_guids>(*this, GetEventGUIDFileName(day), eventGuidTag, eventGuidEnd,
+            nullptr, progress, QStringLiteral("Loading event file"),
+            LineParser<t_event_guids>(eventGuidKeys, eventGuidEnd)))
         QXData->eventGuidList = std::move(*list);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -157,8 +158,8 @@ inline qsizetype CountLineEnds(QByteArrayView text)
 // The values of each key of a file, decoded once: a value repeated down the file (a club, a unit, an age
 // group, the member of a PB) shares one text instead of being decoded and allocated again. The last few
 // values of a key are tried first; the others are looked up by their bytes, until a key shows itself to
-// hold mostly values of their own (a GUID), which are then decoded straight away. The views point into the
-// file's text, which outlives the cache.
+// hold mostly values of their own (a GUID), which are then decoded straight away. The cache keeps copies
+// of the bytes it compares with, so a line may go as soon as it is parsed.
 class ValueCache {
 public:
     // Sets target to the text of the key's value.
@@ -172,49 +173,54 @@ public:
             target = TQXFile::DecodeText(bytes);
             return;
         }
-        for (const Slot& slot : column.recent)
+        if (column.interning) {
+            for (const std::uint32_t known : column.recent)
+                if (known && column.Holds(known - 1, bytes)) {
+                    ++column.recentHits;
+                    Share(target, column.known[known - 1].text);
+                    return;
+                }
+            ++column.lookups;
+            const std::uint64_t hash = Hash(bytes);
+            if (const std::uint32_t place = column.Find(hash, bytes)) {
+                ++column.hits;
+                column.Remember(place);
+                Share(target, column.known[place - 1].text);
+                return;
+            }
+            if (column.lookups < 2048 || column.hits * 4 >= column.lookups) {
+                const std::uint32_t place = column.Add(hash, bytes);
+                column.Remember(place);
+                Share(target, column.known[place - 1].text);
+                return;
+            }
+            // Values of their own that may still come in runs (the member of each of a member's PBs).
+            column.StopInterning();
+        }
+        for (const Slot& slot : column.ring)
             // Values of a key often differ only at their end (numbered identifiers): that byte first.
-            if (slot.bytes.data() && slot.bytes.size() == bytes.size()
-                && (bytes.isEmpty() || slot.bytes.back() == bytes.back()) && SameBytes(slot.bytes, bytes)) {
+            if (slot.used && qsizetype(slot.bytes.size()) == bytes.size()
+                && (bytes.isEmpty() || slot.bytes.back() == bytes.back())
+                && SameBytes(QByteArrayView(slot.bytes.data(), bytes.size()), bytes)) {
                 ++column.recentHits;
                 Share(target, slot.text);
                 return;
             }
-        if (!column.interning && column.values >= 4096 && column.recentHits * 8 < column.values) {
+        if (column.values >= 4096 && column.recentHits * 8 < column.values) {
             // Values of their own that do not come in runs either (a GUID of each record): decoded straight
             // into the record.
             column.direct = true;
-            for (Slot& slot : column.recent)
+            for (Slot& slot : column.ring)
                 slot = {};
             target = TQXFile::DecodeText(bytes);
             return;
         }
-        Slot& slot = column.recent[column.next];
+        Slot& slot = column.ring[column.next];
         column.next = (column.next + 1) % Ways;
-        slot.bytes = bytes;
-        if (!column.interning) {
-            slot.text = TQXFile::DecodeText(bytes);
-            Share(target, slot.text);
-            return;
-        }
-        ++column.lookups;
-        const std::uint64_t hash = Hash(bytes);
-        Seen* found = column.Find(hash, bytes);
-        if (found->bytes.data()) {
-            ++column.hits;
-            slot.text = found->text;
-            Share(target, slot.text);
-            return;
-        }
+        slot.used = true;
+        slot.bytes.assign(bytes.data(), std::size_t(bytes.size()));
         slot.text = TQXFile::DecodeText(bytes);
         Share(target, slot.text);
-        if (column.lookups >= 2048 && column.hits * 4 < column.lookups) {
-            column.interning = false;
-            column.seen = {};
-        } else {
-            *found = Seen(hash, bytes, slot.text);
-            column.Added();
-        }
     }
 
 private:
@@ -246,43 +252,30 @@ private:
         x *= 0x94D049BB133111EBull;
         return x ^ (x >> 31);
     }
+    // A value seen, its bytes kept in the column's store.
+    struct Known {
+        std::uint64_t hash;
+        QString text;
+        std::uint32_t size;
+        std::uint32_t stored;
+    };
+    // A value held by itself, once the column keeps no table.
     struct Slot {
-        QByteArrayView bytes;
+        std::string bytes;
         QString text;
+        bool used = false;
     };
-    // A value seen with its first bytes held beside it, so that a short value is compared without a trip
-    // back to where it first stood in the file.
-    struct Seen {
-        static constexpr qsizetype Held = 16;
-        std::uint64_t hash = 0;
-        QByteArrayView bytes; // no data: a free place
-        QString text;
-        char held[Held] = {};
-
-        Seen() = default;
-        Seen(std::uint64_t hash, QByteArrayView bytes, const QString& text)
-            : hash(hash)
-            , bytes(bytes)
-            , text(text)
-        {
-            std::memcpy(held, bytes.data(), std::size_t(std::min(bytes.size(), Held)));
-        }
-        bool Holds(std::uint64_t h, QByteArrayView other) const
-        {
-            if (hash != h || bytes.size() != other.size())
-                return false;
-            const qsizetype n = other.size();
-            if (n <= Held)
-                return SameBytes(QByteArrayView(held, n), other);
-            return SameBytes(QByteArrayView(held, Held), other.first(Held)) && SameBytes(bytes, other);
-        }
-    };
-    // The values seen, by hash with linear probing; never more than half full.
     struct Column {
-        Slot recent[Ways];
+        // While interning: every value seen, and a table of their places (1 + their index; 0 free) by
+        // hash with linear probing, never more than half full. The last few values found are tried
+        // first, so that a run of one value costs no look-up.
+        std::vector<Known> known;
+        std::vector<std::uint32_t> table;
+        std::vector<char> store;
+        std::uint32_t recent[Ways] = {};
+        // Once not interning: the last few values by themselves.
+        Slot ring[Ways];
         std::size_t next = 0;
-        std::vector<Seen> seen;
-        std::size_t used = 0;
         std::size_t lookups = 0;
         std::size_t hits = 0;
         std::size_t values = 0;
@@ -290,32 +283,67 @@ private:
         bool interning = true;
         bool direct = false;
 
-        // The place holding the bytes, or the free place where they go.
-        Seen* Find(std::uint64_t hash, QByteArrayView bytes)
+        bool Holds(std::uint32_t index, QByteArrayView bytes) const
         {
-            if (seen.empty())
-                seen.resize(64);
-            const std::size_t mask = seen.size() - 1;
+            const Known& k = known[index];
+            if (qsizetype(k.size) != bytes.size())
+                return false;
+            if (bytes.isEmpty())
+                return true;
+            const char* held = store.data() + k.stored;
+            return held[k.size - 1] == bytes.back() && SameBytes(QByteArrayView(held, bytes.size()), bytes);
+        }
+        // The place of the value with these bytes; 0 when it is not known.
+        std::uint32_t Find(std::uint64_t hash, QByteArrayView bytes)
+        {
+            if (table.empty())
+                table.resize(64);
+            const std::size_t mask = table.size() - 1;
             for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
-                Seen& place = seen[at];
-                if (!place.bytes.data() || place.Holds(hash, bytes))
-                    return &place;
+                const std::uint32_t place = table[at];
+                if (!place || (known[place - 1].hash == hash && Holds(place - 1, bytes)))
+                    return place;
             }
         }
-        void Added()
+        void Remember(std::uint32_t place)
         {
-            if (++used * 2 <= seen.size())
-                return;
-            std::vector<Seen> old = std::exchange(seen, std::vector<Seen>(seen.size() * 2));
-            const std::size_t mask = seen.size() - 1;
-            for (Seen& entry : old) {
-                if (!entry.bytes.data())
-                    continue;
-                std::size_t at = std::size_t(entry.hash) & mask;
-                while (seen[at].bytes.data())
-                    at = (at + 1) & mask;
-                seen[at] = std::move(entry);
-            }
+            recent[next] = place;
+            next = (next + 1) % Ways;
+        }
+        // Keeps the new value; its place in the table.
+        std::uint32_t Add(std::uint64_t hash, QByteArrayView bytes)
+        {
+            known.push_back({ hash, TQXFile::DecodeText(bytes), std::uint32_t(bytes.size()),
+                std::uint32_t(store.size()) });
+            store.insert(store.end(), bytes.data(), bytes.data() + bytes.size());
+            const auto place = std::uint32_t(known.size());
+            if (known.size() * 2 > table.size())
+                Grow();
+            else
+                table[FreeAt(hash)] = place;
+            return place;
+        }
+        std::size_t FreeAt(std::uint64_t hash) const
+        {
+            const std::size_t mask = table.size() - 1;
+            std::size_t at = std::size_t(hash) & mask;
+            while (table[at])
+                at = (at + 1) & mask;
+            return at;
+        }
+        void Grow()
+        {
+            table.assign(table.size() * 2, 0);
+            for (std::size_t i = 0; i < known.size(); ++i)
+                table[FreeAt(known[i].hash)] = std::uint32_t(i + 1);
+        }
+        void StopInterning()
+        {
+            interning = false;
+            known = {};
+            table = {};
+            store = {};
+            std::fill(std::begin(recent), std::end(recent), 0u);
         }
     };
     std::vector<Column> columns;
@@ -346,15 +374,19 @@ public:
         while (true) {
             const QByteArrayView key = NextField(rest);
             const QByteArrayView value = NextField(rest);
-            if (SameBytes(key, terminator))
-                return record;
-            // Files hold the keys in table order, so the key after the last one found is tried first.
+            // Files hold the keys in table order, so the key after the last one found is tried first, then
+            // the terminator (no key's name), then the others.
             std::size_t found = n;
-            for (std::size_t tried = 0, at = next; tried < n; ++tried, at = at + 1 == n ? 0 : at + 1)
-                if (SameBytes(key, names[at])) {
-                    found = at;
-                    break;
-                }
+            if (n && SameBytes(key, names[next]))
+                found = next;
+            else if (SameBytes(key, terminator))
+                return record;
+            else
+                for (std::size_t tried = 1, at = next; tried < n; ++tried)
+                    if (at = at + 1 == n ? 0 : at + 1; SameBytes(key, names[at])) {
+                        found = at;
+                        break;
+                    }
             if (found < n) {
                 const Key<T>& k = keys[found];
                 if (!k.text)

@@ -220,6 +220,10 @@ private Q_SLOTS:
                                << "" << true;
         QTest::newRow("a sign that folds to a plain letter")
             << QString::fromUtf8("\u212Aelvin") << "kELVIN" << true;
+        QTest::newRow("such a sign after three letters")
+            << QString::fromUtf8("abc\u212Aelvin") << "ABCkELVIN" << true;
+        QTest::newRow("such a sign inside three letters")
+            << QString::fromUtf8("a\u212Ab-0") << "AKB-0" << true;
         QTest::newRow("a GUID in both cases") << "6D000000-0000-4000-8000-00000010000A"
                                               << "6d000000-0000-4000-8000-00000010000a" << true;
         QTest::newRow("a GUID one digit apart") << "6d000000-0000-4000-8000-00000010000a"

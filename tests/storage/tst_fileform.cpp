@@ -178,6 +178,75 @@ private Q_SLOTS:
         QCOMPARE(buffer, rest);
     }
 
+    // A file's lines read a piece at a time are the lines TakeLine cuts off the whole text, wherever a CR
+    // LF or a long line falls against the pieces.
+    void fileLinesAreTheLinesOfTheWholeText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const qsizetype piece = qsizetype(TQXFile::FileLines::PieceSize);
+        const QByteArray full(piece - 1, 'a');
+        QTest::newRow("lone CR and LF stay in the line") << QByteArray("a\rb\r\nc\nd\r\n");
+        QTest::newRow("no CR LF") << QByteArray("abc");
+        QTest::newRow("begins with CR LF") << QByteArray("\r\nx");
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\nx\r\n\r\n");
+        QTest::newRow("ends with a lone CR") << QByteArray("x\r\ny\r");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("CR LF across two pieces") << full + "\r\nnext\r\n";
+        QTest::newRow("CR LF at the end of a piece") << QByteArray(piece - 2, 'b') + "\r\nnext";
+        QTest::newRow("lone CR at the end of a piece") << full + "\rnext\r\nlast";
+        QTest::newRow("line longer than two pieces")
+            << QByteArray("first\r\n") + QByteArray(2 * piece + 17, 'c') + "\r\nlast\r\n";
+        QByteArray many;
+        for (int i = 0; many.size() < 3 * piece; ++i)
+            many += "line " + QByteArray::number(i) + (i % 5 ? "\r\n" : "\r\r\n");
+        QTest::newRow("many lines over several pieces") << many;
+    }
+    void fileLinesAreTheLinesOfTheWholeText()
+    {
+        QFETCH(QByteArray, text);
+        FormsFixture fixture;
+        const QString path = fixture.Root() + "/lines.dat";
+        QVERIFY(WriteBytes(path, text));
+        QList<QByteArray> expected;
+        for (QByteArray rest = text, line; !rest.isEmpty();) {
+            TQXFile::TakeLine(rest, line);
+            expected.append(line);
+        }
+        // Twice, so that the second reads into the buffer the first left.
+        for (int pass = 0; pass < 2; ++pass) {
+            TQXFile::FileLines lines;
+            QString error;
+            QVERIFY(lines.Open(path, &error));
+            QList<QByteArray> read;
+            QByteArrayView line;
+            while (lines.Next(line))
+                read.append(line.toByteArray());
+            QVERIFY(!lines.Failed());
+            QVERIFY(error.isEmpty());
+            QCOMPARE(read.size(), expected.size());
+            QCOMPARE(read, expected);
+            QCOMPARE(lines.Remaining(), 0);
+        }
+    }
+
+    // Lines of a missing file are none; a file that cannot be read fails as ReadFile does.
+    void fileLinesOfMissingAndUnreadableFiles()
+    {
+        FormsFixture fixture;
+        TQXFile::FileLines missing;
+        QVERIFY(missing.Open(fixture.Root() + "/missing.dat"));
+        QByteArrayView line;
+        QVERIFY(!missing.Next(line));
+        QVERIFY(!missing.Failed());
+
+        TQXFile::FileLines folder;
+        QString error;
+        QVERIFY(!folder.Open(fixture.Root(), &error));
+        QVERIFY(folder.Failed());
+        QVERIFY(!folder.Next(line));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(fixture.Root())), qPrintable(error));
+    }
+
     void takeFieldCutsAtTheFirstSeparator_data()
     {
         QTest::addColumn<QByteArray>("buffer");
