@@ -1,6 +1,7 @@
 // Loads and saves of the two largest record files against their floors measured in the same run: a load
 // against a page-cache read of the same bytes into memory touched beforehand (reading them into a fresh
-// buffer and cutting them into lines and fields with copies is shown beside it, not as a floor), a save
+// buffer and cutting them into lines and fields with copies is shown beside it, not as a floor, and so is
+// making the member records alone from values cut beforehand, what any load of these records pays), a save
 // against a plain and an atomic write of the same bytes.
 #include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
