@@ -173,6 +173,7 @@ public:
     }
     // A record takes a line: at most one for every line end and one after the last.
     std::size_t MostRecords() const { return std::size_t(RecordFormat::CountLineEnds(rest)) + 1; }
+    QByteArrayView Rest() const { return rest; }
 
 private:
     QByteArrayView rest;
@@ -394,15 +395,10 @@ template <class T> void Install(WorkerThread* thread, RecordList<T>& target, Rec
 
 std::optional<int> RecordFormat::FindHeader(QByteArrayView& rest, const char* tag)
 {
-    while (!rest.isEmpty()) {
-        QByteArrayView line = NextLine(rest);
-        if (NextField(line) == tag) {
-            bool ok = false;
-            const int count = NextField(line).toInt(&ok);
-            return ok ? count : 0;
-        }
-    }
-    return std::nullopt;
+    TextLines lines(rest);
+    const std::optional<int> count = FindHeaderLine(lines, tag);
+    rest = lines.Rest();
+    return count;
 }
 
 std::optional<int> RecordFormat::FindHeader(QByteArray& buffer, const char* tag)
