@@ -15,7 +15,7 @@ void SetUnknownKeyObserver(std::function<void(const QString& label, const QStrin
     unknownKeyObserver = std::move(observer);
 }
 
-#define FIELD(cls, name) RecordField<cls> { #name, &cls::name }
+#define FIELD(cls, name) RecordField<cls> { #name, u"" #name, sizeof(#name) - 1, &cls::name }
 
 std::span<const RecordField<t_event_data>> t_event_data::Fields()
 {

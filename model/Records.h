@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ByteViews.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -13,6 +15,8 @@ void SetUnknownKeyObserver(std::function<void(const QString& label, const QStrin
 // One text field of a record class under its JSON name (case-sensitive).
 template <class T> struct RecordField {
     const char* name;
+    const char16_t* text; // the name as a key's text holds it
+    qsizetype length;
     QString T::*field;
 };
 
@@ -26,11 +30,13 @@ public:
     QString Value(const QString& key) const
     {
         for (const RecordField<T>& f : T::Fields())
-            if (IsName(key, f.name))
+            if (IsName(key, f))
                 return static_cast<const T*>(this)->*f.field;
         return {};
     }
-    void SetValue(const QString& key, const QString& value)
+    void SetValue(const QString& key, const QString& value) { SetValue(key, QString(value)); }
+    // The same, taking the text: a walk hands each value over once.
+    void SetValue(const QString& key, QString&& value)
     {
         // Replies give a record's keys in the same order every time: the field after the last one set is
         // tried first, so that a reply of many records costs one comparison a value.
@@ -39,8 +45,8 @@ public:
         const std::size_t n = fields.size();
         for (std::size_t tried = 0, at = hint < n ? hint : 0; tried < n;
              ++tried, at = at + 1 == n ? 0 : at + 1)
-            if (IsName(key, fields[at].name)) {
-                static_cast<T*>(this)->*fields[at].field = value;
+            if (IsName(key, fields[at])) {
+                static_cast<T*>(this)->*fields[at].field = std::move(value);
                 hint = at + 1;
                 return;
             }
@@ -49,14 +55,11 @@ public:
 
 private:
     // The key equals the field's (ASCII) name.
-    static bool IsName(const QString& key, const char* name)
+    static bool IsName(const QString& key, const RecordField<T>& f)
     {
-        const QChar* k = key.constData();
-        const qsizetype n = key.size();
-        for (qsizetype i = 0; i < n; ++i)
-            if (name[i] == '\0' || k[i].unicode() != static_cast<unsigned char>(name[i]))
-                return false;
-        return name[n] == '\0';
+        return key.size() == f.length
+            && ByteViews::SameBytesOfSize(reinterpret_cast<const char*>(key.constData()),
+                reinterpret_cast<const char*>(f.text), f.length * qsizetype(sizeof(char16_t)));
     }
 };
 

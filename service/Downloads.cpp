@@ -261,20 +261,25 @@ bool TQXWeb::FetchEventResults(const QString& eventGuid, int count, int index, b
 }
 
 template <class T>
-void TQXWeb::BeginRecord(CurrentRecord<T>& current, TJSONParser* walker, const QString& text)
+void TQXWeb::BeginRecord(
+    CurrentRecord<T>& current, RecordList<T>& list, TJSONParser* walker, const QString& text)
 {
     current.record = std::make_shared<T>();
     current.hasValue = false;
     const int count = walker->CurrentCount(0);
-    if (count > 0)
+    if (count > 0) {
+        // Sized once for the reply's elements rather than regrown as it fills.
+        if (list.IsEmpty())
+            list.Reserve(std::size_t(count));
         ShowProgressCount(text, count, walker->Processing(0));
+    }
 }
 
-template <class T> void TQXWeb::AddValue(CurrentRecord<T>& current, const QString& key, const QString& value)
+template <class T> void TQXWeb::AddValue(CurrentRecord<T>& current, const QString& key, QString&& value)
 {
     if (!current.record)
         return;
-    current.record->SetValue(key, value);
+    current.record->SetValue(key, std::move(value));
     current.hasValue = true;
 }
 
@@ -290,10 +295,11 @@ TJSONParser* TQXWeb::NewRecordWalker(
     CurrentRecord<T>& current, RecordList<T>& list, const QString& progressText)
 {
     auto* walker = new TJSONParser(this);
-    walker->OnNewJSONObject = [this, &current, walker, progressText](
-                                  const QString&) { BeginRecord(current, walker, progressText); };
-    walker->OnNewJSONValue
-        = [this, &current](const QString& name, const QString& value) { AddValue(current, name, value); };
+    walker->OnNewJSONObject = [this, &current, &list, walker, progressText](
+                                  const QString&) { BeginRecord(current, list, walker, progressText); };
+    walker->OnNewJSONValue = [this, &current](const QString& name, QString&& value) {
+        AddValue(current, name, std::move(value));
+    };
     walker->OnEndJSONObject = [this, &current, &list](const QString&) { EndRecord(current, list); };
     return walker;
 }
@@ -329,7 +335,7 @@ void TQXWeb::eventResultGUIDJSONParserNewJSONObject(const QString& name)
 }
 void TQXWeb::eventResultGUIDJSONParserNewJSONValue(const QString& name, const QString& value)
 {
-    AddValue(currentEntry, name, value);
+    AddValue(currentEntry, name, QString(value));
 }
 void TQXWeb::eventResultGUIDJSONParserEndJSONObject(const QString&)
 {

@@ -24,6 +24,30 @@ int HexValue(unsigned char c)
     return -1;
 }
 
+// Of every byte of a value, eight at a time: values of a key often share a long head and tail (addresses).
+std::uint64_t ValueHash(QByteArrayView raw)
+{
+    const char* p = raw.data();
+    std::size_t n = std::size_t(raw.size());
+    std::uint64_t hash = std::uint64_t(n) * 0x9E3779B97F4A7C15ull;
+    auto mix = [&hash](std::uint64_t word) {
+        hash = (((hash << 23) | (hash >> 41)) ^ word) * 0xBF58476D1CE4E5B9ull;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    if (n) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, n);
+        mix(word);
+    }
+    hash ^= hash >> 31;
+    hash *= 0x94D049BB133111EBull;
+    return hash ^ (hash >> 29);
+}
+
 // Resolves the escapes of a string body that the reader has already checked; the runs between escapes are
 // UTF-8.
 QString Unescape(QByteArrayView raw)
@@ -327,7 +351,11 @@ void TJSONParser::ProcessJSONBytes(QByteArrayView utf8)
             parser.counts.clear();
             parser.positions.clear();
             parser.nodes.clear();
-            parser.keyCache.clear();
+            // The keys' texts and values go; the room for them stays, so that a walk allocates no
+            // tables of its own after the first.
+            for (std::size_t i = 0; i < parser.keysUsed; ++i)
+                parser.keyCache[i].Forget();
+            parser.keysUsed = 0;
             parser.keyHint = 0;
             parser.source = QByteArrayView();
         }
@@ -357,7 +385,7 @@ std::size_t TJSONParser::KeyPlace(const Node& node, QString& uncached)
     }
     // A list reply repeats the same few keys in the same order in every record: share one text per key,
     // trying the entry after the last hit first.
-    const std::size_t n = keyCache.size();
+    const std::size_t n = keysUsed;
     for (std::size_t i = 0, at = keyHint < n ? keyHint : 0; i < n; ++i, at = at + 1 == n ? 0 : at + 1) {
         const QByteArrayView cached = keyCache[at].raw;
         if (SameBytes(cached, raw)) {
@@ -369,9 +397,11 @@ std::size_t TJSONParser::KeyPlace(const Node& node, QString& uncached)
         uncached = QString::fromUtf8(raw);
         return NoKey;
     }
-    keyCache.emplace_back();
-    keyCache.back().raw = raw;
-    keyCache.back().text = QString::fromUtf8(raw);
+    if (n == keyCache.size())
+        keyCache.emplace_back();
+    ++keysUsed;
+    keyCache[n].raw = raw;
+    keyCache[n].text = QString::fromUtf8(raw);
     keyHint = n + 1;
     return n;
 }
@@ -397,19 +427,56 @@ QString TJSONParser::ValueText(const Node& node, std::size_t key)
 {
     if (key == NoKey || (node.kind != Kind::String && node.kind != Kind::Number) || node.valueEscaped)
         return ValueText(node);
-    // Many values repeat down a list under their key (a club, a status, a group): those share one text.
     CachedKey& cached = keyCache[key];
+    if (cached.direct)
+        return ValueText(node);
     const QByteArrayView raw = source.sliced(node.start, node.length);
-    for (std::size_t i = 0; i < CachedKey::Ways; ++i) {
-        const QByteArrayView seen = cached.values[i];
-        if (seen.data() && SameBytes(seen, raw))
-            return cached.valueTexts[i];
+    ++cached.values;
+    // A run of one value (every member of one club) costs no look-up.
+    if (cached.recent && SameBytes(cached.known[cached.recent - 1].raw, raw)) {
+        ++cached.hits;
+        return cached.known[cached.recent - 1].text;
     }
-    const std::size_t at = cached.nextValue;
-    cached.nextValue = (at + 1) % CachedKey::Ways;
-    cached.values[at] = raw;
-    cached.valueTexts[at] = ValueText(node);
-    return cached.valueTexts[at];
+    if (cached.table.empty())
+        cached.table.assign(64, 0);
+    const std::uint64_t hash = ValueHash(raw);
+    std::size_t mask = cached.table.size() - 1;
+    std::size_t at = std::size_t(hash) & mask;
+    for (; cached.table[at]; at = (at + 1) & mask) {
+        const std::uint32_t place = cached.table[at];
+        const KnownValue& known = cached.known[place - 1];
+        if (known.hash == hash && SameBytes(known.raw, raw)) {
+            ++cached.hits;
+            cached.recent = place;
+            return known.text;
+        }
+    }
+    if (cached.values >= ValuesJudged && cached.hits * 4 < cached.values) {
+        // Mostly values of their own: keeping them would only cost.
+        cached.direct = true;
+        cached.known.clear();
+        cached.table.clear();
+        cached.recent = 0;
+        return ValueText(node);
+    }
+    if (cached.known.size() >= MaxKnownValues)
+        return ValueText(node);
+    cached.known.push_back({ raw, ValueText(node), hash });
+    const auto place = static_cast<std::uint32_t>(cached.known.size());
+    if (std::size_t(place) * 2 > cached.table.size()) {
+        cached.table.assign(cached.table.size() * 2, 0);
+        mask = cached.table.size() - 1;
+        for (std::uint32_t i = 0; i < place; ++i) {
+            std::size_t free = std::size_t(cached.known[i].hash) & mask;
+            while (cached.table[free])
+                free = (free + 1) & mask;
+            cached.table[free] = i + 1;
+        }
+    } else {
+        cached.table[at] = place;
+    }
+    cached.recent = place;
+    return cached.known.back().text;
 }
 
 // Walks an object, or a root array as if its elements were members: it opens one level.

@@ -10,7 +10,8 @@
 #include <vector>
 
 using TNewJSONObject = std::function<void(const QString& name)>;
-using TNewJSONValue = std::function<void(const QString& name, const QString& value)>;
+// The value is the walker's own copy, which a handler may take; a handler taking const QString& fits too.
+using TNewJSONValue = std::function<void(const QString& name, QString&& value)>;
 
 // Raised for a text that is not JSON, whose root is a scalar, or that nests too deep.
 class JSONParseError : public std::runtime_error {
@@ -62,14 +63,41 @@ private:
     };
     class Reader;
 
-    // A key of the walk with its text, and the last few values met under it.
-    struct CachedKey {
-        static constexpr std::size_t Ways = 2;
+    // A value met under a key, and its text.
+    struct KnownValue {
         QByteArrayView raw;
         QString text;
-        QByteArrayView values[Ways];
-        QString valueTexts[Ways];
-        std::size_t nextValue = 0;
+        std::uint64_t hash;
+    };
+    // A key of the walk with its text, and the values met under it. Values that repeat down a list (a
+    // club, a status, an age group, a first name) share one text; a key whose values mostly do not (a
+    // GUID, a number of each record) stops keeping them, and its values are then made straight away.
+    struct CachedKey {
+        static constexpr std::size_t KeptValues = 1024;
+        QByteArrayView raw;
+        QString text;
+        std::vector<KnownValue> known;
+        // Places of known values by hash (1 + their index; 0 free), linear probing, at most half full.
+        std::vector<std::uint32_t> table;
+        std::uint32_t recent = 0; // the place of the last value found or added
+        std::uint32_t values = 0;
+        std::uint32_t hits = 0;
+        bool direct = false;
+
+        // Empty for another walk, keeping the room of its tables unless they grew large.
+        void Forget()
+        {
+            raw = {};
+            text = QString();
+            known.clear();
+            table.clear();
+            if (known.capacity() > KeptValues) {
+                known.shrink_to_fit();
+                table.shrink_to_fit();
+            }
+            recent = values = hits = 0;
+            direct = false;
+        }
     };
     static constexpr std::size_t NoKey = std::size_t(-1);
 
@@ -85,7 +113,11 @@ private:
     std::vector<Node> nodes;
     QByteArrayView source;
     static constexpr std::size_t MaxCachedKeys = 64;
+    // A key's values are judged once this many have been met; a key keeps at most so many values.
+    static constexpr std::uint32_t ValuesJudged = 256;
+    static constexpr std::size_t MaxKnownValues = 4096;
     std::vector<CachedKey> keyCache;
+    std::size_t keysUsed = 0;
     std::size_t keyHint = 0;
     std::vector<int> counts;
     std::vector<int> positions;

@@ -200,8 +200,9 @@ private:
     bool RunListDownload(ProgressTarget* progressTarget, const ListDownload& download);
     ServiceReply TimedRequest(WaitMode mode);
     QString CentrePath(const QString& prefix, const QString& suffix) const;
-    template <class T> void BeginRecord(CurrentRecord<T>& current, TJSONParser* walker, const QString& text);
-    template <class T> void AddValue(CurrentRecord<T>& current, const QString& key, const QString& value);
+    template <class T>
+    void BeginRecord(CurrentRecord<T>& current, RecordList<T>& list, TJSONParser* walker, const QString& text);
+    template <class T> void AddValue(CurrentRecord<T>& current, const QString& key, QString&& value);
     template <class T> void EndRecord(CurrentRecord<T>& current, RecordList<T>& list);
     template <class T>
     TJSONParser* NewRecordWalker(CurrentRecord<T>& current, RecordList<T>& list, const QString& progressText);

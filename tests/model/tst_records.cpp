@@ -43,6 +43,10 @@ void CheckOtherCaseAndUnknownKeysChangeNothing()
         const QString lower = name.toLower();
         if (!Names<T>().contains(lower))
             record.SetValue(lower, QStringLiteral("changed"));
+        // A name cut short or run on names no field.
+        for (const QString& near : { name.chopped(1), name + QLatin1Char('s') })
+            if (!Names<T>().contains(near))
+                record.SetValue(near, QStringLiteral("changed"));
     }
     record.SetValue(QStringLiteral("noSuchKey"), QStringLiteral("changed"));
     for (const QString& name : Names<T>())

@@ -138,6 +138,61 @@ private Q_SLOTS:
         QCOMPARE(trace, expected);
     }
 
+    // A long list as a download walks it, twice with one walker: values of their own, values that repeat
+    // in a cycle or in runs, numbers, escaped values, values that differ only in their middle, and the same
+    // bytes under two keys. The handler takes each value it is given.
+    void longListValuesArriveAsWritten()
+    {
+        auto reply = [](int records, const QByteArray& tag) {
+            QByteArray json = "[";
+            QList<QStringList> expected;
+            for (int i = 0; i < records; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                const QByteArray few = tag + QByteArray::number(i % 5);
+                const QByteArray run = tag + QByteArray::number(i / 300);
+                const QByteArray middle = "https://r.example/" + QByteArray::number(i % 700) + "/p.png";
+                const QByteArray number = QByteArray::number(i % 3 * 1.5);
+                const QByteArray escaped = i % 4 ? few : tag + "\\u0041";
+                json += i ? "," : "";
+                json += "{\"own\":\"" + tag + n + "\",\"few\":\"" + few + "\",\"run\":\"" + run
+                    + "\",\"middle\":\"" + middle + "\",\"number\":" + number + ",\"escaped\":\"" + escaped
+                    + "\",\"again\":\"" + few + "\"}";
+                expected << QStringList { "own=" + tag + n, "few=" + few, "run=" + run, "middle=" + middle,
+                    "number=" + number, "escaped=" + (i % 4 ? few : tag + "A"), "again=" + few };
+            }
+            return std::pair { json + "]", expected };
+        };
+        TJSONParser parser;
+        QList<QStringList> records;
+        QList<QString> fews;
+        parser.OnNewJSONObject = [&](const QString&) { records.append(QStringList()); };
+        parser.OnNewJSONValue = [&](const QString& name, QString&& value) {
+            const QString taken = std::move(value);
+            if (name == QLatin1String("few"))
+                fews << taken;
+            records.back() << name + '=' + taken;
+        };
+        // The second reply is written over the first, which it matches in length: a value kept from the
+        // first walk would be found at the same place with other bytes.
+        auto [json, expected] = reply(3000, "a");
+        const auto [second, secondExpected] = reply(3000, "b");
+        QCOMPARE(second.size(), json.size());
+        for (int walk = 0; walk < 2; ++walk) {
+            if (walk == 1) {
+                std::memcpy(json.data(), second.constData(), std::size_t(second.size()));
+                expected = secondExpected;
+            }
+            records.clear();
+            fews.clear();
+            parser.ProcessJSONBytes(json);
+            records.removeFirst(); // the root array's own begin
+            QCOMPARE(records, expected);
+            // A value that repeats down the list is one text, however often it comes.
+            for (int i = 5; i < fews.size(); ++i)
+                QVERIFY(fews[i].isSharedWith(fews[i - 5]));
+        }
+    }
+
     void failedTextFiresNothing_data()
     {
         QTest::addColumn<QString>("json");
