@@ -1,6 +1,8 @@
 // Walking a member-list reply into records at 1, 10 and 100 MB, against RapidJSON's DOM parse of the same
 // bytes in the same run (kParseDefaultFlags into a reused document and a reused memory pool: the fastest
-// plain way to get every value out of the text).
+// plain way to get every value out of the text). The parse and walk rows count the minor page faults of a
+// pass: first touches of fresh memory, which the reference's pool never pays and the records of a 100 MB
+// reply do. The walk proves it made every record with its member's values, under its key.
 #include "model/RecordList.h"
 #include "model/Records.h"
 #include "service/JSONParser.h"
@@ -9,10 +11,25 @@
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
+#include <sys/resource.h>
+
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
+// The values of member i of the reply, in the reply's order, under their keys.
+std::vector<std::pair<const char*, QByteArray>> MemberValues(int i)
+{
+    const QByteArray n = QByteArray::number(100000 + i);
+    return { { "memberGuid", "6d000000-0000-4000-8000-" + n.rightJustified(12, '0') }, { "memberID", n },
+        { "firstname", "Ann" }, { "surname", "O'Dwyer" }, { "ageGroup", QByteArray::number(9 + i % 4) },
+        { "gender", i % 2 ? "F" : "M" }, { "club", "Harbour Vale Athletics Club" },
+        { "SchoolGuid", "5c000000-0000-4000-8000-000000000001" }, { "rfid", "E200" + n },
+        { "status", "Active" }, { "usestatus", "Active" },
+        { "memberportrait", "https://r.example/p/" + n + ".png" } };
+}
+
 // Some 340 bytes a member, shaped like the service's member list.
 const QByteArray& MemberReply(int megabytes)
 {
@@ -26,20 +43,42 @@ const QByteArray& MemberReply(int megabytes)
     for (int i = 0; out.size() < target; ++i) {
         if (i)
             out += ',';
-        const QByteArray n = QByteArray::number(100000 + i);
-        out += "{\"memberGuid\":\"6d000000-0000-4000-8000-" + n.rightJustified(12, '0') + "\",\"memberID\":\""
-            + n + "\",\"firstname\":\"Ann" + "\",\"surname\":\"O'Dwyer\",\"ageGroup\":\""
-            + QByteArray::number(9 + i % 4) + "\",\"gender\":\"" + (i % 2 ? "F" : "M")
-            + "\",\"club\":\"Harbour Vale Athletics "
-              "Club\",\"SchoolGuid\":\"5c000000-0000-4000-8000-000000000001\","
-              "\"rfid\":\"E200"
-            + n
-            + "\",\"status\":\"Active\",\"usestatus\":\"Active\",\"memberportrait\":"
-              "\"https://r.example/p/"
-            + n + ".png\"}";
+        char separator = '{';
+        for (const auto& [key, value] : MemberValues(i)) {
+            out += separator;
+            out += '"';
+            out += key;
+            out += "\":\"";
+            out += value;
+            out += '"';
+            separator = ',';
+        }
+        out += '}';
     }
     out += ']';
     return out;
+}
+
+// Every record holds the values of its member, and is found under its key.
+bool HoldsEveryMember(const RecordList<t_member_data>& list)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const t_member_data& m = *list.At(i);
+        for (const auto& [key, value] : MemberValues(i))
+            if (m.Value(QLatin1String(key)) != QLatin1String(value))
+                return false;
+        if (list.KeyAt(i) != m.memberGuid)
+            return false;
+    }
+    return true;
+}
+
+// Minor page faults of the process so far: what first touches of fresh memory cost.
+long MinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 int MembersIn(const QByteArray& reply)
@@ -60,6 +99,7 @@ void ReferenceParse(benchmark::State& state)
     std::vector<char> pool(treeSize + treeSize / 4 + 4096);
     rapidjson::MemoryPoolAllocator<> allocator(pool.data(), pool.size());
     rapidjson::Document doc(&allocator);
+    const long faults = MinorFaults();
     for (auto _ : state) {
         doc.SetNull();
         allocator.Clear();
@@ -70,6 +110,8 @@ void ReferenceParse(benchmark::State& state)
         }
         benchmark::DoNotOptimize(doc.Size());
     }
+    state.counters["minor_faults"]
+        = benchmark::Counter(double(MinorFaults() - faults), benchmark::Counter::kAvgIterations);
     if (int(doc.Size()) != MembersIn(reply))
         state.SkipWithError("the reference lost records");
     state.SetBytesProcessed(state.iterations() * reply.size());
@@ -94,11 +136,16 @@ void WalkOnly(benchmark::State& state)
 {
     const QByteArray& reply = MemberReply(int(state.range(0)));
     TJSONParser parser;
+    const long faults = MinorFaults();
     for (auto _ : state)
         parser.ProcessJSONBytes(reply);
+    state.counters["minor_faults"]
+        = benchmark::Counter(double(MinorFaults() - faults), benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
 
+// As a download makes its records: a record begun at each object, its values handed over into it, the list
+// sized at the first record.
 void WalkIntoRecords(benchmark::State& state)
 {
     const QByteArray& reply = MemberReply(int(state.range(0)));
@@ -110,20 +157,24 @@ void WalkIntoRecords(benchmark::State& state)
     parser.OnNewJSONObject = [&](const QString&) {
         current = std::make_shared<t_member_data>();
         hasValue = false;
-        if (parser.CurrentCount(0) > 0)
+        if (const int count = parser.CurrentCount(0); count > 0) {
+            if (list.IsEmpty())
+                list.Reserve(std::size_t(count));
             progress = parser.Processing(0);
+        }
     };
-    parser.OnNewJSONValue = [&](const QString& key, const QString& value) {
+    parser.OnNewJSONValue = [&](const QString& key, QString&& value) {
         if (!current)
             return;
-        current->SetValue(key, value);
+        current->SetValue(key, std::move(value));
         hasValue = true;
     };
     parser.OnEndJSONObject = [&](const QString&) {
         if (current && hasValue)
-            list.Add(current);
+            list.Add(std::move(current));
         current.reset();
     };
+    const long faults = MinorFaults();
     for (auto _ : state) {
         // A download walks into an empty list (the last one was installed in the store); freeing the
         // previous run's records is no part of the walk.
@@ -133,8 +184,10 @@ void WalkIntoRecords(benchmark::State& state)
         parser.ProcessJSONBytes(reply);
         benchmark::DoNotOptimize(list.Count());
     }
-    if (list.Count() != MembersIn(reply) || progress != MembersIn(reply))
-        state.SkipWithError("the walk lost records");
+    state.counters["minor_faults"]
+        = benchmark::Counter(double(MinorFaults() - faults), benchmark::Counter::kAvgIterations);
+    if (list.Count() != MembersIn(reply) || progress != MembersIn(reply) || !HoldsEveryMember(list))
+        state.SkipWithError("the walk lost records or values");
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
 } // namespace
