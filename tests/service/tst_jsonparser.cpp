@@ -172,10 +172,11 @@ private Q_SLOTS:
                 fews << taken;
             records.back() << name + '=' + taken;
         };
-        // The second reply is written over the first, which it matches in length: a value kept from the
-        // first walk would be found at the same place with other bytes.
-        auto [json, expected] = reply(3000, "a");
-        const auto [second, secondExpected] = reply(3000, "b");
+        // The second reply is written over the first, which it matches in length, so that the bytes the first
+        // walk met its last value of a key at then read as the second walk's first value of that key: a text
+        // kept from the first walk would be taken for it.
+        auto [json, expected] = reply(3001, "a");
+        const auto [second, secondExpected] = reply(3001, "b");
         QCOMPARE(second.size(), json.size());
         for (int walk = 0; walk < 2; ++walk) {
             if (walk == 1) {
