@@ -1,6 +1,10 @@
 // The member and PB downloads from the sample service on loopback, from request to saved file, split into
 // transfer, walk, list replacement and save. The baseline is a bare GET of the same reply in the same run,
-// so the transfer's share and the cost of everything after it stand out.
+// so the transfer's share and the cost of everything after it stand out. stall_ms is the longest the
+// interface thread's event loop went without serving a 1 ms timer during a download: the time the screen
+// stood still. On a shared machine that includes time the thread waited for a processor, so stall_cpu_ms
+// is the longest the thread itself worked between two ticks. Each download must leave its list's records
+// and a new file in place.
 #include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
 #include "bench/BenchService.h"
@@ -13,11 +17,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
+#include <sys/stat.h>
 
 #include <benchmark/benchmark.h>
 
@@ -71,12 +80,64 @@ qsizetype BareGet(const QString& url)
     return ::BareGet(network, url);
 }
 
-void Download(benchmark::State& state, const std::function<bool()>& download)
+// The interface thread's own processor time.
+qint64 ThreadCpuNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The file's identity: an atomic overwrite puts a new file in place.
+std::pair<ino_t, qint64> FileIdentity(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return { 0, 0 };
+    return { st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
+}
+
+void Download(benchmark::State& state, const std::function<bool()>& download, const QString& file)
 {
     DownloadStageTimes total;
+    qint64 longestStall = 0;
+    qint64 stallSum = 0;
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    qint64 lastTick = 0;
+    qint64 stall = 0;
+    qint64 lastCpu = 0;
+    qint64 longestCpuStall = 0;
+    const auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = ThreadCpuNs();
+        stall = std::max(stall, now - lastTick);
+        longestCpuStall = std::max(longestCpuStall, cpu - lastCpu);
+        lastTick = now;
+        lastCpu = cpu;
+    };
+    QObject::connect(&ticker, &QTimer::timeout, tick);
     for (auto _ : state) {
-        if (!download()) {
+        const auto before = FileIdentity(file);
+        stall = 0;
+        clock.start();
+        lastTick = 0;
+        lastCpu = ThreadCpuNs();
+        ticker.start();
+        const bool ok = download();
+        tick();
+        ticker.stop();
+        longestStall = std::max(longestStall, stall);
+        stallSum += stall;
+        if (!ok) {
             state.SkipWithError("download failed");
+            return;
+        }
+        const auto after = FileIdentity(file);
+        if (after.first == 0 || after == before) {
+            state.SkipWithError("the download wrote no new file");
             return;
         }
         const DownloadStageTimes& t = QXWeb->LastDownloadTimes();
@@ -91,6 +152,9 @@ void Download(benchmark::State& state, const std::function<bool()>& download)
     state.counters["walk_ms"] = ms(total.walk);
     state.counters["replace_ms"] = ms(total.replace);
     state.counters["save_ms"] = ms(total.save);
+    state.counters["stall_ms"] = ms(stallSum);
+    state.counters["stall_max_ms"] = longestStall / 1e6;
+    state.counters["stall_cpu_ms"] = longestCpuStall / 1e6;
 }
 
 QString Address(const char* path)
@@ -106,7 +170,8 @@ void BM_MemberBareGet(benchmark::State& state)
 }
 void BM_MemberDownload(benchmark::State& state)
 {
-    Download(state, [] { return QXWeb->DownloadMembers(nullptr); });
+    Download(
+        state, [] { return QXWeb->DownloadMembers(nullptr); }, QXFile->GetMemberFileName());
     state.counters["records"] = QXData->memberList.Count();
 }
 void BM_PBBareGet(benchmark::State& state)
@@ -117,7 +182,8 @@ void BM_PBBareGet(benchmark::State& state)
 }
 void BM_PBDownload(benchmark::State& state)
 {
-    Download(state, [] { return QXWeb->DownloadPersonalBests(nullptr); });
+    Download(
+        state, [] { return QXWeb->DownloadPersonalBests(nullptr); }, QXFile->GetPBFileName());
     state.counters["records"] = QXData->pbList.Count();
 }
 

@@ -1,17 +1,28 @@
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
+#include "platform/WorkerThread.h"
 #include "service/JSONParser.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "storage/SaveReport.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <exception>
+
 namespace {
 // The walk keeps the download list's order and duplicates; the old records live on wherever they are held.
-template <class T> void ReplaceList(RecordList<T>& target, RecordList<T>& downloaded)
+// The list replaced is given back, so that its records can be freed away from the interface thread.
+template <class T> std::shared_ptr<void> ReplaceList(RecordList<T>& target, RecordList<T>& downloaded)
 {
+    auto replaced = std::make_shared<RecordList<T>>(std::move(target));
     target = std::move(downloaded);
     downloaded.Clear();
+    return replaced;
 }
+
+// A hand-over of the walk's progress at most this often: the screen cannot show more.
+constexpr qint64 WalkProgressIntervalMs = 16;
 
 const char EmptyReplyText[] = "The service sent an empty reply";
 } // namespace
@@ -35,6 +46,79 @@ ServiceReply TQXWeb::TimedRequest(WaitMode mode)
     return reply;
 }
 
+void TQXWeb::RunOnListWorker(WaitMode mode, const std::function<void()>& work)
+{
+    if (!listWorker) {
+        listWorker = std::make_unique<WorkerThread>(this);
+        listWorker->setObjectName(QStringLiteral("ListWorker"));
+    }
+    QEventLoop loop;
+    listWorker->OnTerminate([&loop] { loop.quit(); });
+    listWorker->Run([&work](WorkerThread&) { work(); });
+    loop.exec(
+        mode == WaitMode::ExcludeUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+    // The loop also ends when the program quits, and the work uses this call's data. The end handler is
+    // then still on its way: it is delivered here, not to the next run.
+    listWorker->Wait();
+    QCoreApplication::sendPostedEvents(listWorker.get(), QEvent::MetaCall);
+    listWorker->OnTerminate(nullptr);
+}
+
+void TQXWeb::WalkOnListWorker(TJSONParser* walker, const QByteArray& content, WaitMode mode)
+{
+    walkProgress.text = nullptr;
+    walkProgress.count = 0;
+    walkProgress.position = 0;
+    walkProgress.posted = false;
+    walkProgress.lastPost = -WalkProgressIntervalMs;
+    walkProgress.shown = -1;
+    walkProgress.walk = walkRunning = ++walksStarted;
+    walkClock.start();
+    std::exception_ptr failure;
+    RunOnListWorker(mode, [&] {
+        try {
+            walker->ProcessJSONBytes(content);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    // The last count is shown whatever hand-over was still on its way.
+    ShowWalkProgress();
+    walkRunning = 0;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TQXWeb::NoteWalkProgress(const QString& text, int count, int position)
+{
+    walkProgress.text.store(&text, std::memory_order_relaxed);
+    walkProgress.count.store(count, std::memory_order_relaxed);
+    walkProgress.position.store(position, std::memory_order_release);
+    const qint64 now = walkClock.elapsed();
+    if (now - walkProgress.lastPost < WalkProgressIntervalMs || walkProgress.posted.exchange(true))
+        return;
+    walkProgress.lastPost = now;
+    QMetaObject::invokeMethod(
+        this,
+        [this, walk = walkProgress.walk] {
+            // A hand-over that arrives after its walk has ended belongs to no operation.
+            if (walk == walkRunning)
+                ShowWalkProgress();
+        },
+        Qt::QueuedConnection);
+}
+
+void TQXWeb::ShowWalkProgress()
+{
+    walkProgress.posted = false;
+    const int position = walkProgress.position.load(std::memory_order_acquire);
+    const QString* text = walkProgress.text.load(std::memory_order_relaxed);
+    if (!text || position == walkProgress.shown)
+        return;
+    walkProgress.shown = position;
+    ShowProgressCount(*text, walkProgress.count.load(std::memory_order_relaxed), position);
+}
+
 QString TQXWeb::CentrePath(const QString& prefix, const QString& suffix) const
 {
     const QString centre = QXData->GetCentreGuid();
@@ -51,6 +135,7 @@ bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload&
     progress = progressTarget;
 
     bool result = false;
+    std::shared_ptr<void> replaced;
     if (!download.path.isEmpty()) {
         PrepareGet(download.path);
         ShowProgressText(download.downloadingText);
@@ -63,10 +148,10 @@ bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload&
             try {
                 QElapsedTimer timer;
                 timer.start();
-                download.walker->ProcessJSONBytes(reply.content);
+                WalkOnListWorker(download.walker, reply.content, WaitMode::ExcludeUserInput);
                 lastDownloadTimes.walk = timer.nsecsElapsed();
                 timer.restart();
-                download.install();
+                replaced = download.install();
                 lastDownloadTimes.replace = timer.nsecsElapsed();
                 result = true;
             } catch (const std::exception& e) {
@@ -77,7 +162,20 @@ bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload&
 
     QElapsedTimer timer;
     timer.start();
-    download.save();
+    if (download.write) {
+        std::function<bool(QString&)> write = download.write();
+        bool written = true;
+        QString error;
+        RunOnListWorker(WaitMode::ExcludeUserInput, [&] {
+            if (write)
+                written = write(error);
+            write = nullptr;
+            replaced.reset();
+        });
+        SaveReport::ShownOnce(QXFile->EndListWrite(written, error), download.writeFailure);
+    } else {
+        download.save();
+    }
     lastDownloadTimes.save = timer.nsecsElapsed();
     download.discard();
     progress = nullptr;
@@ -89,11 +187,8 @@ bool TQXWeb::DownloadEventTypes(ProgressTarget* progressTarget)
 {
     return RunListDownload(progressTarget,
         { QStringLiteral("eventtype/getalleventtypes/"), QStringLiteral("Downloading event list..."),
-            eventJSONParser, [this] { ReplaceList(QXData->eventList, eventDownloadList); },
-            [] {
-                SaveReport::ShownOnce(
-                    QXFile->SaveEvents(), QStringLiteral("The event types could not be saved."));
-            },
+            eventJSONParser, [this] { return ReplaceList(QXData->eventList, eventDownloadList); },
+            [] { return QXFile->EventsWrite(); }, QStringLiteral("The event types could not be saved."), {},
             [this] {
                 eventDownloadList.Clear();
                 currentEvent = {};
@@ -105,11 +200,8 @@ bool TQXWeb::DownloadCentreRecords(ProgressTarget* progressTarget)
     return RunListDownload(progressTarget,
         { CentrePath(QStringLiteral("centrerecordlist/GetCentreRecordList/"), QString()),
             QStringLiteral("Downloading centre record list..."), crJSONParser,
-            [this] { ReplaceList(QXData->crList, crDownloadList); },
-            [] {
-                SaveReport::ShownOnce(
-                    QXFile->SaveCRs(), QStringLiteral("The centre records could not be saved."));
-            },
+            [this] { return ReplaceList(QXData->crList, crDownloadList); }, [] { return QXFile->CRsWrite(); },
+            QStringLiteral("The centre records could not be saved."), {},
             [this] {
                 crDownloadList.Clear();
                 currentCR = {};
@@ -121,11 +213,8 @@ bool TQXWeb::DownloadPersonalBests(ProgressTarget* progressTarget)
     return RunListDownload(progressTarget,
         { CentrePath(QStringLiteral("pblist/getpblist/"), QString()),
             QStringLiteral("Downloading PB list..."), pbJSONParser,
-            [this] { ReplaceList(QXData->pbList, pbDownloadList); },
-            [] {
-                SaveReport::ShownOnce(
-                    QXFile->SavePBs(), QStringLiteral("The personal bests could not be saved."));
-            },
+            [this] { return ReplaceList(QXData->pbList, pbDownloadList); }, [] { return QXFile->PBsWrite(); },
+            QStringLiteral("The personal bests could not be saved."), {},
             [this] {
                 pbDownloadList.Clear();
                 currentPB = {};
@@ -139,10 +228,14 @@ bool TQXWeb::DownloadSeasonEventsWithProgress(ProgressTarget* progressTarget, co
         { CentrePath(QStringLiteral("events/geteventsforcentre/"), QLatin1Char('/') + day + QLatin1Char('/')),
             QStringLiteral("Downloading season event list..."), eventGUIDJSONParser,
             [this] {
-                ReplaceList(QXData->eventGuidList, eventGuidDownloadList);
+                auto replaced = ReplaceList(QXData->eventGuidList, eventGuidDownloadList);
                 QXData->FilterEventGuidsByAccess();
+                return replaced;
             },
-            // Saved under the day that was asked for, so another day's events never land in this day's file.
+            // The day's event file is also written by the day's entry writer, with which this save keeps
+            // step on the interface thread. Saved under the day that was asked for, so another day's events
+            // never land in this day's file.
+            {}, {},
             [date] {
                 SaveReport::ShownOnce(
                     QXFile->SaveEventGUIDs(date), QStringLiteral("The day's events could not be saved."));
@@ -170,6 +263,7 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
     progress = progressTarget;
 
     bool result = false;
+    std::shared_ptr<void> replaced;
     if (!centre.isEmpty()) {
         PrepareGet(
             QStringLiteral("memberlist/getmemberlist/") + EncodePathSegment(centre) + QLatin1Char('/'));
@@ -181,10 +275,10 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
             try {
                 QElapsedTimer timer;
                 timer.start();
-                MemberJSONParser->ProcessJSONBytes(reply.content);
+                WalkOnListWorker(MemberJSONParser, reply.content, WaitMode::KeepInputLive);
                 lastDownloadTimes.walk = timer.nsecsElapsed();
                 timer.restart();
-                ReplaceList(QXData->memberList, memberDownloadList);
+                replaced = ReplaceList(QXData->memberList, memberDownloadList);
                 QXData->FilterMembersBySchool();
                 lastDownloadTimes.replace = timer.nsecsElapsed();
                 result = true;
@@ -197,6 +291,8 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
     QElapsedTimer timer;
     timer.start();
     SaveReport::ShownOnce(QXFile->SaveMembers(), QStringLiteral("The members could not be saved."));
+    if (replaced)
+        RunOnListWorker(WaitMode::KeepInputLive, [&replaced] { replaced.reset(); });
     lastDownloadTimes.save = timer.nsecsElapsed();
     StartPortraitThread();
     memberDownloadList.Clear();
@@ -271,7 +367,7 @@ void TQXWeb::BeginRecord(
         // Sized once for the reply's elements rather than regrown as it fills.
         if (list.IsEmpty())
             list.Reserve(std::size_t(count));
-        ShowProgressCount(text, count, walker->Processing(0));
+        NoteWalkProgress(text, count, walker->Processing(0));
     }
 }
 

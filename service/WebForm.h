@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -190,10 +191,37 @@ private:
         QString path; // empty: no request, the download fails silently
         QString downloadingText;
         TJSONParser* walker;
-        std::function<void()> install; // replaces the store's list and filters it
+        // Replaces the store's list and filters it; gives the list replaced, to be freed on the worker.
+        std::function<std::shared_ptr<void>()> install;
+        // The save's write, made from the list as it stands, with the message of its failure; when there is
+        // no write, save runs on the interface thread.
+        std::function<std::function<bool(QString&)>()> write;
+        QString writeFailure;
         std::function<void()> save;
         std::function<void()> discard; // drops the download list and the current record
     };
+    // A list's walk, its write and the freeing of the list it replaced run on this worker while the
+    // interface thread waits in a local event loop, so that the screen goes on painting and a second
+    // operation meanwhile is refused as during the request.
+    std::unique_ptr<WorkerThread> listWorker;
+    void RunOnListWorker(WaitMode mode, const std::function<void()>& work);
+    // Rethrows on this thread what the walk threw.
+    void WalkOnListWorker(TJSONParser* walker, const QByteArray& content, WaitMode mode);
+    // The walk's latest progress, shown by the interface thread at most one hand-over at a time.
+    struct WalkProgress {
+        std::atomic<const QString*> text { nullptr };
+        std::atomic_int count { 0 };
+        std::atomic_int position { 0 };
+        std::atomic_bool posted { false };
+        quint64 walk = 0; // set before the walk starts
+        qint64 lastPost = 0; // the worker's
+        int shown = -1; // the interface thread's
+    } walkProgress;
+    quint64 walksStarted = 0;
+    quint64 walkRunning = 0; // 0: none
+    QElapsedTimer walkClock;
+    void NoteWalkProgress(const QString& text, int count, int position);
+    void ShowWalkProgress();
     using WalkerHandler = void (TQXWeb::*)(const QString&);
     using WalkerValueHandler = void (TQXWeb::*)(const QString&, const QString&);
     TJSONParser* NewDownloadWalker(WalkerHandler begin, WalkerValueHandler value, WalkerHandler end);

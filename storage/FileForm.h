@@ -205,6 +205,14 @@ public:
     bool SavePBs(ProgressTarget* progress = nullptr);
     bool SaveUserData(ProgressTarget* progress = nullptr);
     bool SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
+    // SaveEvents, SaveCRs and SavePBs split for a caller that formats and writes on a worker: the job holds a
+    // copy of the list taken now, on the interface thread, and may run on any thread; it is empty when the
+    // save writes nothing. EndListWrite, back on the interface thread, gives what the save would have given.
+    using ListWrite = std::function<bool(QString& error)>;
+    ListWrite EventsWrite();
+    ListWrite CRsWrite();
+    ListWrite PBsWrite();
+    bool EndListWrite(bool written, const QString& error) { return written || Failed(error); }
     // Makes the day's entry list the file's content again, merges the staging list eventResultDownloadList
     // into it by key and saves it: entries changed in memory but not staged keep what the file held. The
     // file as the program last read or wrote it stands in for the reload while the file is unchanged, and

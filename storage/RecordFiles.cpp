@@ -556,6 +556,40 @@ bool TQXFile::SavePBs(ProgressTarget* progress)
         || Failed(error);
 }
 
+namespace {
+// The records are only read: a downloaded list is replaced whole, never changed record by record.
+template <class T>
+TQXFile::ListWrite ListWriteOf(TQXFile& file, const QString& path, const char* tag, const RecordList<T>& list,
+    std::span<const Key<T>> keys, const char* terminator)
+{
+    return [&file, path, tag, list, keys, terminator](QString& error) {
+        return SaveList(file, path, tag, list, nullptr, QString(), Appender<T>(keys, terminator), error);
+    };
+}
+} // namespace
+
+TQXFile::ListWrite TQXFile::EventsWrite()
+{
+    if (!HasUserContext())
+        return {};
+    return ListWriteOf<t_event_data>(
+        *this, GetEventFileName(), eventTag, QXData->eventList, eventKeys, eventEnd);
+}
+
+TQXFile::ListWrite TQXFile::CRsWrite()
+{
+    if (!HasUserContext())
+        return {};
+    return ListWriteOf<t_cr_data>(*this, GetCRFileName(), crTag, QXData->crList, crKeys, crEnd);
+}
+
+TQXFile::ListWrite TQXFile::PBsWrite()
+{
+    if (!HasUserContext())
+        return {};
+    return ListWriteOf<t_pb_data>(*this, GetPBFileName(), pbTag, QXData->pbList, pbKeys, pbEnd);
+}
+
 bool TQXFile::SaveUserData(ProgressTarget* progress)
 {
     if (!HasUserContext())

@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 Q_DECLARE_METATYPE(SampleFault)
 
 namespace {
@@ -195,13 +198,13 @@ private Q_SLOTS:
         QTest::newRow("event types") << int(EventTypes) << "official" << api + "eventtype/getalleventtypes/"
                                      << "eventtypes.json" << QString() << QStringList()
                                      << QStringList { "Downloading event list...",
-                                            "Processing event list 3 of 4" }
+                                            "Processing event list 4 of 4" }
                                      << QByteArray("QXEventDataFile");
         QTest::newRow("members of the user's club")
             << int(Members) << "spectator" << api + "memberlist/getmemberlist/" + Centre + "/"
             << "members.json"
             << "SchoolGuid" << QStringList { NorthfieldClub }
-            << QStringList { "Downloading member list...", "Processing member list 3 of 40" }
+            << QStringList { "Downloading member list...", "Processing member list 40 of 40" }
             << QByteArray("QXMemberDataFile");
         QTest::newRow("all members") << int(Members) << "official"
                                      << api + "memberlist/getmemberlist/" + Centre + "/"
@@ -212,18 +215,18 @@ private Q_SLOTS:
         QTest::newRow("centre records")
             << int(CentreRecords) << "official" << api + "centrerecordlist/GetCentreRecordList/" + Centre
             << "centrerecords.json" << QString() << QStringList()
-            << QStringList { "Downloading centre record list...", "Processing centre record list 3 of 30" }
+            << QStringList { "Downloading centre record list...", "Processing centre record list 30 of 30" }
             << QByteArray("QXCRDataFile");
         QTest::newRow("PBs") << int(PBs) << "official" << api + "pblist/getpblist/" + Centre << "pbs.json"
                              << QString() << QStringList()
-                             << QStringList { "Downloading PB list...", "Processing PB list 3 of 32" }
+                             << QStringList { "Downloading PB list...", "Processing PB list 32 of 32" }
                              << QByteArray("QXPBDataFile");
         QTest::newRow("day's events the user may enter")
             << int(DayEvents) << "official" << api + "events/geteventsforcentre/" + Centre + "/16-DEC-26/"
             << "events.json"
             << "eventGuid"
             << QStringList { EventGuid(1), EventGuid(2), EventGuid(4), EventGuid(6), EventGuid(7) }
-            << QStringList { "Downloading season event list...", "Processing season event list 3 of 8" }
+            << QStringList { "Downloading season event list...", "Processing season event list 8 of 8" }
             << QByteArray("QXEventGUIDDataFile");
         QTest::newRow("day's events of a super user")
             << int(DayEvents) << "superuser" << api + "events/geteventsforcentre/" + Centre + "/16-DEC-26/"
@@ -253,7 +256,9 @@ private Q_SLOTS:
         QCOMPARE(received[0].method, QByteArray("GET"));
         QCOMPARE(QString::fromUtf8(received[0].target), target);
         QCOMPARE(recorder.texts.value(0), progress[0]);
+        // The walk's count ends where the reply ends, shown by the interface thread.
         QVERIFY2(recorder.texts.contains(progress[1]), qPrintable(recorder.texts.join('|')));
+        QVERIFY(!recorder.offThread);
         QCOMPARE(f.prompts.messages, QStringList());
 
         QByteArray json = ReadAll(QDir(f.service.DataFolder()).filePath(dataFile));
@@ -376,12 +381,17 @@ private Q_SLOTS:
         SampleFault drop;
         drop.dropConnection = true;
         drop.times = -1;
+        // The walk has made a record when the reply turns out broken.
+        SampleFault brokenTail;
+        brokenTail.body = SampleFault::Body::Text;
+        brokenTail.text = "[{\"x\": \"1\"}, {\"x\": ";
         const Kind kinds[] = {
             { "500", status500, "Error in Brevanta server:\n\n500 Internal Server Error" },
             { "empty body", empty, "Unknown connection error\n\n" },
             { "malformed JSON", malformed, "Unknown connection error\n\n" },
             { "bare string", bareString, "Unknown connection error\n\n" },
             { "dropped connection", drop, "No internet connection available, running offline for now" },
+            { "JSON broken after a record", brokenTail, "Unknown connection error\n\n" },
         };
         const char* const names[]
             = { "event types", "members", "centre records", "PBs", "day's events", "entries" };
@@ -425,6 +435,98 @@ private Q_SLOTS:
             QCOMPARE(f.prompts.messages.size(), 1);
             QVERIFY2(f.prompts.messages[0].startsWith(message), qPrintable(f.prompts.messages[0]));
         }
+        QVERIFY(!QXWeb->IsBusy());
+
+        // Nothing the failed walk made is left staged for the next download.
+        f.service.ClearScript();
+        QVERIFY(Run(Download(download)));
+        QVERIFY(!KeysOf(Download(download)).isEmpty());
+        QVERIFY(!KeysOf(Download(download)).contains(QString()));
+    }
+
+    // A second operation, asked for while the reply is walked, is refused and changes nothing.
+    void secondOperationDuringWalkIsRefused_data()
+    {
+        QTest::addColumn<int>("download");
+        QTest::newRow("event types") << int(EventTypes);
+        QTest::newRow("members") << int(Members);
+        QTest::newRow("centre records") << int(CentreRecords);
+        QTest::newRow("PBs") << int(PBs);
+        QTest::newRow("day's events") << int(DayEvents);
+    }
+    void secondOperationDuringWalkIsRefused()
+    {
+        QFETCH(int, download);
+        ServiceFixture f;
+        SignIn(f, SuperUser);
+        FillPreviousLists();
+        const Download other = download == EventTypes ? PBs : EventTypes;
+        struct Intruder : RecordingProgress {
+            Download other;
+            int tried = 0;
+            int refused = 0;
+            void SetText(const QString& text) override
+            {
+                RecordingProgress::SetText(text);
+                if (!text.startsWith("Processing"))
+                    return;
+                ++tried;
+                refused += !Run(other) && !QXWeb->DownloadEventResults(EventGuid(1));
+            }
+        } intruder;
+        intruder.other = other;
+
+        QVERIFY(Run(Download(download), &intruder));
+
+        QVERIFY(intruder.tried > 0);
+        QCOMPARE(intruder.refused, intruder.tried);
+        QVERIFY(!intruder.offThread);
+        QCOMPARE(f.service.Received().size(), 1);
+        QCOMPARE(KeysOf(other), QStringList { OldKey(other) });
+        QVERIFY(!KeysOf(Download(download)).contains(OldKey(Download(download))));
+        QCOMPARE(f.prompts.messages, QStringList());
+        QVERIFY(!QXWeb->IsBusy());
+    }
+
+    // A save that fails part-way, as on a full disk, is said once with its reason and leaves the file as
+    // it was; the download itself stands.
+    void saveThatFailsPartWayIsReported_data()
+    {
+        QTest::addColumn<int>("download");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("event types") << int(EventTypes) << "The event types could not be saved.";
+        QTest::newRow("centre records") << int(CentreRecords) << "The centre records could not be saved.";
+        QTest::newRow("PBs") << int(PBs) << "The personal bests could not be saved.";
+        QTest::newRow("day's events") << int(DayEvents) << "The day's events could not be saved.";
+    }
+    void saveThatFailsPartWayIsReported()
+    {
+        QFETCH(int, download);
+        QFETCH(QString, message);
+        ServiceFixture f;
+        SignIn(f, SuperUser);
+        QVERIFY(Run(Download(download)));
+        const QByteArray before = ReadAll(FileOf(Download(download)));
+        QVERIFY(before.size() > 64);
+        FillPreviousLists();
+
+        // Every thread's writes stop at the limit: SIGXFSZ ignored, the write fails with EFBIG.
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { rlim_t(before.size() / 2), old.rlim_max };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool downloaded = Run(Download(download));
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(downloaded);
+        QVERIFY(!KeysOf(Download(download)).contains(OldKey(Download(download))));
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY2(f.prompts.messages[0].startsWith(message + '\n')
+                && f.prompts.messages[0].size() > message.size() + 1,
+            qPrintable(f.prompts.messages[0]));
+        QCOMPARE(ReadAll(FileOf(Download(download))), before);
         QVERIFY(!QXWeb->IsBusy());
     }
 
