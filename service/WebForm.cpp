@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 TQXWeb* QXWeb = nullptr;
@@ -191,10 +192,21 @@ ServiceReply TQXWeb::PerformRequest(WaitMode mode)
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > replyLimit)
             halt(Stop::TooLarge);
+        // Room for the announced reply at once: a list of tens of megabytes would otherwise be copied into
+        // fresh memory at every doubling, in one tick of the interface thread each time.
+        else if (length.isValid() && length.toLongLong() > out.content.capacity())
+            out.content.reserve(qsizetype(length.toLongLong()));
     });
     connect(reply, &QNetworkReply::readyRead, reply, [&] {
         idle.start();
-        out.content += reply->readAll();
+        // Read straight into the reply's text, without a copy of each chunk on the way.
+        const qsizetype had = out.content.size();
+        const qint64 available = reply->bytesAvailable();
+        if (available > 0) {
+            out.content.resize(had + qsizetype(available));
+            const qint64 read = reply->read(out.content.data() + had, available);
+            out.content.resize(had + qsizetype(std::max<qint64>(read, 0)));
+        }
         if (out.content.size() > replyLimit)
             halt(Stop::TooLarge);
     });
