@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <utility>
 
 TRace* Race = nullptr;
 
@@ -294,6 +295,7 @@ void TRace::PrepareOpening()
     storedIndex.clear();
     keptCache.clear();
     entriesChecked = false;
+    openingSaveDue = false;
     imageUpload->hide();
     DismissTieDialog();
     layoutUploadStatus->hide();
@@ -384,19 +386,34 @@ void TRace::TimerLoadTimer()
         FillHeightsBar();
         labelProgress->setText(QStringLiteral("Updating nomination counts..."));
         UpdateTabCounts();
+        // Work for the save that does not wait for the places.
+        CheckDayEntries();
+        ForgetReplacedLines();
         // The Denominated list is filled once, by the resort below, while it is still hidden.
         timerLoad->start();
         return;
     }
+    // The placing and the save's formatting take one tick, the save the next, so that the tick that writes
+    // holds little else. The screen is busy in between: nothing an official does reaches the rows, and the
+    // save formats again whatever line changed all the same.
     if (step == 1) {
         labelProgress->setText(QStringLiteral("Updating places..."));
         // An opening without entrants has nothing to place.
-        if (!nominatedRows.isEmpty() || !denominatedRows.isEmpty())
-            RecomputePlaces();
+        openingSaveDue = (!nominatedRows.isEmpty() || !denominatedRows.isEmpty()) && PlaceRows();
+        if (openingSaveDue)
+            PrepareSave();
         timerLoad->start();
         return;
     }
     if (step == 2) {
+        if (std::exchange(openingSaveDue, false)) {
+            SaveResults();
+            SortNominatedList();
+        }
+        timerLoad->start();
+        return;
+    }
+    if (step == 3) {
         ResortDenominated(false);
         timerLoad->start();
         return;
@@ -840,14 +857,11 @@ void TRace::closeEvent(QCloseEvent* event)
 
 // Keypad.
 
-void TRace::UpdatePlaces(CardState& card)
+void TRace::UpdatePlaces(CardState&)
 {
-    // The official sees the entry at once; the placing and the save follow.
-    for (TListBoxResults* row : nominatedRows)
-        if (&row->State() == &card && row->isVisible()) {
-            row->repaint();
-            break;
-        }
+    // The entry reaches the disk first. The placing and the save take about one atomic write, well inside a
+    // frame; the card, marked for a paint by its change, then shows the value with its new place when the
+    // event loop paints next.
     RecomputePlaces();
 }
 

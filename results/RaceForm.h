@@ -51,6 +51,8 @@ public:
 
     // Places every nominated row (and saves).
     void RecomputePlaces();
+    // The placing alone: false when it stopped at the tie dialog, which places and saves once answered.
+    bool PlaceRows();
     // Saves the screen's rows to their result files; a failed save is reported with the file and reason.
     void SaveResults();
 
@@ -290,6 +292,19 @@ private:
     // Per group, the stored results of members without a row, for as many rows as the screen had then.
     QHash<QString, std::vector<std::shared_ptr<t_result>>> keptCache;
     qsizetype keptRowCount = -1;
+    // The stored results a save keeps, per group, for these rows (held by the caller while it saves).
+    SaveData::StoredResultsOf KeptStoredResults(
+        const std::vector<CardState*>& placed, const std::vector<CardState*>& denominated);
+    // The opening's entrants that are (or may be) day entries, for the day's entry file check.
+    std::vector<const t_event_result_guids*> EntrantEntries() const;
+    // The opening's work for its save, ahead of it: the entrants looked for among the day's entries and the
+    // lines formatted for the rows it replaced let go (one tick), the lines of its result files formatted
+    // (the next). The save then only checks them and writes.
+    void CheckDayEntries();
+    void ForgetReplacedLines();
+    void PrepareSave();
+    // The opening's placing reached its save, which the next tick makes.
+    bool openingSaveDue = false;
     static QString StoredKey(
         const QString& eventType, const QString& heat, const QString& age, const QString& gender);
 

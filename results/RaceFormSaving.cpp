@@ -41,6 +41,15 @@ std::vector<CardState*> TRace::PlacedRows() const
 
 void TRace::RecomputePlaces()
 {
+    if (!PlaceRows())
+        return;
+    SaveResults();
+    // A new place may move the row when the list is ordered by place.
+    SortNominatedList();
+}
+
+bool TRace::PlaceRows()
+{
     std::vector<CardState*> denominated;
     for (TListBoxResults* card : denominatedRows)
         denominated.push_back(&card->State());
@@ -58,23 +67,17 @@ void TRace::RecomputePlaces()
             tieDialog->onConfirmed = [this] { RecomputePlaces(); };
         }
         if (tieDialog->ShowTieDialog(outcome.tieList))
-            return;
+            return false;
     }
     if (outcome.isHJ)
         UpdateHeightCounts();
     UpdateUploadIcon();
-    SaveResults();
-    // A new place may move the row when the list is ordered by place.
-    SortNominatedList();
+    return true;
 }
 
-void TRace::SaveResults()
+SaveData::StoredResultsOf TRace::KeptStoredResults(
+    const std::vector<CardState*>& placed, const std::vector<CardState*>& denominated)
 {
-    std::vector<CardState*> denominated;
-    for (TListBoxResults* card : denominatedRows)
-        denominated.push_back(&card->State());
-    QString error;
-    const std::vector<CardState*> placed = PlacedRows();
     // The rows only grow while the screen builds; until they change, the stored results a save keeps are
     // those the last save kept.
     const qsizetype rowCount = nominatedRows.size() + denominatedRows.size();
@@ -82,7 +85,8 @@ void TRace::SaveResults()
         keptCache.clear();
         keptRowCount = rowCount;
     }
-    const auto stored = [&](const SaveGroup& group) -> std::optional<std::vector<std::shared_ptr<t_result>>> {
+    return [this, &placed, &denominated](
+               const SaveGroup& group) -> std::optional<std::vector<std::shared_ptr<t_result>>> {
         const QString key = StoredKey(group.eventType, group.heattype, group.ageGroup, group.gender);
         if (const auto kept = keptCache.constFind(key); kept != keptCache.constEnd())
             return *kept;
@@ -95,15 +99,30 @@ void TRace::SaveResults()
             SaveData::WithoutRows(
                 group, std::vector<std::shared_ptr<t_result>>(found->cbegin(), found->cend()), rows));
     };
+}
+
+std::vector<const t_event_result_guids*> TRace::EntrantEntries() const
+{
+    std::vector<const t_event_result_guids*> entries;
+    entries.reserve(entrants.size());
+    for (const auto& entrant : entrants)
+        if (entrant)
+            entries.push_back(entrant.get());
+    return entries;
+}
+
+void TRace::SaveResults()
+{
+    std::vector<CardState*> denominated;
+    for (TListBoxResults* card : denominatedRows)
+        denominated.push_back(&card->State());
+    QString error;
+    const std::vector<CardState*> placed = PlacedRows();
     std::vector<const t_event_result_guids*> changedEntries;
-    if (entriesChecked) {
-        changedEntries.reserve(entrants.size());
-        for (const auto& entrant : entrants)
-            if (entrant)
-                changedEntries.push_back(entrant.get());
-    }
-    if (SaveData::SaveResults(placed, denominated, QXData->currentSettings.current_date, &error, stored,
-            entriesChecked ? &changedEntries : nullptr)) {
+    if (entriesChecked)
+        changedEntries = EntrantEntries();
+    if (SaveData::SaveResults(placed, denominated, QXData->currentSettings.current_date, &error,
+            KeptStoredResults(placed, denominated), entriesChecked ? &changedEntries : nullptr)) {
         saveFailing = false;
         entriesChecked = true;
         return;
@@ -112,6 +131,31 @@ void TRace::SaveResults()
     if (!saveFailing)
         Prompts::ShowMessage(QStringLiteral("The results could not be saved.\n") + error);
     saveFailing = true;
+}
+
+void TRace::PrepareSave()
+{
+    std::vector<CardState*> denominated;
+    for (TListBoxResults* card : denominatedRows)
+        denominated.push_back(&card->State());
+    const std::vector<CardState*> placed = PlacedRows();
+    SaveData::PrepareResults(placed, denominated, KeptStoredResults(placed, denominated));
+}
+
+void TRace::ForgetReplacedLines()
+{
+    std::vector<CardState*> denominated;
+    for (TListBoxResults* card : denominatedRows)
+        denominated.push_back(&card->State());
+    SaveData::ForgetFormattedLines(PlacedRows(), denominated);
+}
+
+void TRace::CheckDayEntries()
+{
+    // Only while the list is known to have matched its file since the opening's load of it; the save that
+    // follows then checks the entrants again, without looking for them among the day's entries.
+    if (entriesChecked && QXFile)
+        QXFile->DayEntriesHeld(QXData->currentSettings.current_date, EntrantEntries());
 }
 
 void TRace::DismissTieDialog()

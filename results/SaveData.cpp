@@ -106,12 +106,29 @@ std::vector<SaveGroup> BuildSaveGroups(
         last = *found;
         groups[last].results.push_back(data.savedResult);
     };
-    for (const CardState* row : nominatedRows)
+    // The rows, their entries and members lie all over the heap: each row is fetched eight ahead, and what
+    // it points to four ahead, once the row itself has come.
+    const auto fetchAhead = [](const std::vector<CardState*>& rows, std::size_t i) {
+        if (i + 8 < rows.size() && rows[i + 8])
+            __builtin_prefetch(&rows[i + 8]->result);
+        if (i + 4 < rows.size() && rows[i + 4]) {
+            const CardState& ahead = *rows[i + 4];
+            __builtin_prefetch(ahead.result.get());
+            __builtin_prefetch(ahead.entrant.get());
+            __builtin_prefetch(ahead.member.get());
+        }
+    };
+    for (std::size_t i = 0; i < nominatedRows.size(); ++i) {
+        fetchAhead(nominatedRows, i);
+        const CardState* row = nominatedRows[i];
         if (row && row->result->nominated)
             file(*row);
-    for (const CardState* row : denominatedRows)
-        if (row)
+    }
+    for (std::size_t i = 0; i < denominatedRows.size(); ++i) {
+        fetchAhead(denominatedRows, i);
+        if (const CardState* row = denominatedRows[i])
             file(*row);
+    }
     return groups;
 }
 
@@ -162,38 +179,72 @@ bool WriteGroup(const SaveGroup& group, const std::vector<t_result*>& results)
     return QXFile->SaveEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, lent);
 }
 
-bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
-    const QDateTime& day, QString* error, const StoredResultsOf& storedOf,
-    const std::vector<const t_event_result_guids*>* changedEntries)
+namespace {
+// Each writable group with the stored results it keeps, which `write` is given while they are held (the
+// group lends them to the writer).
+void EachWritableGroup(const std::vector<CardState*>& nominatedRows,
+    const std::vector<CardState*>& denominatedRows, const StoredResultsOf& storedOf,
+    const std::function<void(SaveGroup&)>& write)
 {
-    if (!QXFile)
-        return false;
     std::vector<CardState*> rows = nominatedRows;
     rows.insert(rows.end(), denominatedRows.begin(), denominatedRows.end());
-    bool saved = true;
-    const auto failed = [&saved, error] {
-        if (saved && error)
-            *error = QXFile->LastError();
-        saved = false;
-    };
     for (SaveGroup& group : BuildSaveGroups(nominatedRows, denominatedRows)) {
         if (!group.Writable())
             continue;
-        // Held until the file is written: the group lends these results to the writer.
+        // Held until `write` returns: the group lends these results to the writer.
         std::optional<std::vector<std::shared_ptr<t_result>>> stored;
         if (storedOf)
             stored = storedOf(group);
         if (!stored)
             stored = StoredResults(group);
         KeepStoredResults(group, *stored, rows);
+        write(group);
+    }
+}
+} // namespace
+
+bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
+    const QDateTime& day, QString* error, const StoredResultsOf& storedOf,
+    const std::vector<const t_event_result_guids*>* changedEntries)
+{
+    if (!QXFile)
+        return false;
+    bool saved = true;
+    const auto failed = [&saved, error] {
+        if (saved && error)
+            *error = QXFile->LastError();
+        saved = false;
+    };
+    EachWritableGroup(nominatedRows, denominatedRows, storedOf, [&](SaveGroup& group) {
         if (!WriteGroup(group, group.results))
             failed();
-    }
+    });
     const bool entriesSaved = changedEntries ? QXFile->SaveEventResultGUIDs(day, *changedEntries)
                                              : QXFile->SaveEventResultGUIDs(day);
     if (!entriesSaved)
         failed();
     return saved;
+}
+
+void ForgetFormattedLines(
+    const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows)
+{
+    if (!QXFile)
+        return;
+    for (const SaveGroup& group : BuildSaveGroups(nominatedRows, denominatedRows))
+        if (group.Writable())
+            QXFile->ForgetEventResultLines(group.eventType, group.heattype, group.ageGroup, group.gender);
+}
+
+void PrepareResults(const std::vector<CardState*>& nominatedRows,
+    const std::vector<CardState*>& denominatedRows, const StoredResultsOf& storedOf)
+{
+    if (!QXFile)
+        return;
+    EachWritableGroup(nominatedRows, denominatedRows, storedOf, [](SaveGroup& group) {
+        const std::vector<const t_result*> lent(group.results.begin(), group.results.end());
+        QXFile->FormatEventResults(group.eventType, group.heattype, group.ageGroup, group.gender, lent);
+    });
 }
 
 bool IsPendingUpload(const CardState& row)

@@ -79,6 +79,14 @@ using StoredResultsOf
 bool SaveResults(const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows,
     const QDateTime& day, QString* error = nullptr, const StoredResultsOf& stored = {},
     const std::vector<const t_event_result_guids*>* changedEntries = nullptr);
+// What SaveResults would write to the result files, formatted ahead and written nothing: a SaveResults of
+// the same rows soon after only checks the lines and writes. For an opening, whose save tick then holds
+// little but the write.
+void PrepareResults(const std::vector<CardState*>& nominatedRows,
+    const std::vector<CardState*>& denominatedRows, const StoredResultsOf& stored = {});
+// The lines formatted for the rows' result files go (see TQXFile::ForgetEventResultLines).
+void ForgetFormattedLines(
+    const std::vector<CardState*>& nominatedRows, const std::vector<CardState*>& denominatedRows);
 
 // A row waits for upload: its result is nominated, its status goes to the service (not "DNS", or "DNS" over
 // a value the service may hold) and it is not uploaded. A change of status alone (DNF, DSQ, Participate,

@@ -26,6 +26,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 #if defined(__SSE2__)
@@ -88,20 +89,24 @@ QString InFolder(const QString& folder)
 // The folder of these levels, each created when missing. A folder that is there needs one look, which finds
 // the levels above it too; only a missing one (or one reported before, so that a fixed fault is forgotten)
 // is walked level by level.
-QString InFolders(const QStringList& levels)
+QString InFolders(const QStringList& levels, const QString& joined)
 {
     bool anyReported = false;
     {
         QMutexLocker lock(&reportedMutex);
         anyReported = !reported.isEmpty();
     }
-    QString folder = levels.join(QString());
-    if (!anyReported && QFileInfo(folder).isDir())
-        return folder;
-    folder.clear();
+    if (!anyReported && QFileInfo(joined).isDir())
+        return joined;
+    QString folder;
     for (const QString& level : levels)
         folder = InFolder(folder + level);
     return folder;
+}
+
+QString InFolders(const QStringList& levels)
+{
+    return InFolders(levels, levels.join(QString()));
 }
 
 enum class FolderDepth { Data, Centre, User, Date };
@@ -183,7 +188,28 @@ QString TQXFile::GetUserFolder() const
 
 QString TQXFile::GetDateFolder(const QDateTime& day) const
 {
-    return InFolders(FolderLevels(FolderDepth::Date, day));
+    // Every file of a day lies here, and a keypad entry names three of them: the levels are worked out once
+    // for the same root, centre, user and day (per thread, as the day's writer asks too), and only the look
+    // at the disk is made each time.
+    struct Levels {
+        QString root;
+        QString centre;
+        QString user;
+        QDate date;
+        QStringList levels;
+        QString joined;
+    };
+    thread_local std::optional<Levels> last;
+    const s_settings& s = QXData->currentSettings;
+    const QString root = Documents::Root();
+    const QDate date = day.date();
+    if (!last || last->date != date || last->root != root || last->centre != s.current_centre
+        || last->user != s.current_user) {
+        QStringList levels = FolderLevels(FolderDepth::Date, day);
+        QString joined = levels.join(QString());
+        last = Levels { root, s.current_centre, s.current_user, date, std::move(levels), std::move(joined) };
+    }
+    return InFolders(last->levels, last->joined);
 }
 
 QString TQXFile::GetNominationsFolder() const
@@ -532,7 +558,42 @@ bool TQXFile::AppendLogLine(
     for (const QString& text : texts)
         line += text + QLatin1Char(',');
     line += QStringLiteral("\r\n");
-    return WriteText(path, line.toLocal8Bit(), false, error);
+    const QByteArray bytes = line.toLocal8Bit();
+#ifndef Q_OS_WIN
+    // A file that is there takes the line with one open, one look at its end, one write and one close: a
+    // keypad entry logs a line before its result is saved.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+        const auto fail = [&](int code) {
+            if (error)
+                *error = Reason(path, qt_error_string(code));
+            return false;
+        };
+        const off_t before = ::lseek(fd, 0, SEEK_END);
+        if (before < 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail(code);
+        }
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int code = n < 0 ? errno : ENOSPC;
+                // Half a line would glue the next one onto it.
+                [[maybe_unused]] const int cut = ::ftruncate(fd, before);
+                ::close(fd);
+                return fail(code);
+            }
+            done += n;
+        }
+        return ::close(fd) == 0 || fail(errno);
+    }
+    // A file not there yet is made as every other (a folder in its place fails there, with its reason).
+#endif
+    return WriteText(path, bytes, false, error);
 }
 
 bool TQXFile::WriteFile(const QString& path, const QByteArray& text, QString* error)

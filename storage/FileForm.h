@@ -223,6 +223,10 @@ public:
     // the file is as that save left it and every touched entry still holds what the file holds, the file
     // already holds what the save would write and nothing is done; otherwise the whole save runs.
     bool SaveEventResultGUIDs(const QDateTime& day, std::span<const t_event_result_guids* const> touched);
+    // Whether that save would find the file holding what it would write, and so write nothing; it writes
+    // nothing itself. The touched entries are noted for the save, which then checks only them again: a
+    // screen's opening looks for its entrants among the day's entries one tick before it saves.
+    bool DayEntriesHeld(const QDateTime& day, std::span<const t_event_result_guids* const> touched);
     // The merge for downloaded entries, which a later download can fetch again: the list and the picture of
     // the file take the staged entries at once, by key, and a worker writes the file, then the result files
     // prepared meanwhile, then the day's event file (which marks the events fetched), so the caller never
@@ -301,6 +305,15 @@ public:
     // The same for results lent by the caller, in the order written.
     bool SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,
         const QString& gender, std::span<const t_result* const> results);
+    // Formats the file's lines for these results as their save would, writing nothing: a save of the same
+    // results soon after formats only those that changed meanwhile. For a screen's opening, which formats in
+    // one tick and saves in the next.
+    void FormatEventResults(const QString& eventType, const QString& heatType, const QString& age,
+        const QString& gender, std::span<const t_result* const> results);
+    // The file's formatted lines go, with the copies they were formatted from: an opening, whose rows are
+    // all new, lets those of the rows it replaced go a tick before it formats its own.
+    void ForgetEventResultLines(
+        const QString& eventType, const QString& heatType, const QString& age, const QString& gender);
     // A result file made from downloaded entries, for the worker of MergeEventResultGUIDs to write with the
     // next merge. It is written only where no file is there by then, so that it never replaces results an
     // official entered meanwhile. Fails, queueing nothing, when any of the four texts is empty.

@@ -4,11 +4,15 @@
 #include "storage/FileForm.h"
 #include "storage/RecordFormat.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QSet>
 #include <cstring>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 template <class T> using Key = RecordFormat::Key<T>;
@@ -747,20 +751,25 @@ bool TQXFile::MergeStagedIntoPicture(DayEntryFile& image)
 
 bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, std::span<const t_event_result_guids* const> touched)
 {
+    if (!HasUserContext() || DayEntriesHeld(day, touched))
+        return true;
+    return SaveEventResultGUIDs(day, static_cast<ProgressTarget*>(nullptr));
+}
+
+bool TQXFile::DayEntriesHeld(const QDateTime& day, std::span<const t_event_result_guids* const> touched)
+{
     if (!HasUserContext())
         return true;
     const QString path = GetEventResultGUIDFileName(day);
     const RecordList<t_event_result_guids>& entries = QXData->eventResultList;
-    const auto whole
-        = [this, &day] { return SaveEventResultGUIDs(day, static_cast<ProgressTarget*>(nullptr)); };
     if (!DayEntriesAsSaved(path))
-        return whole();
+        return false;
     for (const auto& staged : QXData->eventResultDownloadList) {
         if (!staged.second)
             continue;
         const int found = entries.IndexOf(staged.second->ToString());
         if (found < 0 || entries.At(found) != staged.second)
-            return whole();
+            return false;
     }
     CheckedDayEntries& checked = *checkedDayEntries;
     if (!std::equal(touched.begin(), touched.end(), checked.touched.begin(), checked.touched.end())) {
@@ -774,7 +783,7 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, std::span<const t_event
     const RecordList<t_event_result_guids>& picture = dayEntryFile->entries;
     for (const auto& [entry, i] : checked.positions)
         if (!HoldsWhatIsWritten(entry, picture.At(i).get()))
-            return whole();
+            return false;
     return true;
 }
 
@@ -1211,10 +1220,18 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
 
 TQXFile::FileStampData TQXFile::FileStamp(const QString& path)
 {
+#ifndef Q_OS_WIN
+    // One look at the disk and no conversion to local time: every keypad entry's save asks.
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000 };
+#else
     const QFileInfo info(path);
     if (!info.exists())
         return {};
     return { info.size(), info.lastModified().toMSecsSinceEpoch() };
+#endif
 }
 
 bool TQXFile::DayEntryFileCurrent(const QString& path) const

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -107,8 +108,9 @@ constexpr std::size_t keptFiles = 16;
 struct TQXFile::ResultLines {
     struct Line {
         // What the line was formatted from; compared by value, so a result freed and another made at the
-        // same address is formatted again.
-        std::shared_ptr<const t_result> from;
+        // same address is formatted again. Held in the line itself, so that comparing it costs no look
+        // further than the line.
+        std::optional<t_result> from;
         QByteArray text;
         std::uint64_t save = 0;
     };
@@ -117,6 +119,10 @@ struct TQXFile::ResultLines {
         // Node-based, so that a line stays where it is while others are added.
         std::unordered_map<const t_result*, Line> lines;
         QByteArray text;
+        // The Keep that last asked for lines of this file, its results and their lines.
+        std::uint64_t lastKeep = 0;
+        std::vector<const t_result*> lastResults;
+        std::vector<Line*> lastLines;
     };
     std::vector<File> files;
     std::uint64_t saves = 0;
@@ -130,8 +136,60 @@ struct TQXFile::ResultLines {
             }
         if (files.size() >= keptFiles)
             files.erase(files.begin());
-        files.push_back({ path, {}, {} });
+        files.emplace_back().path = path;
         return files.back();
+    }
+
+    // The file's lines of `results` in their order (an entry without a result has none), each formatted
+    // again only when its result differs from what the kept line was formatted from.
+    std::vector<Line*> Keep(File& file, std::span<const t_result* const> results)
+    {
+        const std::uint64_t save = ++saves;
+        file.lastKeep = save;
+        std::vector<const t_result*> present;
+        present.reserve(results.size());
+        for (const t_result* result : results)
+            if (result)
+                present.push_back(result);
+        // The same results in the same order as the file's last Keep, as every save of one screen gives
+        // them: their lines without a look-up each.
+        if (present != file.lastResults) {
+            file.lastLines.clear();
+            file.lastLines.reserve(present.size());
+            for (const t_result* result : present)
+                file.lastLines.push_back(&file.lines[result]);
+            file.lastResults = std::move(present);
+        }
+        const std::vector<const t_result*>& kept = file.lastResults;
+        const std::vector<Line*>& lines = file.lastLines;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // The results and their copies lie all over the heap: fetch a few ahead while comparing.
+            if (i + 8 < lines.size()) {
+                const auto* ahead = reinterpret_cast<const char*>(kept[i + 8]);
+                const auto* line = reinterpret_cast<const char*>(lines[i + 8]);
+                for (std::size_t at = 0; at < sizeof(t_result); at += 64)
+                    __builtin_prefetch(ahead + at);
+                for (std::size_t at = 0; at < sizeof(Line); at += 64)
+                    __builtin_prefetch(line + at);
+            }
+            const t_result* result = kept[i];
+            Line* line = lines[i];
+            if (!line->from || !line->from->SameContent(*result)) {
+                line->text = FormatResult(result);
+                line->from.emplace(*result);
+            }
+            line->save = save;
+        }
+        return lines;
+    }
+
+    // Lines of results that the file's last Keep did not ask for go once they outnumber its `kept` lines.
+    static void Prune(File& file, std::size_t kept)
+    {
+        if (file.lines.size() <= 2 * kept + 64)
+            return;
+        std::erase_if(
+            file.lines, [last = file.lastKeep](const auto& entry) { return entry.second.save != last; });
     }
 };
 
@@ -209,46 +267,54 @@ bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType
     if (!resultLines)
         resultLines = std::make_shared<ResultLines>();
     ResultLines::File& kept = resultLines->Of(path);
-    const std::uint64_t save = ++resultLines->saves;
+    const std::vector<ResultLines::Line*> lines = resultLines->Keep(kept, results);
     // An entry without a result is counted and writes nothing.
     const QByteArray header = RecordFormat::Header(resultTag, int(results.size()));
-    std::vector<std::pair<const t_result*, ResultLines::Line*>> lines;
-    lines.reserve(results.size());
-    for (const t_result* result : results)
-        if (result)
-            lines.emplace_back(result, &kept.lines[result]);
     qsizetype size = header.size() + qsizetype(std::strlen(RecordFormat::EndOfFile));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        // The results and their copies lie all over the heap: fetch a few ahead while comparing.
-        if (i + 8 < lines.size()) {
-            const auto* ahead = reinterpret_cast<const char*>(lines[i + 8].first);
-            const auto* copy = reinterpret_cast<const char*>(lines[i + 8].second->from.get());
-            for (std::size_t at = 0; at < sizeof(t_result); at += 64) {
-                __builtin_prefetch(ahead + at);
-                if (copy)
-                    __builtin_prefetch(copy + at);
-            }
-        }
-        const auto [result, line] = lines[i];
-        if (!line->from || !line->from->SameContent(*result)) {
-            line->text = FormatResult(result);
-            line->from = std::make_shared<const t_result>(*result);
-        }
-        line->save = save;
+    for (const ResultLines::Line* line : lines)
         size += line->text.size();
-    }
     // A copy per line into the buffer of the file's last save, whose pages are already the process's.
     QByteArray& text = kept.text;
     text.resize(size);
     char* out = std::copy(header.cbegin(), header.cend(), text.data());
-    for (const auto& [result, line] : lines)
-        out = std::copy(line->text.cbegin(), line->text.cend(), out);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + 8 < lines.size())
+            __builtin_prefetch(lines[i + 8]->text.constData());
+        out = std::copy(lines[i]->text.cbegin(), lines[i]->text.cend(), out);
+    }
     std::copy(RecordFormat::EndOfFile, RecordFormat::EndOfFile + std::strlen(RecordFormat::EndOfFile), out);
-    // Lines of results no longer written go once they outnumber the written ones.
-    if (kept.lines.size() > 2 * lines.size() + 64)
-        std::erase_if(kept.lines, [save](const auto& entry) { return entry.second.save != save; });
     QString error;
-    return WriteFile(path, text, &error) || Failed(error);
+    const bool written = WriteFile(path, text, &error);
+    // Only once the file is on disk: the lines of results no longer written.
+    ResultLines::Prune(kept, lines.size());
+    return written || Failed(error);
+}
+
+void TQXFile::FormatEventResults(const QString& eventType, const QString& heatType, const QString& age,
+    const QString& gender, std::span<const t_result* const> results)
+{
+    // A group that cannot be written is reported by its save.
+    if (!Named(eventType, heatType, age, gender))
+        return;
+    if (!resultLines)
+        resultLines = std::make_shared<ResultLines>();
+    ResultLines::File& kept = resultLines->Of(GetEventResultFileName(eventType, heatType, age, gender));
+    ResultLines::Prune(kept, resultLines->Keep(kept, results).size());
+}
+
+void TQXFile::ForgetEventResultLines(
+    const QString& eventType, const QString& heatType, const QString& age, const QString& gender)
+{
+    if (!resultLines)
+        return;
+    const QString path = GetEventResultFileName(eventType, heatType, age, gender);
+    for (ResultLines::File& file : resultLines->files)
+        if (file.path == path) {
+            // The text's buffer stays for the next save.
+            file.lines.clear();
+            file.lastResults.clear();
+            file.lastLines.clear();
+        }
 }
 
 bool TQXFile::PrepareEventResults(const QString& eventType, const QString& heatType, const QString& age,

@@ -196,6 +196,40 @@ private Q_SLOTS:
         QVERIFY2(ticks < int(entrants.size()) / 2, qPrintable(QString::number(ticks)));
     }
 
+    // The opening formats the lines of its save a tick ahead of it: what a row holds when the save is made
+    // is written all the same, by one tick alone.
+    void openingSavesWhatTheRowsHoldWhenItSaves()
+    {
+        Race->sources.downloadEventResults = [](const QString&) { return false; };
+        Race->OpenForEvents({ QXData->GetEventGuid(EventGuid) }, QStringLiteral("Shot Put"),
+            QStringLiteral("Final"), EventGuid, QXData->GetEvent(QStringLiteral("Shot Put")), false);
+        int tick = 0;
+        int writes = 0;
+        QString written;
+        while (Race->Busy()) {
+            const QList<TListBoxResults*> rows = Race->NominatedRows();
+            const bool built
+                = rows.size() + Race->DenominatedRows().size() == qsizetype(Race->Entrants().size());
+            const QString comment = QStringLiteral("tick %1").arg(tick);
+            if (built)
+                rows.front()->State().result->comments = comment;
+            const QByteArray before = Read(ResultFile());
+            Race->TimerLoadTimer();
+            if (Read(ResultFile()) != before) {
+                ++writes;
+                written = comment;
+            }
+            ++tick;
+        }
+        QCOMPARE(writes, 1);
+        const QByteArray file = Read(ResultFile());
+        const QString guid = Race->NominatedRows().front()->State().result->eventResultGuid;
+        const qsizetype at = file.indexOf("eventResultGuid," + guid.toLocal8Bit() + ',');
+        QVERIFY(at >= 0);
+        const QByteArray line = file.mid(at, file.indexOf("\r\n", at) - at);
+        QVERIFY2(line.contains(",comments," + written.toLocal8Bit() + ','), line.constData());
+    }
+
     void burstOfKeysSavesTheSameFilesAsKeysTypedSlowly()
     {
         OpenAndBuild();

@@ -360,6 +360,59 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(QXFile->GetEventResultFileName("100m", "Heat", "U15", "Male")), expected);
     }
 
+    // An opening formats the lines one tick and saves the next: whatever changed in between is written as
+    // it is then, and the formatting alone writes nothing.
+    void saveAfterFormattingAheadWritesEveryChangeSince_data()
+    {
+        laterSaveWritesEveryChangeSinceTheLast_data();
+    }
+    void saveAfterFormattingAheadWritesEveryChangeSince()
+    {
+        QFETCH(std::function<void(TQXFile::ResultList&)>, change);
+        FormsFixture fixture;
+        SignIn();
+        TQXFile::ResultList list;
+        list.Add(TrackResult("r1", "0:12.85"));
+        list.Add(TrackResult("r2", "0:13.40"));
+        list.At(1)->comments = "false start";
+        const auto lent = [&list] {
+            std::vector<const t_result*> results;
+            for (const auto& entry : list)
+                results.push_back(entry.second.get());
+            return results;
+        };
+        const QString path = QXFile->GetEventResultFileName("100m", "Heat", "U15", "Male");
+        // Lines kept from a save of other results of the file, which the opening lets go first.
+        TQXFile::ResultList before;
+        before.Add(TrackResult("r1", "0:11.00"));
+        QVERIFY(QXFile->SaveEventResults("100m", "Heat", "U15", "Male", &before));
+        const QByteArray saved = ReadBytes(path);
+        QXFile->ForgetEventResultLines("100m", "Heat", "U15", "Male");
+        QXFile->FormatEventResults("100m", "Heat", "U15", "Male", lent());
+        QCOMPARE(ReadBytes(path), saved);
+        change(list);
+        QVERIFY(QXFile->SaveEventResults("100m", "Heat", "U15", "Male", lent()));
+
+        QByteArray expected = "QXEventResultDataFile," + QByteArray::number(list.Count()) + ",\r\n";
+        for (const auto& entry : list)
+            expected += TQXFile::FormatResult(entry.second.get());
+        expected += "endoffile\r\n";
+        QCOMPARE(ReadBytes(path), expected);
+    }
+
+    void formattingAheadNeedsTheFourTexts()
+    {
+        FormsFixture fixture;
+        SignIn();
+        TQXFile::ResultList list;
+        list.Add(TrackResult("r1", "0:12.85"));
+        const t_result* lent[] = { list.At(0).get() };
+        QXFile->FormatEventResults("100m", "", "U15", "Male", lent);
+        QXFile->ForgetEventResultLines("100m", "", "U15", "Male");
+        QVERIFY(!QXFile->SaveEventResults("100m", "", "U15", "Male", lent));
+        QVERIFY(!QFileInfo::exists(QXFile->GetEventResultFileName("100m", "", "U15", "Male")));
+    }
+
     void resultsForAScheduledEvent()
     {
         FormsFixture fixture;
