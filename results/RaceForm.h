@@ -175,6 +175,7 @@ public:
     const EntrantList& Entrants() const { return entrants; }
     // The nominated rows every placing, save and upload covers: the list's order, then rows out of view.
     std::vector<CardState*> PlacedRows() const;
+    std::vector<CardState*> DenominatedStates() const;
     bool UploadIconShown() const;
     bool UploadStatusShown() const;
     QListWidget* UploadStatusList() const;

@@ -39,6 +39,15 @@ std::vector<CardState*> TRace::PlacedRows() const
     return rows;
 }
 
+std::vector<CardState*> TRace::DenominatedStates() const
+{
+    std::vector<CardState*> rows;
+    rows.reserve(static_cast<std::size_t>(denominatedRows.size()));
+    for (TListBoxResults* card : denominatedRows)
+        rows.push_back(&card->State());
+    return rows;
+}
+
 void TRace::RecomputePlaces()
 {
     if (!PlaceRows())
@@ -50,9 +59,7 @@ void TRace::RecomputePlaces()
 
 bool TRace::PlaceRows()
 {
-    std::vector<CardState*> denominated;
-    for (TListBoxResults* card : denominatedRows)
-        denominated.push_back(&card->State());
+    const std::vector<CardState*> denominated = DenominatedStates();
     const PlacingOutcome outcome
         = Placing::RecomputePlaces(PlacedRows(), denominated, PlacingOptions::FromSettings());
     if (outcome.isHJ && hjAttemptMode && heightsConsistent && !heightsBar->Shown())
@@ -113,9 +120,7 @@ std::vector<const t_event_result_guids*> TRace::EntrantEntries() const
 
 void TRace::SaveResults()
 {
-    std::vector<CardState*> denominated;
-    for (TListBoxResults* card : denominatedRows)
-        denominated.push_back(&card->State());
+    const std::vector<CardState*> denominated = DenominatedStates();
     QString error;
     const std::vector<CardState*> placed = PlacedRows();
     std::vector<const t_event_result_guids*> changedEntries;
@@ -135,19 +140,14 @@ void TRace::SaveResults()
 
 void TRace::PrepareSave()
 {
-    std::vector<CardState*> denominated;
-    for (TListBoxResults* card : denominatedRows)
-        denominated.push_back(&card->State());
+    const std::vector<CardState*> denominated = DenominatedStates();
     const std::vector<CardState*> placed = PlacedRows();
     SaveData::PrepareResults(placed, denominated, KeptStoredResults(placed, denominated));
 }
 
 void TRace::ForgetReplacedLines()
 {
-    std::vector<CardState*> denominated;
-    for (TListBoxResults* card : denominatedRows)
-        denominated.push_back(&card->State());
-    SaveData::ForgetFormattedLines(PlacedRows(), denominated);
+    SaveData::ForgetFormattedLines(PlacedRows(), DenominatedStates());
 }
 
 void TRace::CheckDayEntries()

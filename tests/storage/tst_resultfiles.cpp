@@ -41,6 +41,25 @@ std::shared_ptr<t_result> TrackResult(const QString& guid, const QString& time)
     result->loading = false;
     return result;
 }
+
+// Two results, one with a comment: what the later-save tests change.
+TQXFile::ResultList TwoTrackResults()
+{
+    TQXFile::ResultList list;
+    list.Add(TrackResult("r1", "0:12.85"));
+    list.Add(TrackResult("r2", "0:13.40"));
+    list.At(1)->comments = "false start";
+    return list;
+}
+
+// The file a save of `list` writes.
+QByteArray FileOf(const TQXFile::ResultList& list)
+{
+    QByteArray text = "QXEventResultDataFile," + QByteArray::number(list.Count()) + ",\r\n";
+    for (const auto& entry : list)
+        text += TQXFile::FormatResult(entry.second.get());
+    return text + "endoffile\r\n";
+}
 } // namespace
 
 class ResultFilesTest : public QObject {
@@ -345,19 +364,12 @@ private Q_SLOTS:
         QFETCH(std::function<void(TQXFile::ResultList&)>, change);
         FormsFixture fixture;
         SignIn();
-        TQXFile::ResultList list;
-        list.Add(TrackResult("r1", "0:12.85"));
-        list.Add(TrackResult("r2", "0:13.40"));
-        list.At(1)->comments = "false start";
+        TQXFile::ResultList list = TwoTrackResults();
         QVERIFY(QXFile->SaveEventResults("100m", "Heat", "U15", "Male", &list));
         change(list);
         QVERIFY(QXFile->SaveEventResults("100m", "Heat", "U15", "Male", &list));
 
-        QByteArray expected = "QXEventResultDataFile," + QByteArray::number(list.Count()) + ",\r\n";
-        for (const auto& entry : list)
-            expected += TQXFile::FormatResult(entry.second.get());
-        expected += "endoffile\r\n";
-        QCOMPARE(ReadBytes(QXFile->GetEventResultFileName("100m", "Heat", "U15", "Male")), expected);
+        QCOMPARE(ReadBytes(QXFile->GetEventResultFileName("100m", "Heat", "U15", "Male")), FileOf(list));
     }
 
     // An opening formats the lines one tick and saves the next: whatever changed in between is written as
@@ -371,10 +383,7 @@ private Q_SLOTS:
         QFETCH(std::function<void(TQXFile::ResultList&)>, change);
         FormsFixture fixture;
         SignIn();
-        TQXFile::ResultList list;
-        list.Add(TrackResult("r1", "0:12.85"));
-        list.Add(TrackResult("r2", "0:13.40"));
-        list.At(1)->comments = "false start";
+        TQXFile::ResultList list = TwoTrackResults();
         const auto lent = [&list] {
             std::vector<const t_result*> results;
             for (const auto& entry : list)
@@ -393,11 +402,7 @@ private Q_SLOTS:
         change(list);
         QVERIFY(QXFile->SaveEventResults("100m", "Heat", "U15", "Male", lent()));
 
-        QByteArray expected = "QXEventResultDataFile," + QByteArray::number(list.Count()) + ",\r\n";
-        for (const auto& entry : list)
-            expected += TQXFile::FormatResult(entry.second.get());
-        expected += "endoffile\r\n";
-        QCOMPARE(ReadBytes(path), expected);
+        QCOMPARE(ReadBytes(path), FileOf(list));
     }
 
     void formattingAheadNeedsTheFourTexts()
