@@ -255,6 +255,9 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(workingDay), Fixture("event_guid_data.dat")));
         QVERIFY(WriteBytes(
             QXFile->GetEventResultGUIDFileName(workingDay), Fixture("event_result_guid_data.dat")));
+        // The event marked fetched has its entries in the entry file and its result file there.
+        QVERIFY(WriteBytes(QXFile->GetEventResultFileName("100m", "Heat 1_Final_A", "U13", "Female"),
+            Lines({ "QXEventResultDataFile,0,", "endoffile" })));
         QXFile->LoadEventGUIDs(nullptr, workingDay);
         QXFile->LoadEventResultGUIDs(workingDay);
         CompareLists(QXData->eventGuidList, ExpectedEventGuids());
@@ -271,6 +274,83 @@ private Q_SLOTS:
         QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
         QCOMPARE(
             ReadBytes(QXFile->GetEventResultGUIDFileName(workingDay)), Fixture("event_result_guid_data.dat"));
+    }
+
+    // The day's files are written without a flush after a download, so a crash of the machine may take
+    // what the marks stand for: an event marked fetched whose entries are not in the entry file, or whose
+    // result file is not there, loads as not fetched; a result file that the crash left empty (no text,
+    // or zeros) holds nothing, is removed and makes its event not fetched. Files with text stay.
+    void markWithoutItsDataLoadsAsNotFetched_data()
+    {
+        QTest::addColumn<bool>("entries");
+        QTest::addColumn<QByteArray>("results");
+        QTest::addColumn<bool>("fetched");
+        QTest::addColumn<bool>("resultsKept");
+        const QByteArray prepared = Lines({ "QXEventResultDataFile,0,", "endoffile" });
+        QTest::newRow("entries and results") << true << prepared << true << true;
+        QTest::newRow("no entries") << false << prepared << false << true;
+        QTest::newRow("no result file") << true << QByteArray() << false << false;
+        QTest::newRow("result file left empty") << true << QByteArray("empty") << false << false;
+        QTest::newRow("result file left as zeros") << true << QByteArray(4096, '\0') << false << false;
+        QTest::newRow("result file of other text") << true << QByteArray("results\r\n") << true << true;
+    }
+    void markWithoutItsDataLoadsAsNotFetched()
+    {
+        QFETCH(bool, entries);
+        QFETCH(QByteArray, results);
+        QFETCH(bool, fetched);
+        QFETCH(bool, resultsKept);
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(workingDay), Fixture("event_guid_data.dat")));
+        QByteArray entryFile = Fixture("event_result_guid_data.dat");
+        if (!entries)
+            entryFile.replace("9b2f6c1e-5d3a-4e7b-8c9d-0a1b2c3d4e5f", "9b2f6c1e-5d3a-4e7b-8c9d-000000000000");
+        QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(workingDay), entryFile));
+        const QString resultFile = QXFile->GetEventResultFileName("100m", "Heat 1_Final_A", "U13", "Female");
+        if (results == "empty")
+            results = QByteArray();
+        else if (results.isEmpty())
+            results = "none";
+        if (results != "none")
+            QVERIFY(WriteBytes(resultFile, results));
+
+        QXFile->LoadDayFiles(nullptr, nullptr);
+        QCOMPARE(QXData->eventGuidList.Count(), 1);
+        QCOMPARE(QXData->eventGuidList.At(0)->downloaded, fetched);
+        QCOMPARE(QFileInfo::exists(resultFile), resultsKept);
+        if (resultsKept)
+            QCOMPARE(ReadBytes(resultFile), results);
+        // The same from the event file's own load, with the entry file not read before.
+        QXData->eventGuidList.Clear();
+        QXData->eventResultList.Clear();
+        QXFile->LoadEventGUIDs(nullptr, workingDay);
+        QCOMPARE(QXData->eventGuidList.At(0)->downloaded, fetched);
+    }
+
+    // A result file that a crash left empty is removed for every event of the day, marked or not, so that
+    // the next pass prepares it again; another day's and the files of events of no day are left alone.
+    void emptiedResultFileOfAnUnmarkedEventIsRemoved()
+    {
+        FormsFixture fixture;
+        SignIn();
+        auto event
+            = Make<t_event_guids>({ { "age", "U15" }, { "eventGuid", "c0ffee00-0000-4000-8000-000000000001" },
+                { "eventType", "Shot Put" }, { "heatType", "Final" }, { "gender", "Male" } });
+        QXData->eventGuidList.Add(event);
+        QVERIFY(QXFile->SaveEventGUIDs(workingDay));
+        const QString resultFile = QXFile->GetEventResultFileName("Shot Put", "Final", "U15", "Male");
+        const QString otherEvent = QXFile->GetEventResultFileName("Discus", "Final", "U15", "Male");
+        QVERIFY(WriteBytes(resultFile, QByteArray()));
+        QVERIFY(WriteBytes(otherEvent, QByteArray()));
+        const QDateTime otherDay = workingDay.addDays(1);
+        QXFile->LoadEventGUIDs(nullptr, otherDay);
+        QVERIFY(QFileInfo::exists(resultFile));
+
+        QXFile->LoadEventGUIDs(nullptr, workingDay);
+        QVERIFY(!QFileInfo::exists(resultFile));
+        QVERIFY(QFileInfo::exists(otherEvent));
+        QVERIFY(!QXData->eventGuidList.At(0)->downloaded);
     }
 
     void hardwareInfoMatchesItsGoldenFile()
