@@ -416,14 +416,23 @@ private:
         TextBuffers* buffers = nullptr);
     // The picture's records with the lines of the file they were read from; null when that text has none.
     static std::shared_ptr<const FormattedEntries> LinesOfFile(const DayEntryFile& image);
-    // The day's events as a merge found them, for the worker to format.
+    // The day's events as a merge found them, as the lines of the file, for the worker to write.
     struct EventFileImage {
         QString path;
         // The entry file whose merge it follows: without that picture the marks wait for the next merge.
         QString entriesPath;
         int count = 0;
-        std::vector<t_event_guids> events;
+        std::vector<QByteArray> lines;
     };
+    // The line of each of the day's events as last formatted, with the record and the mark it was formatted
+    // from: the day's events are replaced, never edited but for their marks, so a merge formats again only
+    // the lines of events replaced or marked since.
+    struct EventLine {
+        std::shared_ptr<const t_event_guids> record;
+        bool downloaded = false;
+        QByteArray text;
+    };
+    std::vector<EventLine> eventLines;
     // One write of the day's entry file on a worker; the interface thread collects its outcome.
     struct DayEntryWrite {
         std::thread thread;

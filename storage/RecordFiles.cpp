@@ -331,8 +331,27 @@ bool Named(const QString& eventType, const QString& heatType, const QString& age
     return !eventType.isEmpty() && !heatType.isEmpty() && !age.isEmpty() && !gender.isEmpty();
 }
 
+// Whether the text is written as its own bytes and reads back as itself: ASCII without a comma, a line
+// break or a "[" (with which an escape could begin).
+bool ReadsBackAsItself(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == ',' || u == '\r' || u == '\n' || u == '[')
+            return false;
+    }
+    return true;
+}
+
 std::shared_ptr<t_event_result_guids> ReadBack(const t_event_result_guids& entry)
 {
+    // Most entries are plain text, whose written fields are what the line reads back as: copied, without
+    // writing and reading the line.
+    const auto plain = [&entry](const Key<t_event_result_guids>& k) {
+        return !k.text || ReadsBackAsItself(entry.*k.text);
+    };
+    if (std::all_of(std::begin(eventResultKeys), std::end(eventResultKeys), plain))
+        return WrittenOnly(entry, std::span<const Key<t_event_result_guids>>(eventResultKeys));
     return TQXFile::ParseEventResultGUIDs(TQXFile::FormatEventResultGUIDs(&entry));
 }
 
@@ -813,12 +832,25 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
             return;
         image = &*dayEntryFile;
     }
-    // Copies of the events, which the worker formats and leaves alone when the file holds them already.
+    // The lines of the events, which the worker leaves alone when the file holds them already.
     EventFileImage events { GetEventGUIDFileName(day), path, QXData->eventGuidList.Count(), {} };
-    events.events.reserve(std::size_t(events.count));
-    for (const auto& event : QXData->eventGuidList)
-        if (event.second)
-            events.events.push_back(*event.second);
+    events.lines.reserve(std::size_t(events.count));
+    std::size_t at = 0;
+    for (const auto& [key, event] : QXData->eventGuidList) {
+        if (!event)
+            continue;
+        if (at == eventLines.size())
+            eventLines.emplace_back();
+        EventLine& line = eventLines[at++];
+        if (line.record != event || line.downloaded != event->downloaded) {
+            line.record = event;
+            line.downloaded = event->downloaded;
+            line.text.clear();
+            RecordFormat::AppendRecord<t_event_guids>(line.text, *event, eventGuidKeys, eventGuidEnd);
+        }
+        events.lines.push_back(line.text);
+    }
+    eventLines.resize(at);
     eventFileAfterEntries = std::move(events);
     if (dayEntryWrites.size() >= 2)
         dayEntryWriteQueued = true;
@@ -959,75 +991,80 @@ void TQXFile::StartDayEntryWrite()
         write->formattedBefore = std::move(formattedEntries);
     }
     DayEntryWrite* w = write.get();
-    w->thread = std::thread([this, w, entries = std::move(entries),
-                                retired = std::exchange(retiredEntries, nullptr)]() mutable {
-        // Downloaded data, fetched again by the next pass when a crash of the machine loses it: handed to the
-        // system, not flushed (see LoadEventGUIDs). Kill the program at any point and every file is whole.
-        constexpr Flush flush = Flush::ToSystem;
-        for (DayEntryWrite::Prepared& p : w->prepared) {
-            // Results already there are left as they are.
-            if (QFileInfo::exists(p.file.path))
-                p.ok = true;
-            else
-                p.ok = StageFile(p.file, p.text, flush);
-        }
-        StagedFile eventFile;
-        bool eventFileStaged = false;
-        if (w->eventFile) {
-            const EventFileImage& events = *w->eventFile;
-            w->eventText = RecordFormat::Header(eventGuidTag, events.count);
-            for (const t_event_guids& event : events.events)
-                RecordFormat::AppendRecord<t_event_guids>(w->eventText, event, eventGuidKeys, eventGuidEnd);
-            w->eventText.append(RecordFormat::EndOfFile);
-            if (w->eventFileBefore != std::pair(events.path, w->eventText)) {
-                eventFile.path = events.path;
-                eventFileStaged = StageFile(eventFile, w->eventText, flush);
+    w->thread = std::thread(
+        [this, w, entries = std::move(entries), retired = std::exchange(retiredEntries, nullptr)]() mutable {
+            // Downloaded data, fetched again by the next pass when a crash of the machine loses it: handed to
+            // the system, not flushed (see LoadEventGUIDs). Kill the program at any point and every file is
+            // whole.
+            constexpr Flush flush = Flush::ToSystem;
+            for (DayEntryWrite::Prepared& p : w->prepared) {
+                // Results already there are left as they are.
+                if (QFileInfo::exists(p.file.path))
+                    p.ok = true;
+                else
+                    p.ok = StageFile(p.file, p.text, flush);
             }
-        }
-        StagedFile entriesFile { w->path, QString(), QString() };
-        w->ok = true;
-        std::shared_ptr<const FormattedEntries> before = std::move(w->formattedBefore);
-        if (w->formattedBeforeReady.valid())
-            before = w->formattedBeforeReady.get();
-        w->formatted = w->entriesPending ? FormatEntries(std::move(entries), before.get(), &textBuffers)
-                                         : std::move(before);
-        w->formattedPromise.set_value(w->formatted);
-        if (w->entriesPending) {
-            w->text = w->formatted->text;
-            w->ok = StageFile(entriesFile, w->text, flush);
-        }
-        const bool placedBefore = !w->placedBeforeReady.valid() || w->placedBeforeReady.get();
+            StagedFile eventFile;
+            bool eventFileStaged = false;
+            if (w->eventFile) {
+                const EventFileImage& events = *w->eventFile;
+                w->eventText = RecordFormat::Header(eventGuidTag, events.count);
+                qsizetype size = w->eventText.size() + qsizetype(sizeof RecordFormat::EndOfFile);
+                for (const QByteArray& line : events.lines)
+                    size += line.size();
+                w->eventText.reserve(size);
+                for (const QByteArray& line : events.lines)
+                    w->eventText.append(line);
+                w->eventText.append(RecordFormat::EndOfFile);
+                if (w->eventFileBefore != std::pair(events.path, w->eventText)) {
+                    eventFile.path = events.path;
+                    eventFileStaged = StageFile(eventFile, w->eventText, flush);
+                }
+            }
+            StagedFile entriesFile { w->path, QString(), QString() };
+            w->ok = true;
+            std::shared_ptr<const FormattedEntries> before = std::move(w->formattedBefore);
+            if (w->formattedBeforeReady.valid())
+                before = w->formattedBeforeReady.get();
+            w->formatted = w->entriesPending ? FormatEntries(std::move(entries), before.get(), &textBuffers)
+                                             : std::move(before);
+            w->formattedPromise.set_value(w->formatted);
+            if (w->entriesPending) {
+                w->text = w->formatted->text;
+                w->ok = StageFile(entriesFile, w->text, flush);
+            }
+            const bool placedBefore = !w->placedBeforeReady.valid() || w->placedBeforeReady.get();
 
-        // Put in place in this order: prepared results name entries, and an event is marked fetched on disk
-        // only once its entries and its prepared results are there.
-        if (w->entriesPending && w->ok)
-            w->ok = CommitStagedFile(entriesFile);
-        if (!w->ok)
-            w->error = entriesFile.error;
-        bool preparedOk = true;
-        for (DayEntryWrite::Prepared& p : w->prepared) {
-            if (!w->ok) {
-                DiscardStagedFile(p.file);
-                p.ok = false;
-            } else if (p.ok && !p.file.temporary.isEmpty()) {
-                p.ok = CommitNewStagedFile(p.file);
+            // Put in place in this order: prepared results name entries, and an event is marked fetched on
+            // disk only once its entries and its prepared results are there.
+            if (w->entriesPending && w->ok)
+                w->ok = CommitStagedFile(entriesFile);
+            if (!w->ok)
+                w->error = entriesFile.error;
+            bool preparedOk = true;
+            for (DayEntryWrite::Prepared& p : w->prepared) {
+                if (!w->ok) {
+                    DiscardStagedFile(p.file);
+                    p.ok = false;
+                } else if (p.ok && !p.file.temporary.isEmpty()) {
+                    p.ok = CommitNewStagedFile(p.file);
+                }
+                preparedOk = preparedOk && p.ok;
             }
-            preparedOk = preparedOk && p.ok;
-        }
-        if (w->ok && preparedOk && placedBefore && w->eventFile) {
-            w->eventFileTried = !eventFile.path.isEmpty();
-            w->eventFileOk = !w->eventFileTried || (eventFileStaged && CommitStagedFile(eventFile));
-            if (!w->eventFileOk)
-                w->eventFileError = eventFile.error;
-        } else {
-            DiscardStagedFile(eventFile);
-        }
-        // The write after this one puts its files in place from now on.
-        w->placedPromise.set_value(placedBefore && preparedOk);
-        w->done = true;
-        QMetaObject::invokeMethod(
-            this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
-    });
+            if (w->ok && preparedOk && placedBefore && w->eventFile) {
+                w->eventFileTried = !eventFile.path.isEmpty();
+                w->eventFileOk = !w->eventFileTried || (eventFileStaged && CommitStagedFile(eventFile));
+                if (!w->eventFileOk)
+                    w->eventFileError = eventFile.error;
+            } else {
+                DiscardStagedFile(eventFile);
+            }
+            // The write after this one puts its files in place from now on.
+            w->placedPromise.set_value(placedBefore && preparedOk);
+            w->done = true;
+            QMetaObject::invokeMethod(
+                this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
+        });
     dayEntryWrites.push_back(std::move(write));
 }
 

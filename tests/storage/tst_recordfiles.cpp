@@ -773,6 +773,86 @@ private Q_SLOTS:
         QVERIFY(fixture.prompts.messages.isEmpty());
     }
 
+    // The picture of the file that a merge keeps holds what reading the file back gives, plain texts and
+    // texts that the file changes alike.
+    void mergedEntriesAreHeldAsTheFileReadsBack()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString path = QXFile->GetEventResultGUIDFileName(workingDay);
+        QVERIFY(WriteBytes(path, Fixture("event_result_guid_data.dat")));
+        QXFile->LoadEventResultGUIDs(workingDay);
+        const QStringList names { "Cleo", "Ana, Jr", "two\r\nlines", "Zo\u00eb", "[COMMA] kept", "[x]",
+            "tab\there", "", "endofevent_result_guids" };
+        for (int i = 0; i < names.size(); ++i) {
+            auto entry = Entry(
+                QStringLiteral("b2b2b2b2-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')), names[i]);
+            entry->surname = names[names.size() - 1 - i];
+            QXData->eventResultDownloadList.Add(entry);
+        }
+        QXFile->MergeEventResultGUIDs(workingDay);
+        QXFile->FinishDayEntryWrite();
+        // From the picture: the file is as the worker wrote it.
+        QXFile->LoadEventResultGUIDs(workingDay);
+        QCOMPARE(QXData->eventResultList.Count(), 2 + names.size());
+
+        const QList<QByteArray> lines = ReadBytes(path).split('\n');
+        int compared = 0;
+        for (const QByteArray& line : lines) {
+            const auto read
+                = TQXFile::ParseEventResultGUIDs(line.chopped(line.endsWith('\r') ? 1 : 0) + "\r\n");
+            if (!read || !read->eventResultGuid.startsWith("b2b2b2b2"))
+                continue;
+            const auto held = QXData->eventResultList.Find(read->eventResultGuid);
+            QVERIFY(held);
+            QCOMPARE(held->firstname, read->firstname);
+            QCOMPARE(held->surname, read->surname);
+            QCOMPARE(held->eventGuid, read->eventGuid);
+            QCOMPARE(held->nominated, read->nominated);
+            ++compared;
+        }
+        QCOMPARE(compared, names.size());
+        QCOMPARE(QXData->eventResultList.Find("b2b2b2b2-0000-4000-8000-000000000002")->firstname,
+            QString("two  lines"));
+    }
+
+    // The day's event file that the merge's worker writes is what saving the events writes, after every
+    // change of a mark and every event replaced.
+    void eventFileOfTheMergeIsTheSavedOne()
+    {
+        FormsFixture fixture;
+        SignIn();
+        Fill(QXData->eventGuidList, ExpectedEventGuids());
+        for (int i = 0; i < 3; ++i)
+            QXData->eventGuidList.Add(Make<t_event_guids>({ { "age", QStringLiteral("U1%1").arg(i) },
+                { "eventGuid", QStringLiteral("c0ffee00-0000-4000-8000-00000000000%1").arg(i) },
+                { "eventType", "Shot Put" }, { "heatType", "Final" }, { "gender", "Male" },
+                { "eventInfo", "Throws, circle 2" } }));
+        const QString path = QXFile->GetEventGUIDFileName(workingDay);
+        const auto saved = [&] {
+            const QByteArray merged = ReadBytes(path);
+            QVERIFY(QXFile->SaveEventGUIDs(workingDay));
+            QCOMPARE(merged, ReadBytes(path));
+        };
+        for (int step = 0; step < 4; ++step) {
+            if (step == 1)
+                QXData->eventGuidList.At(2)->downloaded = true;
+            if (step == 2) {
+                auto replaced = std::make_shared<t_event_guids>(*QXData->eventGuidList.At(1));
+                replaced->memberCount = "30";
+                QXData->eventGuidList.SetRecord(1, replaced);
+            }
+            if (step == 3)
+                QXData->eventGuidList.At(0)->downloaded = false;
+            QXData->eventResultDownloadList.Add(
+                Entry(QStringLiteral("d3d3d3d3-0000-4000-8000-00000000000%1").arg(step), "Dee"));
+            QXFile->MergeEventResultGUIDs(workingDay);
+            QXFile->FinishDayEntryWrite();
+            saved();
+        }
+        QVERIFY(ReadBytes(path).contains(",memberCount,30,"));
+    }
+
     void failedSaveIsReportedAndLeavesTheList()
     {
         FormsFixture fixture;
