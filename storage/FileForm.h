@@ -388,7 +388,7 @@ private:
         std::vector<qsizetype> ends;
     };
     std::shared_ptr<const FormattedEntries> formattedEntries;
-    // Lines replaced on the interface thread, for the next write's worker to let go of.
+    // Lines replaced on the interface thread, for the next write's worker to free.
     std::shared_ptr<const FormattedEntries> retiredEntries;
     // Memory for the texts of the day's entry file, kept from one write for the next: the worker writes
     // the file's megabytes again at every merge, and in memory touched before that costs a copy, where
@@ -470,6 +470,8 @@ private:
         std::shared_future<std::shared_ptr<const FormattedEntries>> formattedBeforeReady;
         std::shared_future<bool> placedBeforeReady;
         std::atomic_bool done { false };
+        // Lines the interface thread let go of, freed by the worker.
+        std::shared_ptr<const FormattedEntries> retired;
     };
     // Prepared result files for the next write, oldest first.
     std::vector<std::pair<QString, QByteArray>> preparedResults;

@@ -990,81 +990,81 @@ void TQXFile::StartDayEntryWrite()
     } else {
         write->formattedBefore = std::move(formattedEntries);
     }
+    write->retired = std::exchange(retiredEntries, nullptr);
     DayEntryWrite* w = write.get();
-    w->thread = std::thread(
-        [this, w, entries = std::move(entries), retired = std::exchange(retiredEntries, nullptr)]() mutable {
-            // Downloaded data, fetched again by the next pass when a crash of the machine loses it: handed to
-            // the system, not flushed (see LoadEventGUIDs). Kill the program at any point and every file is
-            // whole.
-            constexpr Flush flush = Flush::ToSystem;
-            for (DayEntryWrite::Prepared& p : w->prepared) {
-                // Results already there are left as they are.
-                if (QFileInfo::exists(p.file.path))
-                    p.ok = true;
-                else
-                    p.ok = StageFile(p.file, p.text, flush);
+    w->thread = std::thread([this, w, entries = std::move(entries)]() mutable {
+        // Downloaded data, fetched again by the next pass when a crash of the machine loses it: handed to the
+        // system, not flushed (see LoadEventGUIDs). Kill the program at any point and every file is whole.
+        constexpr Flush flush = Flush::ToSystem;
+        for (DayEntryWrite::Prepared& p : w->prepared) {
+            // Results already there are left as they are.
+            if (QFileInfo::exists(p.file.path))
+                p.ok = true;
+            else
+                p.ok = StageFile(p.file, p.text, flush);
+        }
+        StagedFile eventFile;
+        bool eventFileStaged = false;
+        if (w->eventFile) {
+            const EventFileImage& events = *w->eventFile;
+            w->eventText = RecordFormat::Header(eventGuidTag, events.count);
+            qsizetype size = w->eventText.size() + qsizetype(sizeof RecordFormat::EndOfFile);
+            for (const QByteArray& line : events.lines)
+                size += line.size();
+            w->eventText.reserve(size);
+            for (const QByteArray& line : events.lines)
+                w->eventText.append(line);
+            w->eventText.append(RecordFormat::EndOfFile);
+            if (w->eventFileBefore != std::pair(events.path, w->eventText)) {
+                eventFile.path = events.path;
+                eventFileStaged = StageFile(eventFile, w->eventText, flush);
             }
-            StagedFile eventFile;
-            bool eventFileStaged = false;
-            if (w->eventFile) {
-                const EventFileImage& events = *w->eventFile;
-                w->eventText = RecordFormat::Header(eventGuidTag, events.count);
-                qsizetype size = w->eventText.size() + qsizetype(sizeof RecordFormat::EndOfFile);
-                for (const QByteArray& line : events.lines)
-                    size += line.size();
-                w->eventText.reserve(size);
-                for (const QByteArray& line : events.lines)
-                    w->eventText.append(line);
-                w->eventText.append(RecordFormat::EndOfFile);
-                if (w->eventFileBefore != std::pair(events.path, w->eventText)) {
-                    eventFile.path = events.path;
-                    eventFileStaged = StageFile(eventFile, w->eventText, flush);
-                }
-            }
-            StagedFile entriesFile { w->path, QString(), QString() };
-            w->ok = true;
-            std::shared_ptr<const FormattedEntries> before = std::move(w->formattedBefore);
-            if (w->formattedBeforeReady.valid())
-                before = w->formattedBeforeReady.get();
-            w->formatted = w->entriesPending ? FormatEntries(std::move(entries), before.get(), &textBuffers)
-                                             : std::move(before);
-            w->formattedPromise.set_value(w->formatted);
-            if (w->entriesPending) {
-                w->text = w->formatted->text;
-                w->ok = StageFile(entriesFile, w->text, flush);
-            }
-            const bool placedBefore = !w->placedBeforeReady.valid() || w->placedBeforeReady.get();
+        }
+        StagedFile entriesFile { w->path, QString(), QString() };
+        w->ok = true;
+        std::shared_ptr<const FormattedEntries> before = std::move(w->formattedBefore);
+        if (w->formattedBeforeReady.valid())
+            before = w->formattedBeforeReady.get();
+        w->formatted = w->entriesPending ? FormatEntries(std::move(entries), before.get(), &textBuffers)
+                                         : std::move(before);
+        w->formattedPromise.set_value(w->formatted);
+        if (w->entriesPending) {
+            w->text = w->formatted->text;
+            w->ok = StageFile(entriesFile, w->text, flush);
+        }
+        const bool placedBefore = !w->placedBeforeReady.valid() || w->placedBeforeReady.get();
 
-            // Put in place in this order: prepared results name entries, and an event is marked fetched on
-            // disk only once its entries and its prepared results are there.
-            if (w->entriesPending && w->ok)
-                w->ok = CommitStagedFile(entriesFile);
-            if (!w->ok)
-                w->error = entriesFile.error;
-            bool preparedOk = true;
-            for (DayEntryWrite::Prepared& p : w->prepared) {
-                if (!w->ok) {
-                    DiscardStagedFile(p.file);
-                    p.ok = false;
-                } else if (p.ok && !p.file.temporary.isEmpty()) {
-                    p.ok = CommitNewStagedFile(p.file);
-                }
-                preparedOk = preparedOk && p.ok;
+        // Put in place in this order: prepared results name entries, and an event is marked fetched on disk
+        // only once its entries and its prepared results are there.
+        if (w->entriesPending && w->ok)
+            w->ok = CommitStagedFile(entriesFile);
+        if (!w->ok)
+            w->error = entriesFile.error;
+        bool preparedOk = true;
+        for (DayEntryWrite::Prepared& p : w->prepared) {
+            if (!w->ok) {
+                DiscardStagedFile(p.file);
+                p.ok = false;
+            } else if (p.ok && !p.file.temporary.isEmpty()) {
+                p.ok = CommitNewStagedFile(p.file);
             }
-            if (w->ok && preparedOk && placedBefore && w->eventFile) {
-                w->eventFileTried = !eventFile.path.isEmpty();
-                w->eventFileOk = !w->eventFileTried || (eventFileStaged && CommitStagedFile(eventFile));
-                if (!w->eventFileOk)
-                    w->eventFileError = eventFile.error;
-            } else {
-                DiscardStagedFile(eventFile);
-            }
-            // The write after this one puts its files in place from now on.
-            w->placedPromise.set_value(placedBefore && preparedOk);
-            w->done = true;
-            QMetaObject::invokeMethod(
-                this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
-        });
+            preparedOk = preparedOk && p.ok;
+        }
+        if (w->ok && preparedOk && placedBefore && w->eventFile) {
+            w->eventFileTried = !eventFile.path.isEmpty();
+            w->eventFileOk = !w->eventFileTried || (eventFileStaged && CommitStagedFile(eventFile));
+            if (!w->eventFileOk)
+                w->eventFileError = eventFile.error;
+        } else {
+            DiscardStagedFile(eventFile);
+        }
+        w->retired.reset();
+        // The write after this one puts its files in place from now on.
+        w->placedPromise.set_value(placedBefore && preparedOk);
+        w->done = true;
+        QMetaObject::invokeMethod(
+            this, [this] { CollectDayEntryWrite(false); }, Qt::QueuedConnection);
+    });
     dayEntryWrites.push_back(std::move(write));
 }
 
