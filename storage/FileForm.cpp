@@ -601,7 +601,7 @@ bool TQXFile::WriteFile(const QString& path, const QByteArray& text, QString* er
     return WriteText(path, text, true, error);
 }
 
-bool TQXFile::StageFile(StagedFile& file, const QByteArray& text)
+bool TQXFile::StageFile(StagedFile& file, const QByteArray& text, Flush flush)
 {
     auto fail = [&](const QString& reason) {
         file.error = Reason(file.path, reason);
@@ -625,7 +625,7 @@ bool TQXFile::StageFile(StagedFile& file, const QByteArray& text)
     QString reason;
     if (!WriteAll(out, text))
         reason = out.errorString();
-    else
+    else if (flush == Flush::ToDisk)
         reason = SyncToDisk(out);
     out.close();
     if (reason.isEmpty())

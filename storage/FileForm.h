@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -129,15 +130,20 @@ public:
     static bool WriteText(
         const QString& path, const QByteArray& text, bool overwrite, QString* error = nullptr);
     static bool WriteFile(const QString& path, const QByteArray& text, QString* error = nullptr);
-    // A file written whole beside its target and flushed to the disk, not yet under its name. Several are
-    // staged together, since the system flushes them together far faster than one by one, then put in
-    // place in the order that a crash between them needs. A failure leaves the reason in error.
+    // A file written whole beside its target, not yet under its name. Several are staged, then put in place
+    // in the order that a crash between them needs. A failure leaves the reason in error.
     struct StagedFile {
         QString path;
         QString temporary;
         QString error;
     };
-    static bool StageFile(StagedFile& file, const QByteArray& text);
+    // How far the text is taken before the file is put in place. ToDisk: flushed to the disk, so that it
+    // outlives a crash of the machine; for what an official entered. ToSystem: handed to the system, which
+    // writes it within seconds; it outlives the program killed at any point, not the machine losing power
+    // before then. Only for downloaded data that the next download fetches again, and only where what
+    // stands for it on disk is checked against it when loaded (see LoadEventGUIDs).
+    enum class Flush { ToDisk, ToSystem };
+    static bool StageFile(StagedFile& file, const QByteArray& text, Flush flush = Flush::ToDisk);
     // Replaces the target atomically, as WriteFile does.
     static bool CommitStagedFile(StagedFile& file);
     // Only where no file of the target's name is there, even one that appeared since the staging: else
@@ -231,11 +237,14 @@ public:
     // the file take the staged entries at once, by key, and a worker writes the file, then the result files
     // prepared meanwhile, then the day's event file (which marks the events fetched), so the caller never
     // waits for the disk and no event is marked fetched on disk before its entries and its prepared results
-    // are. The list is made the file's content again by the next load or save, not here: that costs a pass
-    // over the whole day at every event. A failed write is shown with the file and what it holds, and
-    // written again by the next save or merge.
+    // are. The worker hands these files to the system without flushing them (Flush::ToSystem): the program
+    // killed at any point leaves them whole and in that order, and what a crash of the machine takes of
+    // them is fetched again, since loading the day's events drops every mark that its entries or its result
+    // file do not back (see LoadEventGUIDs). The list is made the file's content again by the next load or
+    // save, not here: that costs a pass over the whole day at every event. A failed write is shown with the
+    // file and what it holds, and written again by the next save or merge.
     void MergeEventResultGUIDs(const QDateTime& day);
-    // Waits until what is being written of the day's files is on disk (or has failed).
+    // Waits until what is being written of the day's files is in place (or has failed).
     void FinishDayEntryWrite();
     bool SaveHardwareInfo(const t_hardware_info* record);
 
@@ -248,6 +257,11 @@ public:
     void LoadMembers(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
     void LoadCRs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
     void LoadPBs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    // An event marked fetched loads as fetched only while the day's entry file holds entries of it and its
+    // result file is there: the marks are written without a flush after the data they stand for (see
+    // MergeEventResultGUIDs), and one that a crash of the machine left without its data is fetched again
+    // by the next pass. A result file of the day's events that the crash left empty (no text, or zeros
+    // where its text was not written yet) holds nothing and is removed, so that the pass prepares it again.
     void LoadEventGUIDs(ProgressTarget* progress, const QDateTime& day);
     void LoadEventResultGUIDs(const QDateTime& day) { LoadEventResultGUIDs(nullptr, day); }
     void LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& day);
@@ -395,19 +409,51 @@ private:
         std::vector<qsizetype> ends;
     };
     std::shared_ptr<const FormattedEntries> formattedEntries;
-    // The lines of records that are the records before, in the same places, are taken as they are.
+    // Lines replaced on the interface thread, for the next write's worker to free.
+    std::shared_ptr<const FormattedEntries> retiredEntries;
+    // Memory for the texts of the day's entry file, kept from one write for the next: the worker writes
+    // the file's megabytes again at every merge, and in memory touched before that costs a copy, where
+    // fresh memory costs a fault for every page as well (more than the copy and the write together).
+    class TextBuffers {
+    public:
+        // An empty text whose memory holds `capacity` bytes: one kept that nobody else holds any more when
+        // there is one. Any thread.
+        QByteArray Take(qsizetype capacity);
+        // Kept for a Take once every other holder of the text has let it go.
+        void Keep(const QByteArray& text);
+
+    private:
+        // The picture's text, the newest lines and the two writes under way hold one each; a load gives the
+        // text it read.
+        static constexpr std::size_t Kept = 4;
+        std::mutex mutex;
+        std::deque<QByteArray> texts;
+    };
+    TextBuffers textBuffers;
+    // The lines of records that are the records before, in the same places, are taken as they are. The
+    // text is written into memory from `buffers`, when given, and kept there for later writes.
     static std::shared_ptr<const FormattedEntries> FormatEntries(
-        std::vector<std::shared_ptr<const t_event_result_guids>> records, const FormattedEntries* before);
+        std::vector<std::shared_ptr<const t_event_result_guids>> records, const FormattedEntries* before,
+        TextBuffers* buffers = nullptr);
     // The picture's records with the lines of the file they were read from; null when that text has none.
     static std::shared_ptr<const FormattedEntries> LinesOfFile(const DayEntryFile& image);
-    // The day's events as a merge found them, for the worker to format.
+    // The day's events as a merge found them, as the lines of the file, for the worker to write.
     struct EventFileImage {
         QString path;
         // The entry file whose merge it follows: without that picture the marks wait for the next merge.
         QString entriesPath;
         int count = 0;
-        std::vector<t_event_guids> events;
+        std::vector<QByteArray> lines;
     };
+    // The line of each of the day's events as last formatted, with the record and the mark it was formatted
+    // from: the day's events are replaced, never edited but for their marks, so a merge formats again only
+    // the lines of events replaced or marked since.
+    struct EventLine {
+        std::shared_ptr<const t_event_guids> record;
+        bool downloaded = false;
+        QByteArray text;
+    };
+    std::vector<EventLine> eventLines;
     // One write of the day's entry file on a worker; the interface thread collects its outcome.
     struct DayEntryWrite {
         std::thread thread;
@@ -445,6 +491,8 @@ private:
         std::shared_future<std::shared_ptr<const FormattedEntries>> formattedBeforeReady;
         std::shared_future<bool> placedBeforeReady;
         std::atomic_bool done { false };
+        // Lines the interface thread let go of, freed by the worker.
+        std::shared_ptr<const FormattedEntries> retired;
     };
     // Prepared result files for the next write, oldest first.
     std::vector<std::pair<QString, QByteArray>> preparedResults;
@@ -455,6 +503,10 @@ private:
     // The day's event file for the worker to write after the entries, and the last it wrote.
     std::optional<EventFileImage> eventFileAfterEntries;
     std::pair<QString, QByteArray> eventFileWritten;
+    void ReadEventGUIDs(ProgressTarget* progress, const QDateTime& day);
+    // The checks of LoadEventGUIDs, with the day's entries as the picture of their file holds them when it
+    // is current, else as read.
+    void DropMarksWithoutData(const QDateTime& day);
     // The writes under way, oldest first: at most two, the second started while the first runs.
     std::deque<std::unique_ptr<DayEntryWrite>> dayEntryWrites;
     // A merge came while the worker was writing: it writes again with the newest picture.

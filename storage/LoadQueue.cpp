@@ -65,8 +65,13 @@ bool TQXFile::LoadQueueRunning() const
 
 void TQXFile::LoadDayFiles(ProgressTarget* progress, std::function<void()> completion)
 {
-    LoadEventGUIDs(progress, QXData->currentSettings.current_date);
-    LoadEventResultGUIDs(progress, QXData->currentSettings.current_date);
+    if (HasUserContext()) {
+        // The marks are checked against the entries once both are read, from the picture of the entry file.
+        const QDateTime day = QXData->currentSettings.current_date;
+        ReadEventGUIDs(progress, day);
+        LoadEventResultGUIDs(progress, day);
+        DropMarksWithoutData(day);
+    }
     if (completion)
         completion();
 }

@@ -316,8 +316,45 @@ QString PreparedResults()
     return QStringLiteral("The results prepared for offline entry");
 }
 
+// A file that a crash of the machine left without its text: empty, or zeros where the system had not
+// written the text yet. No save of ours leaves one (every file begins with its header line).
+bool LeftEmptyByACrash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char first = 0;
+    const qint64 n = file.read(&first, 1);
+    return n == 0 || (n == 1 && first == '\0');
+}
+
+// The four texts that name an event's result file.
+bool Named(const QString& eventType, const QString& heatType, const QString& age, const QString& gender)
+{
+    return !eventType.isEmpty() && !heatType.isEmpty() && !age.isEmpty() && !gender.isEmpty();
+}
+
+// Whether the text is written as its own bytes and reads back as itself: ASCII without a comma, a line
+// break or a "[" (with which an escape could begin).
+bool ReadsBackAsItself(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == ',' || u == '\r' || u == '\n' || u == '[')
+            return false;
+    }
+    return true;
+}
+
 std::shared_ptr<t_event_result_guids> ReadBack(const t_event_result_guids& entry)
 {
+    // Most entries are plain text, whose written fields are what the line reads back as: copied, without
+    // writing and reading the line.
+    const auto plain = [&entry](const Key<t_event_result_guids>& k) {
+        return !k.text || ReadsBackAsItself(entry.*k.text);
+    };
+    if (std::all_of(std::begin(eventResultKeys), std::end(eventResultKeys), plain))
+        return WrittenOnly(entry, std::span<const Key<t_event_result_guids>>(eventResultKeys));
     return TQXFile::ParseEventResultGUIDs(TQXFile::FormatEventResultGUIDs(&entry));
 }
 
@@ -817,9 +854,11 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
         && QXData->eventResultList.Count() == dayEntryFile->entries.Count()) {
         image = &*dayEntryFile;
         // The file as read or written last holds the lines of the picture as it is: the worker keeps them.
+        // The lines they replace may hold the last references to the records of an earlier picture: those
+        // are let go by the worker, not in this step.
         if (image->onDisk && dayEntryWrites.empty()
             && (!formattedEntries || formattedEntries->records.size() != std::size_t(image->entries.Count())))
-            formattedEntries = LinesOfFile(*image);
+            retiredEntries = std::exchange(formattedEntries, LinesOfFile(*image));
         MergeStagedIntoPicture(*image);
     } else {
         bool changed = false;
@@ -835,12 +874,25 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
             return;
         image = &*dayEntryFile;
     }
-    // Copies of the events, which the worker formats and leaves alone when the file holds them already.
+    // The lines of the events, which the worker leaves alone when the file holds them already.
     EventFileImage events { GetEventGUIDFileName(day), path, QXData->eventGuidList.Count(), {} };
-    events.events.reserve(std::size_t(events.count));
-    for (const auto& event : QXData->eventGuidList)
-        if (event.second)
-            events.events.push_back(*event.second);
+    events.lines.reserve(std::size_t(events.count));
+    std::size_t at = 0;
+    for (const auto& [key, event] : QXData->eventGuidList) {
+        if (!event)
+            continue;
+        if (at == eventLines.size())
+            eventLines.emplace_back();
+        EventLine& line = eventLines[at++];
+        if (line.record != event || line.downloaded != event->downloaded) {
+            line.record = event;
+            line.downloaded = event->downloaded;
+            line.text.clear();
+            RecordFormat::AppendRecord<t_event_guids>(line.text, *event, eventGuidKeys, eventGuidEnd);
+        }
+        events.lines.push_back(line.text);
+    }
+    eventLines.resize(at);
     eventFileAfterEntries = std::move(events);
     if (dayEntryWrites.size() >= 2)
         dayEntryWriteQueued = true;
@@ -848,8 +900,39 @@ void TQXFile::MergeEventResultGUIDs(const QDateTime& day)
         StartDayEntryWrite();
 }
 
+QByteArray TQXFile::TextBuffers::Take(qsizetype capacity)
+{
+    QByteArray text;
+    {
+        const std::lock_guard lock(mutex);
+        // One held by this list alone is held by nobody else from now on: only Take gives it out again. The
+        // largest, which the text is least likely to outgrow.
+        auto free = texts.end();
+        for (auto kept = texts.begin(); kept != texts.end(); ++kept)
+            if (kept->isDetached() && (free == texts.end() || kept->capacity() > free->capacity()))
+                free = kept;
+        if (free != texts.end()) {
+            text = std::move(*free);
+            texts.erase(free);
+        }
+    }
+    // Emptied, a text keeps its memory.
+    text.resize(0);
+    text.reserve(capacity);
+    return text;
+}
+
+void TQXFile::TextBuffers::Keep(const QByteArray& text)
+{
+    const std::lock_guard lock(mutex);
+    texts.push_back(text);
+    if (texts.size() > Kept)
+        texts.pop_front();
+}
+
 std::shared_ptr<const TQXFile::FormattedEntries> TQXFile::FormatEntries(
-    std::vector<std::shared_ptr<const t_event_result_guids>> records, const FormattedEntries* before)
+    std::vector<std::shared_ptr<const t_event_result_guids>> records, const FormattedEntries* before,
+    TextBuffers* buffers)
 {
     std::size_t same = 0;
     if (before)
@@ -863,9 +946,18 @@ std::shared_ptr<const TQXFile::FormattedEntries> TQXFile::FormatEntries(
     const qsizetype kept = !same ? 0 : linesByRecord ? before->ends[same - 1] : before->end - before->begin;
     // The whole file's text, so that it is written as it stands: a copy of megabytes less for every write.
     QByteArray& lines = formatted->text;
-    lines = RecordFormat::Header(eventResultTag, int(records.size()));
+    const QByteArray header = RecordFormat::Header(eventResultTag, int(records.size()));
+    // New lines are taken as long as the lines before, on average.
+    const qsizetype lineSize = before && !before->records.empty()
+        ? (before->end - before->begin) / qsizetype(before->records.size()) + 16
+        : 200;
+    const qsizetype capacity = header.size() + kept + qsizetype(records.size() - same) * lineSize + 64;
+    if (buffers)
+        lines = buffers->Take(capacity);
+    else
+        lines.reserve(capacity);
+    lines.append(header);
     formatted->begin = lines.size();
-    lines.reserve(formatted->begin + kept + qsizetype(records.size() - same) * 200 + 64);
     if (kept)
         lines.append(before->text.constData() + before->begin, kept);
     // Lines read from a file give no places for their records, and neither do the lines that follow them.
@@ -884,6 +976,8 @@ std::shared_ptr<const TQXFile::FormattedEntries> TQXFile::FormatEntries(
     }
     formatted->end = lines.size();
     lines.append(RecordFormat::EndOfFile);
+    if (buffers)
+        buffers->Keep(lines);
     formatted->records = std::move(records);
     return formatted;
 }
@@ -938,28 +1032,34 @@ void TQXFile::StartDayEntryWrite()
     } else {
         write->formattedBefore = std::move(formattedEntries);
     }
+    write->retired = std::exchange(retiredEntries, nullptr);
     DayEntryWrite* w = write.get();
     w->thread = std::thread([this, w, entries = std::move(entries)]() mutable {
-        // Every file is staged on a thread of its own: flushed together, they take the time of one.
-        std::vector<std::thread> helpers;
+        // Downloaded data, fetched again by the next pass when a crash of the machine loses it: handed to the
+        // system, not flushed (see LoadEventGUIDs). Kill the program at any point and every file is whole.
+        constexpr Flush flush = Flush::ToSystem;
         for (DayEntryWrite::Prepared& p : w->prepared) {
             // Results already there are left as they are.
             if (QFileInfo::exists(p.file.path))
                 p.ok = true;
             else
-                helpers.emplace_back([&p] { p.ok = StageFile(p.file, p.text); });
+                p.ok = StageFile(p.file, p.text, flush);
         }
         StagedFile eventFile;
         bool eventFileStaged = false;
         if (w->eventFile) {
             const EventFileImage& events = *w->eventFile;
             w->eventText = RecordFormat::Header(eventGuidTag, events.count);
-            for (const t_event_guids& event : events.events)
-                RecordFormat::AppendRecord<t_event_guids>(w->eventText, event, eventGuidKeys, eventGuidEnd);
+            qsizetype size = w->eventText.size() + qsizetype(sizeof RecordFormat::EndOfFile);
+            for (const QByteArray& line : events.lines)
+                size += line.size();
+            w->eventText.reserve(size);
+            for (const QByteArray& line : events.lines)
+                w->eventText.append(line);
             w->eventText.append(RecordFormat::EndOfFile);
             if (w->eventFileBefore != std::pair(events.path, w->eventText)) {
                 eventFile.path = events.path;
-                helpers.emplace_back([&] { eventFileStaged = StageFile(eventFile, w->eventText); });
+                eventFileStaged = StageFile(eventFile, w->eventText, flush);
             }
         }
         StagedFile entriesFile { w->path, QString(), QString() };
@@ -967,15 +1067,13 @@ void TQXFile::StartDayEntryWrite()
         std::shared_ptr<const FormattedEntries> before = std::move(w->formattedBefore);
         if (w->formattedBeforeReady.valid())
             before = w->formattedBeforeReady.get();
-        w->formatted
-            = w->entriesPending ? FormatEntries(std::move(entries), before.get()) : std::move(before);
+        w->formatted = w->entriesPending ? FormatEntries(std::move(entries), before.get(), &textBuffers)
+                                         : std::move(before);
         w->formattedPromise.set_value(w->formatted);
         if (w->entriesPending) {
             w->text = w->formatted->text;
-            w->ok = StageFile(entriesFile, w->text);
+            w->ok = StageFile(entriesFile, w->text, flush);
         }
-        for (std::thread& helper : helpers)
-            helper.join();
         const bool placedBefore = !w->placedBeforeReady.valid() || w->placedBeforeReady.get();
 
         // Put in place in this order: prepared results name entries, and an event is marked fetched on disk
@@ -1002,6 +1100,7 @@ void TQXFile::StartDayEntryWrite()
         } else {
             DiscardStagedFile(eventFile);
         }
+        w->retired.reset();
         // The write after this one puts its files in place from now on.
         w->placedPromise.set_value(placedBefore && preparedOk);
         w->done = true;
@@ -1182,12 +1281,77 @@ void TQXFile::LoadEventGUIDs(ProgressTarget* progress, const QDateTime& day)
 {
     if (!HasUserContext())
         return;
+    ReadEventGUIDs(progress, day);
+    DropMarksWithoutData(day);
+}
+
+void TQXFile::ReadEventGUIDs(ProgressTarget* progress, const QDateTime& day)
+{
     // The worker may be writing the file: what it writes is what is read.
     FinishDayEntryWrite();
     if (auto list = ReadList<t_event_guids>(*this, GetEventGUIDFileName(day), eventGuidTag, eventGuidEnd,
             nullptr, progress, QStringLiteral("Loading event file"),
             LineParser<t_event_guids>(eventGuidKeys, eventGuidEnd)))
         QXData->eventGuidList = std::move(*list);
+}
+
+void TQXFile::DropMarksWithoutData(const QDateTime& day)
+{
+    RecordList<t_event_guids>& events = QXData->eventGuidList;
+    // Result files are named under the working day: another day's are not looked at.
+    const bool workingDay = GetDateFolder(day) == GetDateFolder(QXData->currentSettings.current_date);
+    const auto resultFileOf = [this](const t_event_guids& event) {
+        return Named(event.eventType, event.heatType, event.age, event.gender)
+            ? GetEventResultFileName(event.eventType, event.heatType, event.age, event.gender)
+            : QString();
+    };
+    if (workingDay)
+        for (const auto& [key, event] : events) {
+            const QString path = event ? resultFileOf(*event) : QString();
+            if (path.isEmpty() || !LeftEmptyByACrash(path))
+                continue;
+            QFile::remove(path);
+            if (resultCacheFile == path) {
+                resultCache.reset();
+                resultCacheFile.clear();
+            }
+        }
+    const bool anyMarked = std::any_of(events.begin(), events.end(),
+        [](const auto& event) { return event.second && event.second->downloaded; });
+    if (!anyMarked)
+        return;
+
+    // The events that the day's entry file holds entries of.
+    const QString path = GetEventResultGUIDFileName(day);
+    QSet<QString> held;
+    const auto note = [&held](const RecordList<t_event_result_guids>& entries) {
+        QString last;
+        for (const auto& entry : entries)
+            if (entry.second && !entry.second->eventGuid.isEmpty() && entry.second->eventGuid != last) {
+                // An event's entries follow one another: its GUID is looked at once for all of them.
+                last = entry.second->eventGuid;
+                held.insert(last.toLower());
+            }
+    };
+    if (dayEntryFile && dayEntryFile->path == path
+        && (DayEntryFilePending(path) || DayEntryFileCurrent(path))) {
+        note(dayEntryFile->entries);
+    } else {
+        QByteArray text;
+        if (ReadFile(path, text))
+            if (const auto read = ParseList<t_event_result_guids>(*this, text, eventResultTag, nullptr,
+                    nullptr, QString(), LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd)))
+                note(*read);
+    }
+    for (const auto& [key, event] : events) {
+        if (!event || !event->downloaded)
+            continue;
+        // An event whose texts name no result file never gets one; its entries alone back its mark.
+        const QString results = resultFileOf(*event);
+        if (!held.contains(event->eventGuid.toLower())
+            || (workingDay && !results.isEmpty() && !QFileInfo::exists(results)))
+            event->downloaded = false;
+    }
 }
 
 void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& day)
@@ -1215,6 +1379,8 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
         LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
     dayEntryFile = DayEntryFile { path, std::move(text),
         WrittenCopy<t_event_result_guids>(*list, eventResultKeys), std::nullopt, FileStamp(path) };
+    // Memory the read has touched already, for a write once the picture has let go of it.
+    textBuffers.Keep(dayEntryFile->text);
     QXData->eventResultList = std::move(*list);
 }
 

@@ -328,13 +328,14 @@ private Q_SLOTS:
                 SampleGuid(5), SampleGuid(6), SampleGuid(7) }));
         QCOMPARE(s.scheduler.Tick(), std::optional<int>(DownloadScheduler::IdleMs));
 
-        // What a later start reads without a connection.
+        // What a later start reads without a connection: the events this pass fetched stay fetched; the
+        // three marked before it have no entries on disk and are fetched again.
         const QDateTime day = QXData->currentSettings.current_date;
         QXData->eventGuidList.Clear();
         QXFile->LoadEventGUIDs(nullptr, day);
         QCOMPARE(QXData->eventGuidList.Count(), 10);
         for (const auto& [guid, event] : QXData->eventGuidList)
-            QVERIFY2(event->downloaded, qPrintable(guid));
+            QVERIFY2(event->downloaded == !guid.startsWith(QLatin1String("f0000000")), qPrintable(guid));
         QXData->eventResultList.Clear();
         QXFile->LoadEventResultGUIDs(day);
         QCOMPARE(QXData->eventResultList.Count(), 35);
@@ -682,9 +683,67 @@ private Q_SLOTS:
         QXFile->LoadEventGUIDs(nullptr, day);
         QXFile->LoadEventResultGUIDs(day);
         f.service.ClearReceived();
-        QCOMPARE(RunPass(s).size(), 6);
+        // The three events marked before the pass have no entries on disk: they are asked again too.
+        QCOMPARE(RunPass(s).size(), 9);
         QCOMPARE(EntryRequests(f.service),
-            QStringList({ SampleGuid(3), SampleGuid(4), SampleGuid(5), SampleGuid(6), SampleGuid(7) }));
+            QStringList({ QStringLiteral("f0000000-0000-4000-8000-000000000001"),
+                QStringLiteral("f0000000-0000-4000-8000-000000000002"),
+                QStringLiteral("f0000000-0000-4000-8000-000000000004"), SampleGuid(3), SampleGuid(4),
+                SampleGuid(5), SampleGuid(6), SampleGuid(7) }));
+    }
+
+    // The pass writes the day's files without a flush: a crash of the machine may take what the system had
+    // not written yet. The next start finds the events whose entries or prepared results are gone not
+    // fetched, and the pass fetches those again, and only those.
+    void eventWhoseDataACrashTookIsFetchedAgain()
+    {
+        ServiceFixture f;
+        QVERIFY(SignIn(f));
+        QXWeb->DownloadEventTypes(nullptr);
+        Scheduler s;
+        const auto resultFile = [](int n) {
+            return QXFile->GetEventResultFileName("100m", "Heat_A", QStringLiteral("1%1").arg(n), "M");
+        };
+        for (int n = 1; n <= 4; ++n)
+            AddEvent(SampleGuid(n), QStringLiteral("100m"), QStringLiteral("Heat_A"),
+                QStringLiteral("1%1").arg(n), QStringLiteral("M"));
+        RunPass(s);
+        QXFile->FinishDayEntryWrite();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const QString entriesPath = QXFile->GetEventResultGUIDFileName(day);
+        const QString eventsPath = QXFile->GetEventGUIDFileName(day);
+        QCOMPARE(ReadBytes(eventsPath).count("downloaded,true,"), 4);
+
+        // Lost: the first event's entries, the text of the second's result file, the third's result file.
+        QByteArray kept;
+        for (const QByteArray& line : ReadBytes(entriesPath).split('\n'))
+            if (!line.isEmpty() && !line.contains(SampleGuid(1).toUtf8()))
+                kept += line + '\n';
+        QVERIFY(WriteBytes(entriesPath, kept));
+        QVERIFY(WriteBytes(resultFile(2), QByteArray()));
+        QVERIFY(QFile::remove(resultFile(3)));
+
+        QXData->eventGuidList.Clear();
+        QXData->eventResultList.Clear();
+        QXFile->LoadDayFiles(nullptr, nullptr);
+        QCOMPARE(QXData->eventGuidList.Count(), 4);
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY2(
+                QXData->eventGuidList.Find(SampleGuid(n))->downloaded == (n == 4), qPrintable(SampleGuid(n)));
+        QVERIFY(!QFileInfo::exists(resultFile(2)));
+
+        f.service.ClearReceived();
+        s.startup.offlineDownloadDone = false;
+        RunPass(s);
+        QXFile->FinishDayEntryWrite();
+        QCOMPARE(EntryRequests(f.service), QStringList({ SampleGuid(1), SampleGuid(2), SampleGuid(3) }));
+        QCOMPARE(ReadBytes(eventsPath).count("downloaded,true,"), 4);
+        const QByteArray entries = ReadBytes(entriesPath);
+        for (int n = 1; n <= 4; ++n) {
+            QVERIFY2(
+                ReadBytes(resultFile(n)).startsWith("QXEventResultDataFile,"), qPrintable(resultFile(n)));
+            QVERIFY2(entries.contains(SampleGuid(n).toUtf8()), qPrintable(SampleGuid(n)));
+        }
     }
 
     void changeOfDaySwitchesTheDayThenTheNextTickDownloadsItsEvents_data()

@@ -255,6 +255,9 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(workingDay), Fixture("event_guid_data.dat")));
         QVERIFY(WriteBytes(
             QXFile->GetEventResultGUIDFileName(workingDay), Fixture("event_result_guid_data.dat")));
+        // The event marked fetched has its entries in the entry file and its result file there.
+        QVERIFY(WriteBytes(QXFile->GetEventResultFileName("100m", "Heat 1_Final_A", "U13", "Female"),
+            Lines({ "QXEventResultDataFile,0,", "endoffile" })));
         QXFile->LoadEventGUIDs(nullptr, workingDay);
         QXFile->LoadEventResultGUIDs(workingDay);
         CompareLists(QXData->eventGuidList, ExpectedEventGuids());
@@ -271,6 +274,83 @@ private Q_SLOTS:
         QVERIFY(QXFile->SaveEventResultGUIDs(workingDay));
         QCOMPARE(
             ReadBytes(QXFile->GetEventResultGUIDFileName(workingDay)), Fixture("event_result_guid_data.dat"));
+    }
+
+    // The day's files are written without a flush after a download, so a crash of the machine may take
+    // what the marks stand for: an event marked fetched whose entries are not in the entry file, or whose
+    // result file is not there, loads as not fetched; a result file that the crash left empty (no text,
+    // or zeros) holds nothing, is removed and makes its event not fetched. Files with text stay.
+    void markWithoutItsDataLoadsAsNotFetched_data()
+    {
+        QTest::addColumn<bool>("entries");
+        QTest::addColumn<QByteArray>("results");
+        QTest::addColumn<bool>("fetched");
+        QTest::addColumn<bool>("resultsKept");
+        const QByteArray prepared = Lines({ "QXEventResultDataFile,0,", "endoffile" });
+        QTest::newRow("entries and results") << true << prepared << true << true;
+        QTest::newRow("no entries") << false << prepared << false << true;
+        QTest::newRow("no result file") << true << QByteArray() << false << false;
+        QTest::newRow("result file left empty") << true << QByteArray("empty") << false << false;
+        QTest::newRow("result file left as zeros") << true << QByteArray(4096, '\0') << false << false;
+        QTest::newRow("result file of other text") << true << QByteArray("results\r\n") << true << true;
+    }
+    void markWithoutItsDataLoadsAsNotFetched()
+    {
+        QFETCH(bool, entries);
+        QFETCH(QByteArray, results);
+        QFETCH(bool, fetched);
+        QFETCH(bool, resultsKept);
+        FormsFixture fixture;
+        SignIn();
+        QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(workingDay), Fixture("event_guid_data.dat")));
+        QByteArray entryFile = Fixture("event_result_guid_data.dat");
+        if (!entries)
+            entryFile.replace("9b2f6c1e-5d3a-4e7b-8c9d-0a1b2c3d4e5f", "9b2f6c1e-5d3a-4e7b-8c9d-000000000000");
+        QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(workingDay), entryFile));
+        const QString resultFile = QXFile->GetEventResultFileName("100m", "Heat 1_Final_A", "U13", "Female");
+        if (results == "empty")
+            results = QByteArray();
+        else if (results.isEmpty())
+            results = "none";
+        if (results != "none")
+            QVERIFY(WriteBytes(resultFile, results));
+
+        QXFile->LoadDayFiles(nullptr, nullptr);
+        QCOMPARE(QXData->eventGuidList.Count(), 1);
+        QCOMPARE(QXData->eventGuidList.At(0)->downloaded, fetched);
+        QCOMPARE(QFileInfo::exists(resultFile), resultsKept);
+        if (resultsKept)
+            QCOMPARE(ReadBytes(resultFile), results);
+        // The same from the event file's own load, with the entry file not read before.
+        QXData->eventGuidList.Clear();
+        QXData->eventResultList.Clear();
+        QXFile->LoadEventGUIDs(nullptr, workingDay);
+        QCOMPARE(QXData->eventGuidList.At(0)->downloaded, fetched);
+    }
+
+    // A result file that a crash left empty is removed for every event of the day, marked or not, so that
+    // the next pass prepares it again; another day's and the files of events of no day are left alone.
+    void emptiedResultFileOfAnUnmarkedEventIsRemoved()
+    {
+        FormsFixture fixture;
+        SignIn();
+        auto event
+            = Make<t_event_guids>({ { "age", "U15" }, { "eventGuid", "c0ffee00-0000-4000-8000-000000000001" },
+                { "eventType", "Shot Put" }, { "heatType", "Final" }, { "gender", "Male" } });
+        QXData->eventGuidList.Add(event);
+        QVERIFY(QXFile->SaveEventGUIDs(workingDay));
+        const QString resultFile = QXFile->GetEventResultFileName("Shot Put", "Final", "U15", "Male");
+        const QString otherEvent = QXFile->GetEventResultFileName("Discus", "Final", "U15", "Male");
+        QVERIFY(WriteBytes(resultFile, QByteArray()));
+        QVERIFY(WriteBytes(otherEvent, QByteArray()));
+        const QDateTime otherDay = workingDay.addDays(1);
+        QXFile->LoadEventGUIDs(nullptr, otherDay);
+        QVERIFY(QFileInfo::exists(resultFile));
+
+        QXFile->LoadEventGUIDs(nullptr, workingDay);
+        QVERIFY(!QFileInfo::exists(resultFile));
+        QVERIFY(QFileInfo::exists(otherEvent));
+        QVERIFY(!QXData->eventGuidList.At(0)->downloaded);
     }
 
     void hardwareInfoMatchesItsGoldenFile()
@@ -691,6 +771,86 @@ private Q_SLOTS:
         QXFile->FinishDayEntryWrite();
         QCOMPARE(Inode(path), written);
         QVERIFY(fixture.prompts.messages.isEmpty());
+    }
+
+    // The picture of the file that a merge keeps holds what reading the file back gives, plain texts and
+    // texts that the file changes alike.
+    void mergedEntriesAreHeldAsTheFileReadsBack()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString path = QXFile->GetEventResultGUIDFileName(workingDay);
+        QVERIFY(WriteBytes(path, Fixture("event_result_guid_data.dat")));
+        QXFile->LoadEventResultGUIDs(workingDay);
+        const QStringList names { "Cleo", "Ana, Jr", "two\r\nlines", "Zo\u00eb", "[COMMA] kept", "[x]",
+            "tab\there", "", "endofevent_result_guids" };
+        for (int i = 0; i < names.size(); ++i) {
+            auto entry = Entry(
+                QStringLiteral("b2b2b2b2-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')), names[i]);
+            entry->surname = names[names.size() - 1 - i];
+            QXData->eventResultDownloadList.Add(entry);
+        }
+        QXFile->MergeEventResultGUIDs(workingDay);
+        QXFile->FinishDayEntryWrite();
+        // From the picture: the file is as the worker wrote it.
+        QXFile->LoadEventResultGUIDs(workingDay);
+        QCOMPARE(QXData->eventResultList.Count(), 2 + names.size());
+
+        const QList<QByteArray> lines = ReadBytes(path).split('\n');
+        int compared = 0;
+        for (const QByteArray& line : lines) {
+            const auto read
+                = TQXFile::ParseEventResultGUIDs(line.chopped(line.endsWith('\r') ? 1 : 0) + "\r\n");
+            if (!read || !read->eventResultGuid.startsWith("b2b2b2b2"))
+                continue;
+            const auto held = QXData->eventResultList.Find(read->eventResultGuid);
+            QVERIFY(held);
+            QCOMPARE(held->firstname, read->firstname);
+            QCOMPARE(held->surname, read->surname);
+            QCOMPARE(held->eventGuid, read->eventGuid);
+            QCOMPARE(held->nominated, read->nominated);
+            ++compared;
+        }
+        QCOMPARE(compared, names.size());
+        QCOMPARE(QXData->eventResultList.Find("b2b2b2b2-0000-4000-8000-000000000002")->firstname,
+            QString("two  lines"));
+    }
+
+    // The day's event file that the merge's worker writes is what saving the events writes, after every
+    // change of a mark and every event replaced.
+    void eventFileOfTheMergeIsTheSavedOne()
+    {
+        FormsFixture fixture;
+        SignIn();
+        Fill(QXData->eventGuidList, ExpectedEventGuids());
+        for (int i = 0; i < 3; ++i)
+            QXData->eventGuidList.Add(Make<t_event_guids>({ { "age", QStringLiteral("U1%1").arg(i) },
+                { "eventGuid", QStringLiteral("c0ffee00-0000-4000-8000-00000000000%1").arg(i) },
+                { "eventType", "Shot Put" }, { "heatType", "Final" }, { "gender", "Male" },
+                { "eventInfo", "Throws, circle 2" } }));
+        const QString path = QXFile->GetEventGUIDFileName(workingDay);
+        const auto saved = [&] {
+            const QByteArray merged = ReadBytes(path);
+            QVERIFY(QXFile->SaveEventGUIDs(workingDay));
+            QCOMPARE(merged, ReadBytes(path));
+        };
+        for (int step = 0; step < 4; ++step) {
+            if (step == 1)
+                QXData->eventGuidList.At(2)->downloaded = true;
+            if (step == 2) {
+                auto replaced = std::make_shared<t_event_guids>(*QXData->eventGuidList.At(1));
+                replaced->memberCount = "30";
+                QXData->eventGuidList.SetRecord(1, replaced);
+            }
+            if (step == 3)
+                QXData->eventGuidList.At(0)->downloaded = false;
+            QXData->eventResultDownloadList.Add(
+                Entry(QStringLiteral("d3d3d3d3-0000-4000-8000-00000000000%1").arg(step), "Dee"));
+            QXFile->MergeEventResultGUIDs(workingDay);
+            QXFile->FinishDayEntryWrite();
+            saved();
+        }
+        QVERIFY(ReadBytes(path).contains(",memberCount,30,"));
     }
 
     void failedSaveIsReportedAndLeavesTheList()

@@ -7,6 +7,7 @@
 #include "tests/support/FormsFixture.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -490,7 +491,69 @@ private Q_SLOTS:
                 QVERIFY2(entries.contains(event->eventGuid.left(30).toUtf8() + "000059"),
                     qPrintable(event->eventGuid));
             }
+
+            // A later start: every event that loads as fetched has its entries and its prepared results,
+            // and the pass fetches the others again.
+            const RecordList<t_event_guids> scheduled = QXData->eventGuidList;
+            QXFile->LoadDayFiles(nullptr, nullptr);
+            QCOMPARE(QXData->eventGuidList.Count(), events.size());
+            for (const auto& [guid, loaded] : QXData->eventGuidList) {
+                if (!loaded->downloaded)
+                    continue;
+                QVERIFY2(Whole(ReadBytes(ResultFileOf(*loaded)), "QXEventResultDataFile", "endofresult"),
+                    qPrintable(guid));
+                const auto& entries = QXData->eventResultList;
+                QVERIFY2(std::any_of(entries.begin(), entries.end(),
+                             [&](const auto& entry) { return entry.second->eventGuid == loaded->eventGuid; }),
+                    qPrintable(guid));
+            }
+            QXData->eventGuidList = scheduled;
         }
+    }
+
+    // The day's downloaded files are handed to the system without a flush: the program killed at once
+    // after the pass leaves them all in place, whole, and every event marked fetched loads as fetched.
+    void killedAfterThePassLeavesTheDayFetched()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        QList<std::shared_ptr<t_event_guids>> events;
+        for (int n = 1; n <= 4; ++n)
+            events << DayEvent(n);
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        QVERIFY(QXFile->SaveEventGUIDs(day));
+
+        InChildWithFileLimit(RLIM_INFINITY, [&] {
+            for (const auto& event : events) {
+                // Entries of each event under keys of its own, as the service gives them.
+                QXData->eventResultDownloadList.Clear();
+                for (int i = 0; i < 60; ++i) {
+                    auto entry = std::make_shared<t_event_result_guids>();
+                    entry->eventGuid = event->eventGuid;
+                    entry->eventResultGuid = event->eventGuid + QStringLiteral("-%1").arg(i);
+                    QXData->eventResultDownloadList.Add(entry);
+                }
+                event->downloaded = true;
+                const TQXFile::ResultList prepared = PreparedFor(*event, 60);
+                QXFile->PrepareEventResults(
+                    event->eventType, event->heatType, event->age, event->gender, &prepared);
+                QXFile->MergeEventResultGUIDs(day);
+            }
+            QXFile->FinishDayEntryWrite();
+            kill(getpid(), SIGKILL);
+            return QByteArray();
+        });
+
+        QXFile->LoadDayFiles(nullptr, nullptr);
+        QCOMPARE(QXData->eventGuidList.Count(), events.size());
+        for (const auto& [guid, loaded] : QXData->eventGuidList) {
+            QVERIFY2(loaded->downloaded, qPrintable(guid));
+            QVERIFY(Whole(ReadBytes(ResultFileOf(*loaded)), "QXEventResultDataFile", "endofresult"));
+        }
+        QCOMPARE(QXData->eventResultList.Count(), 4 * 60);
+        QVERIFY(
+            FilesIn(QFileInfo(QXFile->GetEventGUIDFileName(day)).absolutePath()).filter(".dat.").isEmpty());
     }
 
     // A file far larger than any centre's is refused whole, with a message that names it.
