@@ -237,12 +237,13 @@ public:
     // the file take the staged entries at once, by key, and a worker writes the file, then the result files
     // prepared meanwhile, then the day's event file (which marks the events fetched), so the caller never
     // waits for the disk and no event is marked fetched on disk before its entries and its prepared results
-    // are. The worker hands these files to the system without flushing them (Flush::ToSystem): the program
-    // killed at any point leaves them whole and in that order, and what a crash of the machine takes of
-    // them is fetched again, since loading the day's events drops every mark that its entries or its result
-    // file do not back (see LoadEventGUIDs). The list is made the file's content again by the next load or
-    // save, not here: that costs a pass over the whole day at every event. A failed write is shown with the
-    // file and what it holds, and written again by the next save or merge.
+    // are. The worker flushes the entry file, which also holds the entrants officials added, and hands the
+    // prepared results and the event file to the system without flushing them (Flush::ToSystem): the
+    // program killed at any point leaves them whole and in that order, and what a crash of the machine takes
+    // of them is fetched again, since loading the day's events drops every mark that its entries or its
+    // result file do not back (see LoadEventGUIDs). The list is made the file's content again by the next
+    // load or save, not here: that costs a pass over the whole day at every event. A failed write is shown
+    // with the file and what it holds, and written again by the next save or merge.
     void MergeEventResultGUIDs(const QDateTime& day);
     // Waits until what is being written of the day's files is in place (or has failed).
     void FinishDayEntryWrite();

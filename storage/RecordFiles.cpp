@@ -1035,8 +1035,10 @@ void TQXFile::StartDayEntryWrite()
     write->retired = std::exchange(retiredEntries, nullptr);
     DayEntryWrite* w = write.get();
     w->thread = std::thread([this, w, entries = std::move(entries)]() mutable {
-        // Downloaded data, fetched again by the next pass when a crash of the machine loses it: handed to the
-        // system, not flushed (see LoadEventGUIDs). Kill the program at any point and every file is whole.
+        // Prepared results and the day's events are downloaded data, fetched again by the next pass when a
+        // crash of the machine loses them: handed to the system, not flushed (see LoadEventGUIDs). The entry
+        // file also holds the entrants officials added, so it is flushed. Kill the program at any point and
+        // every file is whole.
         constexpr Flush flush = Flush::ToSystem;
         for (DayEntryWrite::Prepared& p : w->prepared) {
             // Results already there are left as they are.
@@ -1072,7 +1074,7 @@ void TQXFile::StartDayEntryWrite()
         w->formattedPromise.set_value(w->formatted);
         if (w->entriesPending) {
             w->text = w->formatted->text;
-            w->ok = StageFile(entriesFile, w->text, flush);
+            w->ok = StageFile(entriesFile, w->text, Flush::ToDisk);
         }
         const bool placedBefore = !w->placedBeforeReady.valid() || w->placedBeforeReady.get();
 
