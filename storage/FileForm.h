@@ -399,6 +399,19 @@ private:
         std::uint64_t generation = 0;
     };
     std::optional<DayEntryFile> dayEntryFile;
+    // The day's entry file as the start-up load read and parsed it on its worker, for the interface thread
+    // to take unless the file changed since. The stamp is taken before the read.
+    struct DayEntriesRead {
+        QString path;
+        FileStampData stamp;
+        QByteArray text;
+        RecordList<t_event_result_guids> entries;
+        RecordList<t_event_result_guids> written;
+    };
+    std::optional<DayEntriesRead> dayEntriesRead;
+    // Set on the interface thread before the load starts; read by its worker.
+    QString dayEntriesToRead;
+    void ReadDayEntries(WorkerThread& thread, ProgressTarget* progress);
     // Lines of the day's entry file that read as these records, in the text of the whole file between
     // begin and end: as the worker last formatted them, with where each record's line ends (counted from
     // begin), or as the file was read, whose lines go with the records only whole.

@@ -42,8 +42,13 @@ void TQXFile::ThreadTerminate()
 void TQXFile::LoadUserFiles(ProgressTarget* progress, std::function<void()> completion)
 {
     // A centre's member and PB files take seconds to parse: they load on the worker, which hands each
-    // list to the interface thread whole. The day's files are small and their entries are shared with
-    // the saves, so they load here once the worker is done.
+    // list to the interface thread whole. The day's entries are shared with the saves, so they are
+    // installed here once the worker is done; the worker reads and parses them beforehand, since a
+    // centre's day of them holds up the screen for a good part of a second.
+    dayEntriesRead.reset();
+    dayEntriesToRead = HasUserContext() && dayEntryWrites.empty()
+        ? GetEventResultGUIDFileName(QXData->currentSettings.current_date)
+        : QString();
     QList<QueuedLoad> queue;
     queue.append({ eventThread.get(), [this](WorkerThread& sender) { RunLoadUserFiles(sender); } });
     StartLoadQueue(std::move(queue), progress,
@@ -56,6 +61,7 @@ void TQXFile::RunLoadUserFiles(WorkerThread& sender)
     LoadCRs(&sender, queueProgress);
     LoadPBs(&sender, queueProgress);
     LoadFavouriteEvents(&sender, queueProgress);
+    ReadDayEntries(sender, queueProgress);
 }
 
 bool TQXFile::LoadQueueRunning() const
@@ -72,6 +78,7 @@ void TQXFile::LoadDayFiles(ProgressTarget* progress, std::function<void()> compl
         LoadEventResultGUIDs(progress, day);
         DropMarksWithoutData(day);
     }
+    dayEntriesRead.reset();
     if (completion)
         completion();
 }

@@ -1366,6 +1366,15 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
         MatchDayEntries();
         return;
     }
+    // What the start-up load read on its worker, when the file is still what it read.
+    if (auto read = std::exchange(dayEntriesRead, std::nullopt);
+        read && read->path == path && dayEntryWrites.empty() && read->stamp == FileStamp(path)) {
+        dayEntryFile = DayEntryFile { path, std::move(read->text), std::move(read->written), std::nullopt,
+            read->stamp };
+        textBuffers.Keep(dayEntryFile->text);
+        QXData->eventResultList = std::move(read->entries);
+        return;
+    }
     QByteArray text;
     if (!ReadFile(path, text)) {
         dayEntryFile.reset();
@@ -1384,6 +1393,23 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
     // Memory the read has touched already, for a write once the picture has let go of it.
     textBuffers.Keep(dayEntryFile->text);
     QXData->eventResultList = std::move(*list);
+}
+
+void TQXFile::ReadDayEntries(WorkerThread& thread, ProgressTarget* progress)
+{
+    if (dayEntriesToRead.isEmpty())
+        return;
+    DayEntriesRead read { dayEntriesToRead, FileStamp(dayEntriesToRead), {}, {}, {} };
+    if (!ReadFile(read.path, read.text))
+        return;
+    auto list = ParseList<t_event_result_guids>(*this, read.text, eventResultTag, &thread, progress,
+        QStringLiteral("Loading event result file"),
+        LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
+    if (!list)
+        return;
+    read.written = WrittenCopy<t_event_result_guids>(*list, eventResultKeys);
+    read.entries = std::move(*list);
+    dayEntriesRead = std::move(read);
 }
 
 TQXFile::FileStampData TQXFile::FileStamp(const QString& path)

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(WriteBytes(QXFile->GetEventGUIDFileName(day), Fixture("event_guid_data.dat")));
         QVERIFY(WriteBytes(QXFile->GetEventResultGUIDFileName(day), Fixture("event_result_guid_data.dat")));
         QXFile->LoadUserFiles(nullptr, nullptr);
-        // The day's entries load last, on this thread, once the worker has handed over the rest.
+        // The day's entries are installed last, on this thread, once the worker has handed over the rest.
         QVERIFY(QTest::qWaitFor([] { return QXData->eventResultList.Count() == 2; }, 20000));
         QCOMPARE(QXData->memberList.Count(), 2);
         QCOMPARE(QXData->crList.Count(), 1);
@@ -102,6 +102,39 @@ private Q_SLOTS:
         QCOMPARE(QXData->favouriteEventList.Count(), 2);
         QCOMPARE(QXData->eventGuidList.Count(), 1);
         QCOMPARE(QXData->eventResultList.Count(), 2);
+    }
+
+    // The worker reads the day's entries ahead of their install: a save between the two must not be undone
+    // by what the worker read before it.
+    void dayEntriesSavedAfterTheWorkerReadThemAreReadAgain()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString path = QXFile->GetEventResultGUIDFileName(QXData->currentSettings.current_date);
+        QVERIFY(WriteBytes(path, Fixture("event_result_guid_data.dat")));
+        QByteArray one = Fixture("event_result_guid_data.dat");
+        one.replace("QXEventResultGUIDDataFile,2,", "QXEventResultGUIDDataFile,1,");
+        one.truncate(one.indexOf("nominated,false"));
+        one += "endoffile\r\n";
+        // The worker reports its parse to this thread and waits for it: the file is saved meanwhile.
+        struct SaveDuringParse : RecordingProgress {
+            QString path;
+            QByteArray text;
+            void SetText(const QString& shown) override
+            {
+                RecordingProgress::SetText(shown);
+                if (shown == QLatin1String("Loading event result file 1 of 2"))
+                    QVERIFY(WriteBytes(path, text));
+            }
+        } progress;
+        progress.path = path;
+        progress.text = one;
+        int completions = 0;
+        QXFile->LoadUserFiles(&progress, [&] { ++completions; });
+        QVERIFY(QTest::qWaitFor([&] { return completions > 0; }, 20000));
+        QVERIFY(progress.texts.contains(QString("Loading event result file 1 of 2")));
+        QCOMPARE(QXData->eventResultList.Count(), 1);
+        QCOMPARE(QXData->eventResultList.At(0)->firstname, QString("Ana"));
     }
 
     void damagedFileLeavesTheOthersWhole()
