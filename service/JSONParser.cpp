@@ -142,14 +142,16 @@ private:
     std::int32_t Offset() const { return static_cast<std::int32_t>(p - begin); }
 
     // Reads a string body after its opening quote; leaves p after the closing quote.
-    void ReadString(std::int32_t& start, std::int32_t& length, bool& escaped)
+    void ReadString(std::int32_t& start, std::int32_t& length, bool& escaped, bool& wide)
     {
         start = Offset();
         escaped = false;
+        unsigned char high = 0;
         for (;;) {
             if (p == end)
                 Fail("unterminated string");
             const unsigned char c = *p;
+            high |= c;
             if (c == '"')
                 break;
             if (c < 0x20)
@@ -183,6 +185,7 @@ private:
             ++p;
         }
         length = Offset() - start;
+        wide = (high & 0x80) != 0;
         ++p;
     }
 
@@ -254,7 +257,8 @@ private:
                         if (p == end || *p != '"')
                             Fail("member name expected");
                         ++p;
-                        ReadString(ks, kl, ke);
+                        bool wide;
+                        ReadString(ks, kl, ke, wide);
                         SkipSpace();
                         if (p == end || *p != ':')
                             Fail("':' expected");
@@ -284,11 +288,12 @@ private:
             nodes[index].kind = Kind::String;
             ++p;
             std::int32_t start, length;
-            bool escaped;
-            ReadString(start, length, escaped);
+            bool escaped, wide;
+            ReadString(start, length, escaped, wide);
             nodes[index].start = start;
             nodes[index].length = length;
             nodes[index].valueEscaped = escaped;
+            nodes[index].valueWide = wide;
             return;
         }
         case 't':
@@ -357,6 +362,7 @@ void TJSONParser::ProcessJSONBytes(QByteArrayView utf8)
                 parser.keyCache[i].Forget();
             parser.keysUsed = 0;
             parser.keyHint = 0;
+            parser.texts.EndWalk();
             parser.source = QByteArrayView();
         }
     } reset { *this };
@@ -406,13 +412,75 @@ std::size_t TJSONParser::KeyPlace(const Node& node, QString& uncached)
     return n;
 }
 
-QString TJSONParser::ValueText(const Node& node) const
+TJSONParser::TextBlocks::~TextBlocks() = default;
+
+bool TJSONParser::TextBlocks::Unused(const Block& block)
+{
+    // The count is the walker's alone: no value is left, and none can be made but by the walker. Acquire,
+    // so that the block is written only after whatever thread dropped its last value is done with it.
+    return const_cast<Block&>(block).store.data_ptr().d_ptr()->ref_.loadAcquire() == 1;
+}
+
+TJSONParser::TextBlocks::Block* TJSONParser::TextBlocks::Room(qsizetype chars)
+{
+    if (current && BlockChars - current->used >= chars)
+        return current;
+    // The next block whose values are all gone, or a new one.
+    while (next < blocks.size()) {
+        Block& block = blocks[next++];
+        if (Unused(block)) {
+            block.used = 0;
+            ++written;
+            return current = &block;
+        }
+    }
+    Block block;
+    block.store = QString(BlockChars, Qt::Uninitialized);
+    block.data = reinterpret_cast<char16_t*>(block.store.data());
+    block.used = 0;
+    blocks.push_back(std::move(block));
+    next = blocks.size();
+    ++written;
+    return current = &blocks.back();
+}
+
+QString TJSONParser::TextBlocks::Ascii(const char* bytes, qsizetype n)
+{
+    Block* block = Room(n + 1);
+    char16_t* out = block->data + block->used;
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = char16_t(static_cast<unsigned char>(bytes[i]));
+    out[n] = u'\0';
+    block->used += n + 1;
+    QString::DataPointer& shared = block->store.data_ptr();
+    shared.d_ptr()->ref();
+    return QString(QString::DataPointer(shared.d_ptr(), out, n));
+}
+
+void TJSONParser::TextBlocks::EndWalk()
+{
+    // Room for one more walk of the same size; beyond that, free blocks go back (those still holding
+    // values live on with them).
+    std::size_t kept = 0;
+    const std::size_t keep = written > 0 ? written : 1;
+    std::erase_if(blocks, [&](const Block& block) { return Unused(block) && ++kept > keep; });
+    current = nullptr;
+    next = 0;
+    written = 0;
+}
+
+QString TJSONParser::ValueText(const Node& node)
 {
     switch (node.kind) {
     case Kind::String:
-        return node.valueEscaped ? Unescape(source.sliced(node.start, node.length))
-                                 : QString::fromUtf8(source.sliced(node.start, node.length));
+        if (node.valueEscaped)
+            return Unescape(source.sliced(node.start, node.length));
+        if (!node.valueWide && node.length > 0 && node.length <= TextBlocks::MaxChars)
+            return texts.Ascii(source.data() + node.start, node.length);
+        return QString::fromUtf8(source.sliced(node.start, node.length));
     case Kind::Number:
+        if (node.length <= TextBlocks::MaxChars)
+            return texts.Ascii(source.data() + node.start, node.length);
         return QString::fromLatin1(source.sliced(node.start, node.length));
     case Kind::True:
         return QStringLiteral("true");
