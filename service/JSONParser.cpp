@@ -3,6 +3,9 @@
 #include "platform/ByteViews.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 bool IsSpace(unsigned char c)
@@ -148,6 +151,27 @@ private:
         escaped = false;
         unsigned char high = 0;
         for (;;) {
+#ifdef __SSE2__
+            // Sixteen bytes at a time up to the first quote, backslash or control character.
+            while (end - p >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i stops = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                    _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F)));
+                const unsigned stop = unsigned(_mm_movemask_epi8(stops));
+                const unsigned wideBytes = unsigned(_mm_movemask_epi8(bytes));
+                if (stop) {
+                    const int before = __builtin_ctz(stop);
+                    if (wideBytes & ((1u << before) - 1))
+                        high |= 0x80;
+                    p += before;
+                    break;
+                }
+                if (wideBytes)
+                    high |= 0x80;
+                p += 16;
+            }
+#endif
             if (p == end)
                 Fail("unterminated string");
             const unsigned char c = *p;
