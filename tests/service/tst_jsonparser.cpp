@@ -238,6 +238,38 @@ private Q_SLOTS:
         QCOMPARE(tracer.trace, (QStringList { "N() 1 1 1", "V(a=1) 1 1 1", "E() 1 1 1" }));
     }
 
+    // Strings are scanned many bytes at a time: a stop at any place of a long string is met where it is.
+    void longStringsStopWhereTheirCharactersAre()
+    {
+        for (int at = 0; at < 40; ++at) {
+            const QByteArray head(at, 'a');
+            const QByteArray tail(40 - at, 'b');
+            TJSONParser parser;
+            QStringList values;
+            parser.OnNewJSONValue = [&](const QString&, const QString& value) { values << value; };
+            parser.ProcessJSONBytes("[\"" + head + "\\n" + tail + "\",\"" + head + "\xc3\xa9" + tail + "\"]");
+            QCOMPARE(values,
+                (QStringList { QString::fromLatin1(head + '\n' + tail),
+                    QString::fromLatin1(head) + QChar(0xe9) + QString::fromLatin1(tail) }));
+            const QByteArray control = "[\"" + head + '\x01' + tail + "\"]";
+            try {
+                parser.ProcessJSONBytes(control);
+                QFAIL("a control character was let through");
+            } catch (const JSONParseError& e) {
+                QCOMPARE(QString::fromStdString(e.what()),
+                    QStringLiteral("JSON parse error at offset %1: control character in a string").arg(at + 2));
+            }
+            const QByteArray cut = "[\"" + head + tail;
+            try {
+                parser.ProcessJSONBytes(cut);
+                QFAIL("a string cut short was let through");
+            } catch (const JSONParseError& e) {
+                QCOMPARE(QString::fromStdString(e.what()),
+                    QStringLiteral("JSON parse error at offset %1: unterminated string").arg(cut.size()));
+            }
+        }
+    }
+
     void nestingUpToTheLimitIsWalked()
     {
         TJSONParser parser;
