@@ -3,6 +3,10 @@
 #include "platform/ByteViews.h"
 
 #include <cstring>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -108,7 +112,7 @@ QString Unescape(QByteArrayView raw)
 // Checks the whole text and lays its values out as a pre-order array of nodes.
 class TJSONParser::Reader {
 public:
-    Reader(QByteArrayView text, std::vector<Node>& nodes)
+    Reader(QByteArrayView text, NodeArray& nodes)
         : p(reinterpret_cast<const unsigned char*>(text.data()))
         , begin(p)
         , end(p + text.size())
@@ -343,8 +347,35 @@ private:
     const unsigned char* p;
     const unsigned char* begin;
     const unsigned char* end;
-    std::vector<Node>& nodes;
+    NodeArray& nodes;
 };
+
+template <class T> T* TJSONParser::NodeAllocator<T>::allocate(std::size_t n)
+{
+    const std::size_t bytes = n * sizeof(T);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= HugeBytes) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        // Only a hint: without huge pages the mapping is as any other.
+        madvise(p, bytes, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+#endif
+    return std::allocator<T>().allocate(n);
+}
+
+template <class T> void TJSONParser::NodeAllocator<T>::deallocate(T* p, std::size_t n)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (n * sizeof(T) >= HugeBytes) {
+        munmap(p, n * sizeof(T));
+        return;
+    }
+#endif
+    std::allocator<T>().deallocate(p, n);
+}
 
 TJSONParser::TJSONParser(QObject* owner)
     : QObject(owner)
