@@ -530,11 +530,11 @@ QString TJSONParser::ValueText(const Node& node)
     case Kind::String:
         if (node.valueEscaped)
             return Unescape(source.sliced(node.start, node.length));
-        if (!node.valueWide && node.length > 0 && node.length <= TextBlocks::MaxChars)
+        if (blockTexts && !node.valueWide && node.length > 0 && node.length <= TextBlocks::MaxChars)
             return texts.Ascii(source.data() + node.start, node.length);
         return QString::fromUtf8(source.sliced(node.start, node.length));
     case Kind::Number:
-        if (node.length <= TextBlocks::MaxChars)
+        if (blockTexts && node.length <= TextBlocks::MaxChars)
             return texts.Ascii(source.data() + node.start, node.length);
         return QString::fromLatin1(source.sliced(node.start, node.length));
     case Kind::True:

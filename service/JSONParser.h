@@ -44,6 +44,17 @@ public:
     int Depth() const { return static_cast<int>(counts.size()); }
     bool IsWalking() const { return walking; }
 
+    // Lets the walker write the texts of values into blocks that it keeps from walk to walk, many values
+    // to one allocation (off unless set; not during a walk). Each value is then a QString of its own, but
+    // values of one block share its data pointer: isSharedWith() between two of them is true whatever
+    // their texts, so it must never stand for "the same text" with such values (compare the texts, or
+    // constData() and size()).
+    void SetBlockTexts(bool on)
+    {
+        Q_ASSERT(!walking);
+        blockTexts = on;
+    }
+
     TNewJSONObject OnNewJSONObject;
     TNewJSONValue OnNewJSONValue;
     TNewJSONObject OnEndJSONObject;
@@ -173,6 +184,7 @@ private:
     std::vector<int> counts;
     std::vector<int> positions;
     TextBlocks texts;
+    bool blockTexts = false;
     bool walking = false;
 
 public:

@@ -245,6 +245,7 @@ private Q_SLOTS:
             const QByteArray head(at, 'a');
             const QByteArray tail(40 - at, 'b');
             TJSONParser parser;
+            parser.SetBlockTexts(at % 2 == 0);
             QStringList values;
             parser.OnNewJSONValue = [&](const QString&, const QString& value) { values << value; };
             parser.ProcessJSONBytes("[\"" + head + "\\n" + tail + "\",\"" + head + "\xc3\xa9" + tail + "\"]");
@@ -317,6 +318,7 @@ private Q_SLOTS:
             return QLatin1String(prefix) + QString::number(i) + QLatin1String("-0123456789abcdef");
         };
         TJSONParser parser;
+        parser.SetBlockTexts(true);
         QStringList values;
         QStringList numbers;
         parser.OnNewJSONValue = [&](const QString& name, QString&& value) {
@@ -365,6 +367,7 @@ private Q_SLOTS:
         QStringList values;
         {
             TJSONParser parser;
+            parser.SetBlockTexts(true);
             parser.OnNewJSONValue = [&](const QString&, QString&& value) { values << std::move(value); };
             parser.ProcessJSONBytes("[\"abc\",\"def\",12,\"ghi\"]");
         }
@@ -380,10 +383,27 @@ private Q_SLOTS:
         QCOMPARE(values, (QStringList { "abcxyz", "Def", "-12", "jkl" }));
     }
 
+    // Unless asked, every value has data of its own: two that share it hold the same text.
+    void valuesShareNoBlockUnlessAsked()
+    {
+        for (const bool blocks : { false, true }) {
+            TJSONParser parser;
+            parser.SetBlockTexts(blocks);
+            QStringList values;
+            parser.OnNewJSONValue = [&](const QString&, const QString& value) { values << value; };
+            parser.ProcessJSONBytes("[\"abc\",\"def\",12,34]");
+            QCOMPARE(values, (QStringList { "abc", "def", "12", "34" }));
+            QCOMPARE(values[0].isSharedWith(values[1]), blocks);
+            QCOMPARE(values[2].isSharedWith(values[3]), blocks);
+            QCOMPARE(parser.KeptTextBlocks(), std::size_t(blocks ? 1 : 0));
+        }
+    }
+
     // A walk that failed, by its text or by a handler, leaves nothing of it in the next walk.
     void walkAfterAFailedWalkIsWhole()
     {
         TJSONParser parser;
+        parser.SetBlockTexts(true);
         QStringList values;
         bool fail = false;
         parser.OnNewJSONValue = [&](const QString& name, QString&& value) {
