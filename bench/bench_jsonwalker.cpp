@@ -138,7 +138,6 @@ void WalkOnly(benchmark::State& state)
 {
     const QByteArray& reply = MemberReply(int(state.range(0)));
     TJSONParser parser;
-    parser.SetBlockTexts(true);
     parser.ProcessJSONBytes(reply);
     const long faults = MinorFaults();
     for (auto _ : state)
@@ -155,8 +154,6 @@ void WalkIntoRecords(benchmark::State& state)
 {
     const QByteArray& reply = MemberReply(int(state.range(0)));
     TJSONParser parser;
-    // As the download's list walkers are set up.
-    parser.SetBlockTexts(true);
     RecordList<t_member_data> list;
     std::shared_ptr<t_member_data> current;
     bool hasValue = false;

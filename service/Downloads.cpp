@@ -391,9 +391,6 @@ TJSONParser* TQXWeb::NewRecordWalker(
     CurrentRecord<T>& current, RecordList<T>& list, const QString& progressText)
 {
     auto* walker = new TJSONParser(this);
-    // A list's texts are compared as texts. (Not so the day's entries: the entry file's checks take two
-    // texts that share their data for the same text.)
-    walker->SetBlockTexts(true);
     walker->OnNewJSONObject = [this, &current, &list, walker, progressText](
                                   const QString&) { BeginRecord(current, list, walker, progressText); };
     walker->OnNewJSONValue = [this, &current](const QString& name, QString&& value) {

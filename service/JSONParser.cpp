@@ -149,11 +149,10 @@ private:
     std::int32_t Offset() const { return static_cast<std::int32_t>(p - begin); }
 
     // Reads a string body after its opening quote; leaves p after the closing quote.
-    void ReadString(std::int32_t& start, std::int32_t& length, bool& escaped, bool& wide)
+    void ReadString(std::int32_t& start, std::int32_t& length, bool& escaped)
     {
         start = Offset();
         escaped = false;
-        unsigned char high = 0;
         for (;;) {
 #ifdef __SSE2__
             // Sixteen bytes at a time up to the first quote, backslash or control character.
@@ -162,24 +161,16 @@ private:
                 const __m128i stops = _mm_or_si128(
                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
                     _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F)));
-                const unsigned stop = unsigned(_mm_movemask_epi8(stops));
-                const unsigned wideBytes = unsigned(_mm_movemask_epi8(bytes));
-                if (stop) {
-                    const int before = __builtin_ctz(stop);
-                    if (wideBytes & ((1u << before) - 1))
-                        high |= 0x80;
-                    p += before;
+                if (const unsigned stop = unsigned(_mm_movemask_epi8(stops))) {
+                    p += __builtin_ctz(stop);
                     break;
                 }
-                if (wideBytes)
-                    high |= 0x80;
                 p += 16;
             }
 #endif
             if (p == end)
                 Fail("unterminated string");
             const unsigned char c = *p;
-            high |= c;
             if (c == '"')
                 break;
             if (c < 0x20)
@@ -213,7 +204,6 @@ private:
             ++p;
         }
         length = Offset() - start;
-        wide = (high & 0x80) != 0;
         ++p;
     }
 
@@ -285,8 +275,7 @@ private:
                         if (p == end || *p != '"')
                             Fail("member name expected");
                         ++p;
-                        bool wide;
-                        ReadString(ks, kl, ke, wide);
+                        ReadString(ks, kl, ke);
                         SkipSpace();
                         if (p == end || *p != ':')
                             Fail("':' expected");
@@ -316,12 +305,11 @@ private:
             nodes[index].kind = Kind::String;
             ++p;
             std::int32_t start, length;
-            bool escaped, wide;
-            ReadString(start, length, escaped, wide);
+            bool escaped;
+            ReadString(start, length, escaped);
             nodes[index].start = start;
             nodes[index].length = length;
             nodes[index].valueEscaped = escaped;
-            nodes[index].valueWide = wide;
             return;
         }
         case 't':
@@ -417,7 +405,6 @@ void TJSONParser::ProcessJSONBytes(QByteArrayView utf8)
                 parser.keyCache[i].Forget();
             parser.keysUsed = 0;
             parser.keyHint = 0;
-            parser.texts.EndWalk();
             parser.source = QByteArrayView();
         }
     } reset { *this };
@@ -467,75 +454,13 @@ std::size_t TJSONParser::KeyPlace(const Node& node, QString& uncached)
     return n;
 }
 
-TJSONParser::TextBlocks::~TextBlocks() = default;
-
-bool TJSONParser::TextBlocks::Unused(const Block& block)
-{
-    // The count is the walker's alone: no value is left, and none can be made but by the walker. Acquire,
-    // so that the block is written only after whatever thread dropped its last value is done with it.
-    return const_cast<Block&>(block).store.data_ptr().d_ptr()->ref_.loadAcquire() == 1;
-}
-
-TJSONParser::TextBlocks::Block* TJSONParser::TextBlocks::Room(qsizetype chars)
-{
-    if (current && BlockChars - current->used >= chars)
-        return current;
-    // The next block whose values are all gone, or a new one.
-    while (next < blocks.size()) {
-        Block& block = blocks[next++];
-        if (Unused(block)) {
-            block.used = 0;
-            ++written;
-            return current = &block;
-        }
-    }
-    Block block;
-    block.store = QString(BlockChars, Qt::Uninitialized);
-    block.data = reinterpret_cast<char16_t*>(block.store.data());
-    block.used = 0;
-    blocks.push_back(std::move(block));
-    next = blocks.size();
-    ++written;
-    return current = &blocks.back();
-}
-
-QString TJSONParser::TextBlocks::Ascii(const char* bytes, qsizetype n)
-{
-    Block* block = Room(n + 1);
-    char16_t* out = block->data + block->used;
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = char16_t(static_cast<unsigned char>(bytes[i]));
-    out[n] = u'\0';
-    block->used += n + 1;
-    QString::DataPointer& shared = block->store.data_ptr();
-    shared.d_ptr()->ref();
-    return QString(QString::DataPointer(shared.d_ptr(), out, n));
-}
-
-void TJSONParser::TextBlocks::EndWalk()
-{
-    // Room for one more walk of the same size; beyond that, free blocks go back (those still holding
-    // values live on with them).
-    std::size_t kept = 0;
-    const std::size_t keep = written > 0 ? written : 1;
-    std::erase_if(blocks, [&](const Block& block) { return Unused(block) && ++kept > keep; });
-    current = nullptr;
-    next = 0;
-    written = 0;
-}
-
-QString TJSONParser::ValueText(const Node& node)
+QString TJSONParser::ValueText(const Node& node) const
 {
     switch (node.kind) {
     case Kind::String:
-        if (node.valueEscaped)
-            return Unescape(source.sliced(node.start, node.length));
-        if (blockTexts && !node.valueWide && node.length > 0 && node.length <= TextBlocks::MaxChars)
-            return texts.Ascii(source.data() + node.start, node.length);
-        return QString::fromUtf8(source.sliced(node.start, node.length));
+        return node.valueEscaped ? Unescape(source.sliced(node.start, node.length))
+                                 : QString::fromUtf8(source.sliced(node.start, node.length));
     case Kind::Number:
-        if (blockTexts && node.length <= TextBlocks::MaxChars)
-            return texts.Ascii(source.data() + node.start, node.length);
         return QString::fromLatin1(source.sliced(node.start, node.length));
     case Kind::True:
         return QStringLiteral("true");

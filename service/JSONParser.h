@@ -44,17 +44,6 @@ public:
     int Depth() const { return static_cast<int>(counts.size()); }
     bool IsWalking() const { return walking; }
 
-    // Lets the walker write the texts of values into blocks that it keeps from walk to walk, many values
-    // to one allocation (off unless set; not during a walk). Each value is then a QString of its own, but
-    // values of one block share its data pointer: isSharedWith() between two of them is true whatever
-    // their texts, so it must never stand for "the same text" with such values (compare the texts, or
-    // constData() and size()).
-    void SetBlockTexts(bool on)
-    {
-        Q_ASSERT(!walking);
-        blockTexts = on;
-    }
-
     TNewJSONObject OnNewJSONObject;
     TNewJSONValue OnNewJSONValue;
     TNewJSONObject OnEndJSONObject;
@@ -65,7 +54,6 @@ private:
         Kind kind;
         bool keyEscaped = false;
         bool valueEscaped = false;
-        bool valueWide = false; // a string with a byte outside ASCII
         std::int32_t keyStart = -1; // -1: an array element, no key
         std::int32_t keyLength = 0;
         // Twenty bytes a node: a scalar's text and a container's extent share their room.
@@ -93,37 +81,6 @@ private:
         template <class U> bool operator==(const NodeAllocator<U>&) const { return true; }
     };
     using NodeArray = std::vector<Node, NodeAllocator<Node>>;
-
-    // The texts of a walk's values, many to one allocation: each value is a QString of its own that shares
-    // the block's data (and its reference count), closed by a zero as every QString is. The walker keeps a
-    // reference to each block, so a value never sees its block unshared and any change to it copies it
-    // first. A block is written again only once no value of it is left (its count is the walker's one), so
-    // that a download after a download takes the memory of the list freed meanwhile instead of fresh pages.
-    class TextBlocks {
-    public:
-        // A value is put in a block only up to this many characters; a longer one gets its own text.
-        static constexpr qsizetype MaxChars = 1024;
-        ~TextBlocks();
-        // The text of n ASCII bytes (0 < n <= MaxChars).
-        QString Ascii(const char* bytes, qsizetype n);
-        // Blocks whose values are all gone are kept up to the number the last walk wrote to, the rest freed.
-        void EndWalk();
-        std::size_t Blocks() const { return blocks.size(); }
-
-    private:
-        static constexpr qsizetype BlockChars = 16 * 1024 - 16;
-        struct Block {
-            QString store;
-            char16_t* data;
-            qsizetype used;
-        };
-        static bool Unused(const Block& block);
-        Block* Room(qsizetype chars);
-        std::vector<Block> blocks;
-        std::size_t next = 0; // blocks before it have been looked at in this walk
-        Block* current = nullptr;
-        std::size_t written = 0; // blocks this walk wrote to
-    };
 
     // A value met under a key, and its text.
     struct KnownValue {
@@ -169,7 +126,7 @@ private:
     std::size_t Next(std::size_t index) const;
     // The key's place in the cache; NoKey for a key not cached, whose text is then in uncached.
     std::size_t KeyPlace(const Node& node, QString& uncached);
-    QString ValueText(const Node& node);
+    QString ValueText(const Node& node) const;
     QString ValueText(const Node& node, std::size_t key);
 
     NodeArray nodes;
@@ -183,11 +140,5 @@ private:
     std::size_t keyHint = 0;
     std::vector<int> counts;
     std::vector<int> positions;
-    TextBlocks texts;
-    bool blockTexts = false;
     bool walking = false;
-
-public:
-    // For tests: the text blocks the walker keeps.
-    std::size_t KeptTextBlocks() const { return texts.Blocks(); }
 };

@@ -245,7 +245,6 @@ private Q_SLOTS:
             const QByteArray head(at, 'a');
             const QByteArray tail(40 - at, 'b');
             TJSONParser parser;
-            parser.SetBlockTexts(at % 2 == 0);
             QStringList values;
             parser.OnNewJSONValue = [&](const QString&, const QString& value) { values << value; };
             parser.ProcessJSONBytes("[\"" + head + "\\n" + tail + "\",\"" + head + "\xc3\xa9" + tail + "\"]");
@@ -303,107 +302,10 @@ private Q_SLOTS:
         VerifyIdle(parser);
     }
 
-    // The walker writes value texts into blocks it keeps from walk to walk: a value held from an earlier
-    // walk keeps its text whatever later walks write, and a later walk's values are its own.
-    void heldValuesKeepTheirTextsThroughLaterWalks()
-    {
-        const auto reply = [](const char* prefix, int n) {
-            QByteArray out = "[";
-            for (int i = 0; i < n; ++i)
-                out += (i ? ",{\"v\":\"" : "{\"v\":\"") + QByteArray(prefix) + QByteArray::number(i)
-                    + "-0123456789abcdef\",\"n\":" + QByteArray::number(i * 7) + "}";
-            return out + "]";
-        };
-        const auto expected = [](const char* prefix, int i) {
-            return QLatin1String(prefix) + QString::number(i) + QLatin1String("-0123456789abcdef");
-        };
-        TJSONParser parser;
-        parser.SetBlockTexts(true);
-        QStringList values;
-        QStringList numbers;
-        parser.OnNewJSONValue = [&](const QString& name, QString&& value) {
-            (name == QLatin1String("v") ? values : numbers) << std::move(value);
-        };
-        constexpr int Count = 3000; // texts of several blocks
-        parser.ProcessJSONBytes(reply("first", Count));
-        QCOMPARE(values.size(), Count);
-        // Every other value of the first walk is held on; the rest are let go.
-        QStringList held;
-        for (int i = 0; i < Count; i += 2)
-            held << values[i];
-        values.clear();
-        numbers.clear();
-        for (const char* prefix : { "second", "third" }) {
-            parser.ProcessJSONBytes(reply(prefix, Count));
-            QCOMPARE(values.size(), Count);
-            for (int i = 0; i < Count; ++i) {
-                QCOMPARE(values[i], expected(prefix, i));
-                QCOMPARE(numbers[i], QString::number(i * 7));
-            }
-            values.clear();
-            numbers.clear();
-        }
-        for (int i = 0; i < held.size(); ++i)
-            QCOMPARE(held[i], expected("first", 2 * i));
-        const std::size_t blocks = parser.KeptTextBlocks();
-        held.clear();
-        // Once nothing is held, walks of the same size take the same blocks again.
-        for (int walk = 0; walk < 3; ++walk) {
-            parser.ProcessJSONBytes(reply("again", Count));
-            values.clear();
-            numbers.clear();
-        }
-        QVERIFY(parser.KeptTextBlocks() <= blocks);
-        // A small walk lets go of the room a large one needed: it keeps the block it wrote to, which its
-        // values hold, and room for one more walk like it.
-        parser.ProcessJSONBytes(reply("small", 2));
-        QCOMPARE(values, (QStringList { expected("small", 0), expected("small", 1) }));
-        QCOMPARE(parser.KeptTextBlocks(), std::size_t(2));
-    }
-
-    // A value is a text of its own: changing it changes no other, and it outlives its walker.
-    void valuesAreTextsOfTheirOwn()
-    {
-        QStringList values;
-        {
-            TJSONParser parser;
-            parser.SetBlockTexts(true);
-            parser.OnNewJSONValue = [&](const QString&, QString&& value) { values << std::move(value); };
-            parser.ProcessJSONBytes("[\"abc\",\"def\",12,\"ghi\"]");
-        }
-        QCOMPARE(values, (QStringList { "abc", "def", "12", "ghi" }));
-        values[0].append(QStringLiteral("xyz"));
-        values[1][0] = u'D';
-        values[2].prepend(u'-');
-        QCOMPARE(values, (QStringList { "abcxyz", "Def", "-12", "ghi" }));
-        // Closed by a zero, as every text is.
-        QCOMPARE(values[3].utf16()[3], ushort(0));
-        values[3].clear();
-        values[3] += QStringLiteral("jkl");
-        QCOMPARE(values, (QStringList { "abcxyz", "Def", "-12", "jkl" }));
-    }
-
-    // Unless asked, every value has data of its own: two that share it hold the same text.
-    void valuesShareNoBlockUnlessAsked()
-    {
-        for (const bool blocks : { false, true }) {
-            TJSONParser parser;
-            parser.SetBlockTexts(blocks);
-            QStringList values;
-            parser.OnNewJSONValue = [&](const QString&, const QString& value) { values << value; };
-            parser.ProcessJSONBytes("[\"abc\",\"def\",12,34]");
-            QCOMPARE(values, (QStringList { "abc", "def", "12", "34" }));
-            QCOMPARE(values[0].isSharedWith(values[1]), blocks);
-            QCOMPARE(values[2].isSharedWith(values[3]), blocks);
-            QCOMPARE(parser.KeptTextBlocks(), std::size_t(blocks ? 1 : 0));
-        }
-    }
-
     // A walk that failed, by its text or by a handler, leaves nothing of it in the next walk.
     void walkAfterAFailedWalkIsWhole()
     {
         TJSONParser parser;
-        parser.SetBlockTexts(true);
         QStringList values;
         bool fail = false;
         parser.OnNewJSONValue = [&](const QString& name, QString&& value) {
