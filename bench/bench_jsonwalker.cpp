@@ -131,11 +131,14 @@ void ReferenceRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
 
-// The walker's own share: the same walk with no handlers assigned.
+// The walker's own share: the same walk with no handlers assigned. Like the reference's document and pool,
+// the walker is the program's long-lived one of its list: one walk before the timing, as a download after
+// an earlier one finds it.
 void WalkOnly(benchmark::State& state)
 {
     const QByteArray& reply = MemberReply(int(state.range(0)));
     TJSONParser parser;
+    parser.ProcessJSONBytes(reply);
     const long faults = MinorFaults();
     for (auto _ : state)
         parser.ProcessJSONBytes(reply);
@@ -145,7 +148,8 @@ void WalkOnly(benchmark::State& state)
 }
 
 // As a download makes its records: a record begun at each object, its values handed over into it, the list
-// sized at the first record.
+// sized at the first record. As the reference parses into a document it has parsed into before, this is a
+// download after an earlier one: one untimed walk first, whose list the first timed pass frees.
 void WalkIntoRecords(benchmark::State& state)
 {
     const QByteArray& reply = MemberReply(int(state.range(0)));
@@ -174,6 +178,7 @@ void WalkIntoRecords(benchmark::State& state)
             list.Add(std::move(current));
         current.reset();
     };
+    parser.ProcessJSONBytes(reply);
     const long faults = MinorFaults();
     for (auto _ : state) {
         // A download walks into an empty list (the last one was installed in the store); freeing the

@@ -3,6 +3,13 @@
 #include "platform/ByteViews.h"
 
 #include <cstring>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 bool IsSpace(unsigned char c)
@@ -105,7 +112,7 @@ QString Unescape(QByteArrayView raw)
 // Checks the whole text and lays its values out as a pre-order array of nodes.
 class TJSONParser::Reader {
 public:
-    Reader(QByteArrayView text, std::vector<Node>& nodes)
+    Reader(QByteArrayView text, NodeArray& nodes)
         : p(reinterpret_cast<const unsigned char*>(text.data()))
         , begin(p)
         , end(p + text.size())
@@ -147,6 +154,20 @@ private:
         start = Offset();
         escaped = false;
         for (;;) {
+#ifdef __SSE2__
+            // Sixteen bytes at a time up to the first quote, backslash or control character.
+            while (end - p >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i stops = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                    _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F)));
+                if (const unsigned stop = unsigned(_mm_movemask_epi8(stops))) {
+                    p += __builtin_ctz(stop);
+                    break;
+                }
+                p += 16;
+            }
+#endif
             if (p == end)
                 Fail("unterminated string");
             const unsigned char c = *p;
@@ -314,8 +335,35 @@ private:
     const unsigned char* p;
     const unsigned char* begin;
     const unsigned char* end;
-    std::vector<Node>& nodes;
+    NodeArray& nodes;
 };
+
+template <class T> T* TJSONParser::NodeAllocator<T>::allocate(std::size_t n)
+{
+    const std::size_t bytes = n * sizeof(T);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= HugeBytes) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        // Only a hint: without huge pages the mapping is as any other.
+        madvise(p, bytes, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+#endif
+    return std::allocator<T>().allocate(n);
+}
+
+template <class T> void TJSONParser::NodeAllocator<T>::deallocate(T* p, std::size_t n)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (n * sizeof(T) >= HugeBytes) {
+        munmap(p, n * sizeof(T));
+        return;
+    }
+#endif
+    std::allocator<T>().deallocate(p, n);
+}
 
 TJSONParser::TJSONParser(QObject* owner)
     : QObject(owner)

@@ -56,12 +56,31 @@ private:
         bool valueEscaped = false;
         std::int32_t keyStart = -1; // -1: an array element, no key
         std::int32_t keyLength = 0;
-        std::int32_t start = 0; // scalars: the value's text (a string without its quotes)
-        std::int32_t length = 0;
-        std::int32_t count = 0; // containers: number of members or elements
-        std::int32_t end = 0; // containers: index of the first node after the subtree
+        // Twenty bytes a node: a scalar's text and a container's extent share their room.
+        union {
+            std::int32_t start = 0; // scalars: the value's text (a string without its quotes)
+            std::int32_t count; // containers: number of members or elements
+        };
+        union {
+            std::int32_t length = 0;
+            std::int32_t end; // containers: index of the first node after the subtree
+        };
     };
+    static_assert(sizeof(Node) == 20);
     class Reader;
+
+    // The node array's memory. One of a large reply is mapped in huge pages where the system has them: a
+    // first walk of a 100 MB reply would otherwise fault in some 20 000 fresh pages one by one.
+    template <class T> struct NodeAllocator {
+        using value_type = T;
+        static constexpr std::size_t HugeBytes = std::size_t(8) << 20;
+        NodeAllocator() = default;
+        template <class U> NodeAllocator(const NodeAllocator<U>&) { }
+        T* allocate(std::size_t n);
+        void deallocate(T* p, std::size_t n);
+        template <class U> bool operator==(const NodeAllocator<U>&) const { return true; }
+    };
+    using NodeArray = std::vector<Node, NodeAllocator<Node>>;
 
     // A value met under a key, and its text.
     struct KnownValue {
@@ -110,7 +129,7 @@ private:
     QString ValueText(const Node& node) const;
     QString ValueText(const Node& node, std::size_t key);
 
-    std::vector<Node> nodes;
+    NodeArray nodes;
     QByteArrayView source;
     static constexpr std::size_t MaxCachedKeys = 64;
     // A key's values are judged once this many have been met; a key keeps at most so many values.

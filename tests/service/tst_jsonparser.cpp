@@ -238,6 +238,38 @@ private Q_SLOTS:
         QCOMPARE(tracer.trace, (QStringList { "N() 1 1 1", "V(a=1) 1 1 1", "E() 1 1 1" }));
     }
 
+    // Strings are scanned many bytes at a time: a stop at any place of a long string is met where it is.
+    void longStringsStopWhereTheirCharactersAre()
+    {
+        for (int at = 0; at < 40; ++at) {
+            const QByteArray head(at, 'a');
+            const QByteArray tail(40 - at, 'b');
+            TJSONParser parser;
+            QStringList values;
+            parser.OnNewJSONValue = [&](const QString&, const QString& value) { values << value; };
+            parser.ProcessJSONBytes("[\"" + head + "\\n" + tail + "\",\"" + head + "\xc3\xa9" + tail + "\"]");
+            QCOMPARE(values,
+                (QStringList { QString::fromLatin1(head + '\n' + tail),
+                    QString::fromLatin1(head) + QChar(0xe9) + QString::fromLatin1(tail) }));
+            const QByteArray control = "[\"" + head + '\x01' + tail + "\"]";
+            try {
+                parser.ProcessJSONBytes(control);
+                QFAIL("a control character was let through");
+            } catch (const JSONParseError& e) {
+                QCOMPARE(QString::fromStdString(e.what()),
+                    QStringLiteral("JSON parse error at offset %1: control character in a string").arg(at + 2));
+            }
+            const QByteArray cut = "[\"" + head + tail;
+            try {
+                parser.ProcessJSONBytes(cut);
+                QFAIL("a string cut short was let through");
+            } catch (const JSONParseError& e) {
+                QCOMPARE(QString::fromStdString(e.what()),
+                    QStringLiteral("JSON parse error at offset %1: unterminated string").arg(cut.size()));
+            }
+        }
+    }
+
     void nestingUpToTheLimitIsWalked()
     {
         TJSONParser parser;
@@ -267,6 +299,32 @@ private Q_SLOTS:
             std::runtime_error, parser.ProcessJSONString("[{\"a\":1},{\"b\":2},{\"c\":3}]"));
         QCOMPARE(tracer.trace,
             (QStringList { "N() 1 3 1", "N() 2 3 1", "a 2 3 1", "E() 2 3 1", "N() 2 3 2", "b 2 3 2" }));
+        VerifyIdle(parser);
+    }
+
+    // A walk that failed, by its text or by a handler, leaves nothing of it in the next walk.
+    void walkAfterAFailedWalkIsWhole()
+    {
+        TJSONParser parser;
+        QStringList values;
+        bool fail = false;
+        parser.OnNewJSONValue = [&](const QString& name, QString&& value) {
+            if (fail && name == QLatin1String("b"))
+                throw std::runtime_error("handler failed");
+            values << name + u'=' + value;
+        };
+        QVERIFY_THROWS_EXCEPTION(JSONParseError, parser.ProcessJSONBytes("[{\"a\":\"one\"},{\"b\":\"tw"));
+        QVERIFY(values.isEmpty());
+        VerifyIdle(parser);
+        fail = true;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+            parser.ProcessJSONBytes("[{\"a\":\"one\"},{\"b\":\"two\"},{\"c\":\"three\"}]"));
+        QCOMPARE(values, (QStringList { "a=one" }));
+        VerifyIdle(parser);
+        fail = false;
+        values.clear();
+        parser.ProcessJSONBytes("[{\"b\":\"four\"},{\"a\":\"five\",\"b\":6}]");
+        QCOMPARE(values, (QStringList { "b=four", "a=five", "b=6" }));
         VerifyIdle(parser);
     }
 
