@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -147,51 +148,92 @@ void WalkOnly(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
 
-// As a download makes its records: a record begun at each object, its values handed over into it, the list
-// sized at the first record. As the reference parses into a document it has parsed into before, this is a
-// download after an earlier one: one untimed walk first, whose list the first timed pass frees.
-void WalkIntoRecords(benchmark::State& state)
-{
-    const QByteArray& reply = MemberReply(int(state.range(0)));
+// A download's walker and list: a record begun at each object, its values handed over into it, the list
+// sized at the first record.
+struct RecordWalk {
     TJSONParser parser;
     RecordList<t_member_data> list;
     std::shared_ptr<t_member_data> current;
     bool hasValue = false;
     int progress = 0;
-    parser.OnNewJSONObject = [&](const QString&) {
-        current = std::make_shared<t_member_data>();
-        hasValue = false;
-        if (const int count = parser.CurrentCount(0); count > 0) {
-            if (list.IsEmpty())
-                list.Reserve(std::size_t(count));
-            progress = parser.Processing(0);
-        }
-    };
-    parser.OnNewJSONValue = [&](const QString& key, QString&& value) {
-        if (!current)
-            return;
-        current->SetValue(key, std::move(value));
-        hasValue = true;
-    };
-    parser.OnEndJSONObject = [&](const QString&) {
-        if (current && hasValue)
-            list.Add(std::move(current));
-        current.reset();
-    };
-    parser.ProcessJSONBytes(reply);
+
+    RecordWalk()
+    {
+        parser.OnNewJSONObject = [this](const QString&) {
+            current = std::make_shared<t_member_data>();
+            hasValue = false;
+            if (const int count = parser.CurrentCount(0); count > 0) {
+                if (list.IsEmpty())
+                    list.Reserve(std::size_t(count));
+                progress = parser.Processing(0);
+            }
+        };
+        parser.OnNewJSONValue = [this](const QString& key, QString&& value) {
+            if (!current)
+                return;
+            current->SetValue(key, std::move(value));
+            hasValue = true;
+        };
+        parser.OnEndJSONObject = [this](const QString&) {
+            if (current && hasValue)
+                list.Add(std::move(current));
+            current.reset();
+        };
+    }
+    bool HoldsTheReply(const QByteArray& reply) const
+    {
+        return list.Count() == MembersIn(reply) && progress == MembersIn(reply) && HoldsEveryMember(list);
+    }
+};
+
+// As a download makes its records. As the reference parses into a document it has parsed into before,
+// this is a download after an earlier one: one untimed walk first, whose list the first timed pass frees.
+void WalkIntoRecords(benchmark::State& state)
+{
+    const QByteArray& reply = MemberReply(int(state.range(0)));
+    RecordWalk walk;
+    walk.parser.ProcessJSONBytes(reply);
+    // A download walks into an empty list while the store still holds the list the last one installed,
+    // and frees that list once it has replaced it; the freeing is no part of the walk.
+    RecordList<t_member_data> installed;
     const long faults = MinorFaults();
     for (auto _ : state) {
-        // A download walks into an empty list (the last one was installed in the store); freeing the
-        // previous run's records is no part of the walk.
         state.PauseTiming();
-        list.Clear();
+        installed = std::move(walk.list);
+        walk.list = RecordList<t_member_data>();
         state.ResumeTiming();
-        parser.ProcessJSONBytes(reply);
-        benchmark::DoNotOptimize(list.Count());
+        walk.parser.ProcessJSONBytes(reply);
+        benchmark::DoNotOptimize(walk.list.Count());
     }
     state.counters["minor_faults"]
         = benchmark::Counter(double(MinorFaults() - faults), benchmark::Counter::kAvgIterations);
-    if (list.Count() != MembersIn(reply) || progress != MembersIn(reply) || !HoldsEveryMember(list))
+    if (!walk.HoldsTheReply(reply))
+        state.SkipWithError("the walk lost records or values");
+    state.SetBytesProcessed(state.iterations() * reply.size());
+}
+
+// For comparison only, not against the reference: the first download of a walker that has walked nothing
+// yet, into memory the process may never have had; at 100 MB the fresh pages of the records and their
+// texts cost more than the whole walk.
+void FirstWalkIntoRecords(benchmark::State& state)
+{
+    const QByteArray& reply = MemberReply(int(state.range(0)));
+    long faults = 0;
+    bool whole = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto walk = std::make_unique<RecordWalk>();
+        const long before = MinorFaults();
+        state.ResumeTiming();
+        walk->parser.ProcessJSONBytes(reply);
+        state.PauseTiming();
+        faults += MinorFaults() - before;
+        whole = whole && walk->HoldsTheReply(reply);
+        walk.reset();
+        state.ResumeTiming();
+    }
+    state.counters["minor_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+    if (!whole)
         state.SkipWithError("the walk lost records or values");
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
@@ -201,4 +243,5 @@ BENCHMARK(ReferenceParse)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(1
 BENCHMARK(ReferenceRead)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(WalkOnly)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(WalkIntoRecords)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(FirstWalkIntoRecords)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK_MAIN();
