@@ -2,57 +2,84 @@
 #include "model/RecordList.h"
 
 #include <QByteArrayView>
-#include <QThread>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-// The record lines of a large file parsed a piece at a time on helper threads, and their records taken
-// back into the list in file order on the thread of the load. The load hands over each line as it reads
-// it; a piece is a copy of a run of whole lines, so no line is ever cut between two pieces. Each helper
-// parses with a parser of its own (a parser's value cache is not shared); the records of a piece and their
-// keys' hashes are made on the helper, and the load then appends and indexes them, first key first, as a
-// load of one thread does.
+// Threads that parse the pieces of every load, kept for the whole run of the program: a load pays
+// neither their start nor their end, and the memory their parses take stays with the same threads from
+// load to load. Several loads may share them.
+class LineHelpers {
+public:
+    // A job is told which helper runs it, so that it can use what that helper alone touches.
+    using Job = std::function<void(int helper)>;
+
+    // Started at the first use; none where the machine has a single processor.
+    static LineHelpers& Instance();
+    ~LineHelpers();
+    LineHelpers(const LineHelpers&) = delete;
+    LineHelpers& operator=(const LineHelpers&) = delete;
+
+    int Count() const { return int(threads.size()); }
+    void Post(Job job);
+
+private:
+    explicit LineHelpers(int count);
+    void Run(int helper);
+
+    std::mutex mutex;
+    std::condition_variable work;
+    std::deque<Job> jobs;
+    bool closing = false;
+    std::vector<std::thread> threads;
+};
+
+// The record lines of a large file parsed a piece at a time on the helpers, and their records taken back
+// into the list in file order on the thread of the load. The load hands over each line as it reads it; a
+// piece is a copy of a run of whole lines, so no line is ever cut between two pieces. Each helper parses
+// with a parser of its own (a parser's value cache is not shared); the records of a piece and their keys'
+// hashes are made on the helper, and the load then appends and indexes them, first key first, as a load
+// on one thread does. A small text is parsed on the load's thread alone.
 template <class T> class LinePieces {
 public:
     using Ptr = std::shared_ptr<T>;
     // A parser: the record of a line, null for a line that gives none.
     using Parser = std::function<Ptr(QByteArrayView)>;
     using MakeParser = std::function<Parser()>;
-    // Run on the load's thread for each record in file order before it joins the list; may drop it.
-    using Keep = std::function<void(Ptr&)>;
 
     // The lines a piece holds at least, large enough that handing it over costs little beside its parse.
     static constexpr std::size_t PieceBytes = 128 * 1024;
 
-    // Helpers only for a text of several pieces; none parses each piece on the load's thread.
-    static int HelpersFor(qint64 textBytes)
-    {
-        const qint64 pieces = textBytes / qint64(PieceBytes);
-        if (pieces < 4)
-            return 0;
-        return int(std::clamp<qint64>(std::min<qint64>(QThread::idealThreadCount() - 1, pieces / 2), 0, 6));
-    }
-
-    LinePieces(RecordList<T>& list, MakeParser makeParser, Keep keep, int helpers)
+    // textBytes: what is left of the file.
+    LinePieces(RecordList<T>& list, MakeParser makeParser, qint64 textBytes)
         : list(list)
         , makeParser(std::move(makeParser))
-        , keep(std::move(keep))
     {
-        for (int i = 0; i < helpers; ++i)
-            threads.emplace_back([this] { Help(); });
-        if (threads.empty())
-            inlineParser = this->makeParser();
+        if (textBytes >= 4 * qint64(PieceBytes))
+            helpers = &LineHelpers::Instance();
+        if (helpers && helpers->Count() > 0)
+            parsers.resize(std::size_t(helpers->Count()));
+        else
+            helpers = nullptr;
     }
     LinePieces(const LinePieces&) = delete;
     LinePieces& operator=(const LinePieces&) = delete;
-    // Without Finish (a stopped load), the pieces still parsing are waited for and dropped.
-    ~LinePieces() { StopHelpers(); }
+    // Without Finish (a stopped load), the pieces handed out are waited for, unparsed where not begun.
+    ~LinePieces()
+    {
+        std::unique_lock lock(mutex);
+        dropping = true;
+        parsedOne.wait(lock, [this] {
+            return std::all_of(
+                inFlight.begin(), inFlight.end(), [](const auto& piece) { return piece->done; });
+        });
+    }
 
     void Take(QByteArrayView line)
     {
@@ -70,7 +97,6 @@ public:
             Dispatch();
         while (!inFlight.empty())
             JoinFront(true);
-        StopHelpers();
     }
 
 private:
@@ -127,29 +153,47 @@ private:
     void Dispatch()
     {
         Piece* piece = current.get();
-        if (threads.empty()) {
+        inFlight.push_back(std::move(current));
+        if (!helpers) {
+            if (!inlineParser)
+                inlineParser = makeParser();
             piece->Parse(inlineParser);
             piece->done = true;
-            inFlight.push_back(std::move(current));
             JoinFront(false);
             return;
         }
-        {
-            std::lock_guard lock(mutex);
-            queue.push_back(piece);
-            inFlight.push_back(std::move(current));
-        }
-        work.notify_one();
+        helpers->Post([this, piece](int helper) { ParseOn(helper, *piece); });
         // The pieces that are done are taken back while the next are read; the load waits only when as
         // many pieces are out as keep every helper busy.
-        while (!inFlight.empty() && JoinFront(inFlight.size() > 2 * threads.size() + 1)) { }
+        const std::size_t most = 2 * parsers.size() + 1;
+        while (!inFlight.empty() && JoinFront(inFlight.size() > most)) { }
+    }
+
+    void ParseOn(int helper, Piece& piece)
+    {
+        bool drop = false;
+        {
+            std::lock_guard lock(mutex);
+            drop = dropping;
+        }
+        if (!drop) {
+            // Only this helper ever touches its parser.
+            Parser& parse = parsers[std::size_t(helper)];
+            if (!parse)
+                parse = makeParser();
+            piece.Parse(parse);
+        }
+        // Told under the lock: once it is let go, the load may end and take the lock and signal with it.
+        std::lock_guard lock(mutex);
+        piece.done = true;
+        parsedOne.notify_all();
     }
 
     // Takes the first piece out into the list, waiting for it when wait; whether it was taken.
     bool JoinFront(bool wait)
     {
         Piece* piece = inFlight.front().get();
-        if (!threads.empty()) {
+        if (helpers) {
             std::unique_lock lock(mutex);
             if (!piece->done && !wait)
                 return false;
@@ -162,10 +206,7 @@ private:
             if (i + 8 < n)
                 list.PrefetchKey(piece->parsed[i + 8].hash);
             Parsed& p = piece->parsed[i];
-            if (keep)
-                keep(p.record);
-            if (p.record)
-                list.AddHashed(std::move(p.key), std::move(p.record), p.hash);
+            list.AddHashed(std::move(p.key), std::move(p.record), p.hash);
         }
         piece->Reset();
         spare.push_back(std::move(inFlight.front()));
@@ -173,46 +214,11 @@ private:
         return true;
     }
 
-    void Help()
-    {
-        const Parser parse = makeParser();
-        while (true) {
-            Piece* piece = nullptr;
-            bool dropped = false;
-            {
-                std::unique_lock lock(mutex);
-                work.wait(lock, [this] { return closing || !queue.empty(); });
-                if (queue.empty())
-                    return;
-                piece = queue.front();
-                queue.pop_front();
-                dropped = closing;
-            }
-            if (!dropped)
-                piece->Parse(parse);
-            {
-                std::lock_guard lock(mutex);
-                piece->done = true;
-            }
-            parsedOne.notify_all();
-        }
-    }
-
-    void StopHelpers()
-    {
-        {
-            std::lock_guard lock(mutex);
-            closing = true;
-        }
-        work.notify_all();
-        for (std::thread& thread : threads)
-            thread.join();
-        threads.clear();
-    }
-
     RecordList<T>& list;
     MakeParser makeParser;
-    Keep keep;
+    LineHelpers* helpers = nullptr;
+    // One parser for each helper, made by it at its first piece.
+    std::vector<Parser> parsers;
     Parser inlineParser;
     std::unique_ptr<Piece> current;
     // The pieces handed out and not yet taken back, in file order.
@@ -220,9 +226,6 @@ private:
     std::vector<std::unique_ptr<Piece>> spare;
 
     std::mutex mutex;
-    std::condition_variable work;
     std::condition_variable parsedOne;
-    std::deque<Piece*> queue;
-    bool closing = false;
-    std::vector<std::thread> threads;
+    bool dropping = false;
 };

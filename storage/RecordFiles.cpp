@@ -274,11 +274,11 @@ std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, co
 
 // Reads the file into a new list, a piece at a time; null when the file could not be read or the load was
 // stopped. The lines of a large file are parsed on helper threads (see LinePieces), each with a parser of
-// its own; keep sees every record on this thread, in file order, before it joins the list.
+// its own.
 template <class T>
 std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const char* tag,
     const char* terminator, WorkerThread* thread, ProgressTarget* progress, const QString& label,
-    typename LinePieces<T>::MakeParser makeParser, typename LinePieces<T>::Keep keep = {})
+    typename LinePieces<T>::MakeParser makeParser)
 {
     TQXFile::FileLines fileLines;
     if (!fileLines.Open(path))
@@ -286,8 +286,7 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
     FileLines lines(fileLines, terminator);
     RecordList<T> list;
     if (const int count = StartList(lines, tag, list); count > 0) {
-        LinePieces<T> pieces(
-            list, std::move(makeParser), std::move(keep), LinePieces<T>::HelpersFor(fileLines.Remaining()));
+        LinePieces<T> pieces(list, std::move(makeParser), fileLines.Remaining());
         int i = 0;
         QByteArrayView line;
         while (lines.Next(line)) {
@@ -1279,20 +1278,21 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
         thread->Synchronize(readSchool);
     else
         readSchool();
-    auto list = ReadList<t_member_data>(
-        *this, GetMemberFileName(), memberTag, memberEnd, thread, progress,
-        QStringLiteral("Loading member file"),
-        [school] {
-            return [school,
+    auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, memberEnd, thread, progress,
+        QStringLiteral("Loading member file"), [this, school] {
+            return [this, school,
                        reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(
                            memberKeys, memberEnd, true)](QByteArrayView line) {
                 auto member = ParseMemberLine(line, *reader);
                 if (member && !TQXData::IsOfSchool(*member, school))
                     member.reset();
+                // Portraits are looked for on the helpers too: paths are made and their faults reported
+                // from any thread.
+                if (member)
+                    FindPortrait(*this, *member);
                 return member;
             };
-        },
-        [this](std::shared_ptr<t_member_data>& member) { FindPortrait(*this, *member); });
+        });
     if (!list)
         return;
     Install(thread, QXData->memberList, std::move(*list));

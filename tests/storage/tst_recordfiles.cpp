@@ -1,3 +1,4 @@
+#include "platform/WorkerThread.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/FormsFixture.h"
 
@@ -132,6 +133,33 @@ template <class T> void Fill(RecordList<T>& list, const QList<std::shared_ptr<T>
     for (const auto& r : records)
         list.Add(r);
 }
+
+// A PB line of the large files, of a length that varies from line to line.
+QByteArray VariedPbLine(int i, const QByteArray& guid, const QByteArray& event)
+{
+    return "memberID," + QByteArray(i % 61, '7') + ",memberGuid," + guid + ",resultValue,"
+        + QByteArray::number(i) + ",unitofmeasure,m,eventName," + event + ",";
+}
+
+// Stops the load it reports on once the count reaches stopAt.
+class StoppingProgress : public RecordingProgress {
+public:
+    StoppingProgress(WorkerThread& worker, int stopAt)
+        : worker(worker)
+        , stopAt(stopAt)
+    {
+    }
+    void SetValue(int value) override
+    {
+        RecordingProgress::SetValue(value);
+        if (value >= stopAt)
+            worker.RequestStop();
+    }
+
+private:
+    WorkerThread& worker;
+    int stopAt;
+};
 
 const QByteArray pbHeader = "QXPBDataFile,1,";
 const QByteArray pbLine = "memberID,7,memberGuid,g,resultValue,9.5,unitofmeasure,m,eventName,Shot,endofpb,";
@@ -567,8 +595,7 @@ private Q_SLOTS:
         for (int i = 0; i < lines; ++i) {
             const QByteArray guid = i == twin ? "G3" : "g" + QByteArray::number(i);
             const QByteArray event = i == twin ? "SHOT 3" : "Shot " + QByteArray::number(i % 97);
-            const QByteArray line = "memberID," + QByteArray(i % 61, '7') + ",memberGuid," + guid
-                + ",resultValue," + QByteArray::number(i) + ",unitofmeasure,m,eventName," + event + ",";
+            const QByteArray line = VariedPbLine(i, guid, event);
             text.append(i == bad ? line : line + "endofpb,");
             if (i != bad)
                 expected.append(QString::number(i));
@@ -586,6 +613,32 @@ private Q_SLOTS:
         QCOMPARE(QXData->pbList.At(twin - 1)->resultValue, QString::number(twin));
         QCOMPARE(progress.values.size(), lines + 1);
         QCOMPARE(progress.values.last(), lines);
+    }
+
+    // A load stopped while pieces of its file are out on the helpers leaves the list as it was, and the
+    // next load reads the whole file.
+    void stoppedLargeLoadLeavesTheList()
+    {
+        FormsFixture fixture;
+        SignIn();
+        constexpr int lines = 30000;
+        QList<QByteArray> text { "QXPBDataFile," + QByteArray::number(lines) + "," };
+        for (int i = 0; i < lines; ++i)
+            text.append(VariedPbLine(i, "g" + QByteArray::number(i), "Shot") + "endofpb,");
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(), Lines(text)));
+        auto kept = std::make_shared<t_pb_data>();
+        QXData->pbList.Add(kept);
+        WorkerThread worker;
+        StoppingProgress progress(worker, lines / 2);
+        worker.Run([&progress](WorkerThread& thread) { QXFile->LoadPBs(&thread, &progress); });
+        worker.Wait();
+        QVERIFY(progress.values.last() < lines);
+        QCOMPARE(QXData->pbList.Count(), 1);
+        QCOMPARE(QXData->pbList.At(0), kept);
+
+        QXFile->LoadPBs();
+        QCOMPARE(QXData->pbList.Count(), lines);
+        QCOMPARE(QXData->pbList.At(lines - 1)->resultValue, QString::number(lines - 1));
     }
 
     // The same for members, whose school and portrait are checked record by record: the members of
