@@ -97,6 +97,10 @@ public:
             Dispatch();
         while (!inFlight.empty())
             JoinFront(true);
+        // The parsers hold a text of every value they shared out: let go on a helper, off the load's path.
+        if (helpers)
+            helpers->Post(
+                [held = std::make_shared<std::vector<Parser>>(std::move(parsers))](int) { held->clear(); });
     }
 
 private:

@@ -188,6 +188,14 @@ public:
                 Share(target, column.known[place - 1].text);
                 return;
             }
+            // A key none of whose values came twice is taken soon to hold values of its own (a GUID of each
+            // record): each of a load's helpers sees only a share of the file.
+            if (column.lookups >= 1024 && column.hits == 0 && column.recentHits == 0) {
+                column.StopInterning();
+                column.direct = true;
+                target = TQXFile::DecodeText(bytes);
+                return;
+            }
             if (column.lookups < 2048 || column.hits * 4 >= column.lookups) {
                 const std::uint32_t place = column.Add(hash, bytes);
                 column.Remember(place);
