@@ -217,19 +217,30 @@ template <class Lines> std::optional<int> FindHeaderLine(Lines& lines, const cha
     return std::nullopt;
 }
 
-// Cuts the lines up to the header; the header's count, with the list sized for the records that the lines
-// after it can hold. The count only decides whether anything is read and scales the progress: every line
-// after it is parsed.
-template <class T, class Lines> int StartList(Lines& lines, const char* tag, RecordList<T>& list)
+// Cuts the lines up to the header, sizes the list for the records that the lines after it can hold, and
+// hands each of those lines to take; false when stopped. The header's count only decides whether anything
+// is read and scales the progress: every line after it is taken.
+template <class T, class Lines, class Take>
+bool TakeLines(TQXFile& file, Lines& lines, const char* tag, WorkerThread* thread, ProgressTarget* progress,
+    const QString& label, RecordList<T>& list, Take take)
 {
     const int count = FindHeaderLine(lines, tag).value_or(0);
-    if (count > 0) {
-        // A damaged count must not size memory: the text bounds the records it can hold.
-        const std::size_t most = std::min(std::size_t(count), lines.MostRecords());
-        list.Reserve(most);
-        list.ReserveKeyIndex(most);
+    if (count <= 0)
+        return true;
+    // A damaged count must not size memory: the text bounds the records it can hold.
+    const std::size_t most = std::min(std::size_t(count), lines.MostRecords());
+    list.Reserve(most);
+    list.ReserveKeyIndex(most);
+    int i = 0;
+    QByteArrayView line;
+    while (lines.Next(line)) {
+        if (thread && thread->StopRequested())
+            return false;
+        ++i;
+        file.ReportCountProgress(thread, progress, label, count, i);
+        take(line);
     }
-    return count;
+    return true;
 }
 
 // Parses the lines into a new list; null when stopped.
@@ -238,17 +249,8 @@ std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char*
     ProgressTarget* progress, const QString& label, Parse& parse)
 {
     RecordList<T> list;
-    const int count = StartList(lines, tag, list);
-    if (count <= 0)
-        return list;
-    int i = 0;
     int pending = 0;
-    QByteArrayView line;
-    while (lines.Next(line)) {
-        if (thread && thread->StopRequested())
-            return std::nullopt;
-        ++i;
-        file.ReportCountProgress(thread, progress, label, count, i);
+    const bool whole = TakeLines(file, lines, tag, thread, progress, label, list, [&](QByteArrayView line) {
         if (auto record = parse(line)) {
             list.Add(std::move(record));
             // Built where the load runs, so that the first look-up after it costs nothing; a few keys at a
@@ -258,7 +260,9 @@ std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char*
                 pending = 0;
             }
         }
-    }
+    });
+    if (!whole)
+        return std::nullopt;
     list.IndexKeys();
     return list;
 }
@@ -285,20 +289,12 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
         return std::nullopt;
     FileLines lines(fileLines, terminator);
     RecordList<T> list;
-    if (const int count = StartList(lines, tag, list); count > 0) {
-        LinePieces<T> pieces(list, std::move(makeParser), fileLines.Remaining());
-        int i = 0;
-        QByteArrayView line;
-        while (lines.Next(line)) {
-            if (thread && thread->StopRequested())
-                return std::nullopt;
-            ++i;
-            file.ReportCountProgress(thread, progress, label, count, i);
-            pieces.Take(line);
-        }
-        pieces.Finish();
-        list.IndexKeys();
-    }
+    LinePieces<T> pieces(list, std::move(makeParser), fileLines.Remaining());
+    if (!TakeLines(file, lines, tag, thread, progress, label, list,
+            [&pieces](QByteArrayView line) { pieces.Take(line); }))
+        return std::nullopt;
+    pieces.Finish();
+    list.IndexKeys();
     if (fileLines.Failed())
         return std::nullopt;
     return list;
@@ -1285,7 +1281,7 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
                            memberKeys, memberEnd, true)](QByteArrayView line) {
                 auto member = ParseMemberLine(line, *reader);
                 if (member && !TQXData::IsOfSchool(*member, school))
-                    member.reset();
+                    reader->Discard(std::move(member));
                 // Portraits are looked for on the helpers too: paths are made and their faults reported
                 // from any thread.
                 if (member)

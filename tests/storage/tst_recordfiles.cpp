@@ -613,6 +613,13 @@ private Q_SLOTS:
         QCOMPARE(QXData->pbList.At(twin - 1)->resultValue, QString::number(twin));
         QCOMPARE(progress.values.size(), lines + 1);
         QCOMPARE(progress.values.last(), lines);
+
+        // Records are made many to an allocation: one held keeps its texts when the list is replaced.
+        const auto held = QXData->pbList.At(5);
+        QXFile->LoadPBs();
+        QXData->pbList.Clear();
+        QCOMPARE(held->resultValue, QString("5"));
+        QCOMPARE(held->memberGuid + held->eventName, QString("g5Shot 5"));
     }
 
     // A load stopped while pieces of its file are out on the helpers leaves the list as it was, and the
