@@ -5,8 +5,8 @@
 
 LineHelpers& LineHelpers::Instance()
 {
-    // The load's own thread parses too; a few helpers already bring the parse below the reading and the
-    // joining, which stay on that thread.
+    // One processor is left to the load's own thread, which reads the lines and joins the records; six at
+    // most, so that a load leaves processors to the rest of the program and of the machine.
     static LineHelpers helpers(std::clamp(QThread::idealThreadCount() - 1, 0, 6));
     return helpers;
 }
