@@ -205,6 +205,16 @@ public:
         QString key = record->ToString();
         entries.emplace_back(std::move(key), std::move(record));
     }
+    // Appends under a key whose FoldedHash was taken beforehand (on a load's helper thread), indexing it at
+    // once while the index has every entry before it.
+    void AddHashed(QString&& key, Ptr record, std::uint32_t hash)
+    {
+        entries.emplace_back(std::move(key), std::move(record));
+        if (indexed + 1 == entries.size() && !keyIndex.IsEmpty())
+            IndexNext(hash);
+    }
+    // Asks for the memory where the key index would place a key of this hash.
+    void PrefetchKey(std::uint32_t hash) const { keyIndex.Prefetch(hash); }
     void Clear()
     {
         entries.clear();
@@ -306,17 +316,22 @@ private:
                 hashes[j] = RecordIndex::FoldedHash(entries[indexed + j].first);
                 keyIndex.Prefetch(hashes[j]);
             }
-            for (std::size_t j = 0; j < n; ++j, ++indexed) {
-                const QString& key = entries[indexed].first;
-                // Only the first of equal keys can ever be found.
-                if (keyIndex.Find(hashes[j],
-                        [&](std::int32_t i) {
-                            return entries[std::size_t(i)].first.compare(key, Qt::CaseInsensitive) == 0;
-                        })
-                    < 0)
-                    keyIndex.Insert(hashes[j], std::int32_t(indexed));
-            }
+            for (std::size_t j = 0; j < n; ++j)
+                IndexNext(hashes[j]);
         }
+    }
+    // Indexes the first entry not yet indexed, whose key has the hash.
+    void IndexNext(std::uint32_t hash) const
+    {
+        const QString& key = entries[indexed].first;
+        // Only the first of equal keys can ever be found.
+        if (keyIndex.Find(hash,
+                [&](std::int32_t i) {
+                    return entries[std::size_t(i)].first.compare(key, Qt::CaseInsensitive) == 0;
+                })
+            < 0)
+            keyIndex.Insert(hash, std::int32_t(indexed));
+        ++indexed;
     }
 
     std::vector<Entry> entries;

@@ -2,6 +2,7 @@
 #include "model/Portrait.h"
 #include "platform/WorkerThread.h"
 #include "storage/FileForm.h"
+#include "storage/LinePieces.h"
 #include "storage/RecordFormat.h"
 
 #include <QFile>
@@ -216,28 +217,40 @@ template <class Lines> std::optional<int> FindHeaderLine(Lines& lines, const cha
     return std::nullopt;
 }
 
-// Parses the lines into a new list; null when stopped. The count in the header only decides whether
-// anything is read and scales the progress: every line after it is parsed.
-template <class T, class Lines, class Parse>
-std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char* tag, WorkerThread* thread,
-    ProgressTarget* progress, const QString& label, Parse& parse)
+// Cuts the lines up to the header, sizes the list for the records that the lines after it can hold, and
+// hands each of those lines to take; false when stopped. The header's count only decides whether anything
+// is read and scales the progress: every line after it is taken.
+template <class T, class Lines, class Take>
+bool TakeLines(TQXFile& file, Lines& lines, const char* tag, WorkerThread* thread, ProgressTarget* progress,
+    const QString& label, RecordList<T>& list, Take take)
 {
     const int count = FindHeaderLine(lines, tag).value_or(0);
-    RecordList<T> list;
     if (count <= 0)
-        return list;
+        return true;
     // A damaged count must not size memory: the text bounds the records it can hold.
     const std::size_t most = std::min(std::size_t(count), lines.MostRecords());
     list.Reserve(most);
     list.ReserveKeyIndex(most);
     int i = 0;
-    int pending = 0;
     QByteArrayView line;
     while (lines.Next(line)) {
         if (thread && thread->StopRequested())
-            return std::nullopt;
+            return false;
         ++i;
         file.ReportCountProgress(thread, progress, label, count, i);
+        take(line);
+    }
+    return true;
+}
+
+// Parses the lines into a new list; null when stopped.
+template <class T, class Lines, class Parse>
+std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char* tag, WorkerThread* thread,
+    ProgressTarget* progress, const QString& label, Parse& parse)
+{
+    RecordList<T> list;
+    int pending = 0;
+    const bool whole = TakeLines(file, lines, tag, thread, progress, label, list, [&](QByteArrayView line) {
         if (auto record = parse(line)) {
             list.Add(std::move(record));
             // Built where the load runs, so that the first look-up after it costs nothing; a few keys at a
@@ -247,7 +260,9 @@ std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char*
                 pending = 0;
             }
         }
-    }
+    });
+    if (!whole)
+        return std::nullopt;
     list.IndexKeys();
     return list;
 }
@@ -261,17 +276,25 @@ std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, co
     return ParseLines<T>(file, lines, tag, thread, progress, label, parse);
 }
 
-// Reads the file into a new list, a piece at a time; null when the file could not be read. The parser
-// sees each line only until the next.
-template <class T, class Parse>
+// Reads the file into a new list, a piece at a time; null when the file could not be read or the load was
+// stopped. The lines of a large file are parsed on helper threads (see LinePieces), each with a parser of
+// its own.
+template <class T>
 std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const char* tag,
-    const char* terminator, WorkerThread* thread, ProgressTarget* progress, const QString& label, Parse parse)
+    const char* terminator, WorkerThread* thread, ProgressTarget* progress, const QString& label,
+    typename LinePieces<T>::MakeParser makeParser)
 {
     TQXFile::FileLines fileLines;
     if (!fileLines.Open(path))
         return std::nullopt;
     FileLines lines(fileLines, terminator);
-    auto list = ParseLines<T>(file, lines, tag, thread, progress, label, parse);
+    RecordList<T> list;
+    LinePieces<T> pieces(list, std::move(makeParser), fileLines.Remaining());
+    if (!TakeLines(file, lines, tag, thread, progress, label, list,
+            [&pieces](QByteArrayView line) { pieces.Take(line); }))
+        return std::nullopt;
+    pieces.Finish();
+    list.IndexKeys();
     if (fileLines.Failed())
         return std::nullopt;
     return list;
@@ -392,23 +415,28 @@ bool HoldsWhatIsWritten(const t_event_result_guids* entry, const t_event_result_
     return true;
 }
 
-// The portrait flag reads true only while the portrait file is there.
+// The member with its portrait flag as the line gives it; FindPortrait then checks the flag.
 std::shared_ptr<t_member_data> ParseMemberLine(
-    const TQXFile& file, QByteArrayView line, RecordFormat::LineReader<t_member_data>& reader)
+    QByteArrayView line, RecordFormat::LineReader<t_member_data>& reader)
 {
-    return reader.Parse(line, [&file](t_member_data& member, QByteArrayView key, QByteArrayView value) {
-        if (key != "memberportraitdownloaded")
-            return;
-        member.memberportraitdownloaded = false;
-        if (value != "true")
-            return;
-        // A portrait deleted since the save clears the flag, so that the portrait fetch tries again.
-        const QString path = file.GetPortraitFileName(&member);
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
-            member.memberportraitdownloaded = true;
-            member.portrait = Portrait::Read(path);
-        }
+    return reader.Parse(line, [](t_member_data& member, QByteArrayView key, QByteArrayView value) {
+        if (key == "memberportraitdownloaded")
+            member.memberportraitdownloaded = value == "true";
     });
+}
+
+// The portrait flag reads true only while the portrait file is there: a portrait deleted since the save
+// clears the flag, so that the portrait fetch tries again.
+void FindPortrait(const TQXFile& file, t_member_data& member)
+{
+    if (!member.memberportraitdownloaded)
+        return;
+    member.memberportraitdownloaded = false;
+    const QString path = file.GetPortraitFileName(&member);
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        member.memberportraitdownloaded = true;
+        member.portrait = Portrait::Read(path);
+    }
 }
 
 // The parser of one load: its value cache lives as long as the load's text.
@@ -416,6 +444,13 @@ template <class T> auto LineParser(std::span<const Key<T>> keys, const char* ter
 {
     return [reader = std::make_shared<RecordFormat::LineReader<T>>(keys, terminator, true)](
                QByteArrayView line) { return reader->Parse(line); };
+}
+
+// A parser of its own for each thread of a load.
+template <class T>
+typename LinePieces<T>::MakeParser LineParsers(std::span<const Key<T>> keys, const char* terminator)
+{
+    return [keys, terminator] { return LineParser<T>(keys, terminator); };
 }
 
 // The worker builds the list; the interface thread installs it.
@@ -487,7 +522,10 @@ void TQXFile::AppendMember(QByteArray& out, const t_member_data& record) const
 std::shared_ptr<t_member_data> TQXFile::ParseMember(QByteArray line) const
 {
     RecordFormat::LineReader<t_member_data> reader(memberKeys, memberEnd, false);
-    return ParseMemberLine(*this, line, reader);
+    auto member = ParseMemberLine(line, reader);
+    if (member)
+        FindPortrait(*this, *member);
+    return member;
 }
 
 QByteArray TQXFile::FormatCR(const t_cr_data* record)
@@ -1213,7 +1251,7 @@ void TQXFile::LoadEvents(WorkerThread* thread, ProgressTarget* progress)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_event_data>(*this, GetEventFileName(), eventTag, eventEnd, thread, progress,
-            QStringLiteral("Loading event file"), LineParser<t_event_data>(eventKeys, eventEnd)))
+            QStringLiteral("Loading event file"), LineParsers<t_event_data>(eventKeys, eventEnd)))
         Install(thread, QXData->eventList, std::move(*list));
 }
 
@@ -1222,7 +1260,7 @@ void TQXFile::LoadFavouriteEvents(WorkerThread* thread, ProgressTarget* progress
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_event_data>(*this, GetFavouriteEventFileName(), eventTag, eventEnd, thread,
-            progress, QStringLiteral("Loading event file"), LineParser<t_event_data>(eventKeys, eventEnd)))
+            progress, QStringLiteral("Loading event file"), LineParsers<t_event_data>(eventKeys, eventEnd)))
         Install(thread, QXData->favouriteEventList, std::move(*list));
 }
 
@@ -1239,14 +1277,19 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
     else
         readSchool();
     auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, memberEnd, thread, progress,
-        QStringLiteral("Loading member file"),
-        [this, school,
-            reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(memberKeys, memberEnd, true)](
-            QByteArrayView line) {
-            auto member = ParseMemberLine(*this, line, *reader);
-            if (member && !TQXData::IsOfSchool(*member, school))
-                member.reset();
-            return member;
+        QStringLiteral("Loading member file"), [this, school] {
+            return [this, school,
+                       reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(
+                           memberKeys, memberEnd, true)](QByteArrayView line) {
+                auto member = ParseMemberLine(line, *reader);
+                if (member && !TQXData::IsOfSchool(*member, school))
+                    reader->Discard(std::move(member));
+                // Portraits are looked for on the helpers too: paths are made and their faults reported
+                // from any thread.
+                if (member)
+                    FindPortrait(*this, *member);
+                return member;
+            };
         });
     if (!list)
         return;
@@ -1266,7 +1309,7 @@ void TQXFile::LoadCRs(WorkerThread* thread, ProgressTarget* progress)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_cr_data>(*this, GetCRFileName(), crTag, crEnd, thread, progress,
-            QStringLiteral("Loading centre record file"), LineParser<t_cr_data>(crKeys, crEnd)))
+            QStringLiteral("Loading centre record file"), LineParsers<t_cr_data>(crKeys, crEnd)))
         Install(thread, QXData->crList, std::move(*list));
 }
 
@@ -1275,7 +1318,7 @@ void TQXFile::LoadPBs(WorkerThread* thread, ProgressTarget* progress)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_pb_data>(*this, GetPBFileName(), pbTag, pbEnd, thread, progress,
-            QStringLiteral("Loading PB file"), LineParser<t_pb_data>(pbKeys, pbEnd)))
+            QStringLiteral("Loading PB file"), LineParsers<t_pb_data>(pbKeys, pbEnd)))
         Install(thread, QXData->pbList, std::move(*list));
 }
 
@@ -1293,7 +1336,7 @@ void TQXFile::ReadEventGUIDs(ProgressTarget* progress, const QDateTime& day)
     FinishDayEntryWrite();
     if (auto list = ReadList<t_event_guids>(*this, GetEventGUIDFileName(day), eventGuidTag, eventGuidEnd,
             nullptr, progress, QStringLiteral("Loading event file"),
-            LineParser<t_event_guids>(eventGuidKeys, eventGuidEnd)))
+            LineParsers<t_event_guids>(eventGuidKeys, eventGuidEnd)))
         QXData->eventGuidList = std::move(*list);
 }
 

@@ -188,6 +188,14 @@ public:
                 Share(target, column.known[place - 1].text);
                 return;
             }
+            // A key none of whose values came twice is taken soon to hold values of its own (a GUID of each
+            // record): each of a load's helpers sees only a share of the file.
+            if (column.lookups >= 1024 && column.hits == 0 && column.recentHits == 0) {
+                column.StopInterning();
+                column.direct = true;
+                target = TQXFile::DecodeText(bytes);
+                return;
+            }
             if (column.lookups < 2048 || column.hits * 4 >= column.lookups) {
                 const std::uint32_t place = column.Add(hash, bytes);
                 column.Remember(place);
@@ -367,7 +375,7 @@ public:
 
     template <class Special> std::shared_ptr<T> Parse(QByteArrayView line, Special special)
     {
-        auto record = std::make_shared<T>();
+        std::shared_ptr<T> record = NewRecord();
         QByteArrayView rest = line;
         std::size_t next = 0;
         const std::size_t n = keys.size();
@@ -399,8 +407,20 @@ public:
             } else {
                 special(*record, key, value);
             }
-            if (rest.isEmpty())
+            if (rest.isEmpty()) {
+                Discard(std::move(record));
                 return nullptr;
+            }
+        }
+    }
+    // Drops the record last parsed, which nobody else holds, so that the next takes its place in the block.
+    void Discard(std::shared_ptr<T>&& record)
+    {
+        const bool last = cacheValues && block && used > 0 && record.get() == &block[used - 1];
+        record.reset();
+        if (last) {
+            block[used - 1] = T();
+            --used;
         }
     }
     std::shared_ptr<T> Parse(QByteArrayView line)
@@ -409,11 +429,26 @@ public:
     }
 
 private:
+    // A whole file's records are made a block at a time, each record sharing its block's count: one
+    // allocation for many records, which a load would otherwise pay for each.
+    static constexpr std::size_t BlockSize = 64;
+    std::shared_ptr<T> NewRecord()
+    {
+        if (!cacheValues)
+            return std::make_shared<T>();
+        if (!block || used == BlockSize) {
+            block = std::make_shared<T[]>(BlockSize);
+            used = 0;
+        }
+        return std::shared_ptr<T>(block, &block[used++]);
+    }
     std::span<const Key<T>> keys;
     std::vector<QByteArrayView> names;
     QByteArrayView terminator;
     bool cacheValues;
     ValueCache cache;
+    std::shared_ptr<T[]> block;
+    std::size_t used = 0;
 };
 
 // One record line on its own.

@@ -1,3 +1,4 @@
+#include "platform/WorkerThread.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/FormsFixture.h"
 
@@ -132,6 +133,33 @@ template <class T> void Fill(RecordList<T>& list, const QList<std::shared_ptr<T>
     for (const auto& r : records)
         list.Add(r);
 }
+
+// A PB line of the large files, of a length that varies from line to line.
+QByteArray VariedPbLine(int i, const QByteArray& guid, const QByteArray& event)
+{
+    return "memberID," + QByteArray(i % 61, '7') + ",memberGuid," + guid + ",resultValue,"
+        + QByteArray::number(i) + ",unitofmeasure,m,eventName," + event + ",";
+}
+
+// Stops the load it reports on once the count reaches stopAt.
+class StoppingProgress : public RecordingProgress {
+public:
+    StoppingProgress(WorkerThread& worker, int stopAt)
+        : worker(worker)
+        , stopAt(stopAt)
+    {
+    }
+    void SetValue(int value) override
+    {
+        RecordingProgress::SetValue(value);
+        if (value >= stopAt)
+            worker.RequestStop();
+    }
+
+private:
+    WorkerThread& worker;
+    int stopAt;
+};
 
 const QByteArray pbHeader = "QXPBDataFile,1,";
 const QByteArray pbLine = "memberID,7,memberGuid,g,resultValue,9.5,unitofmeasure,m,eventName,Shot,endofpb,";
@@ -549,6 +577,116 @@ private Q_SLOTS:
         QXFile->LoadEvents();
         QCOMPARE(QXData->eventList.Count(), 2);
         QCOMPARE(QXData->GetEvent("100m")->viewOrder, QString("1"));
+    }
+
+    // A file large enough to be parsed in many pieces on several threads, its lines of many lengths so
+    // that the pieces end anywhere: the records come in file order, the first of two keys that differ in
+    // case only (one near the start, one far on) is the one found, a bad line far on and a last line cut
+    // off are dropped, and the progress counts every line.
+    void largePbFileLoadsInFileOrder()
+    {
+        FormsFixture fixture;
+        SignIn();
+        constexpr int lines = 30000;
+        constexpr int bad = 20011;
+        constexpr int twin = 25003;
+        QList<QByteArray> text { "QXPBDataFile," + QByteArray::number(lines) + "," };
+        QStringList expected;
+        for (int i = 0; i < lines; ++i) {
+            const QByteArray guid = i == twin ? "G3" : "g" + QByteArray::number(i);
+            const QByteArray event = i == twin ? "SHOT 3" : "Shot " + QByteArray::number(i % 97);
+            const QByteArray line = VariedPbLine(i, guid, event);
+            text.append(i == bad ? line : line + "endofpb,");
+            if (i != bad)
+                expected.append(QString::number(i));
+        }
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(), Lines(text) + "memberID,1,memberGuid,gx,resultVal"));
+        RecordingProgress progress;
+        QXFile->LoadPBs(nullptr, &progress);
+        QStringList read;
+        for (const auto& [key, pb] : QXData->pbList) {
+            QCOMPARE(key, pb->memberGuid + pb->eventName);
+            read.append(pb->resultValue);
+        }
+        QCOMPARE(read, expected);
+        QCOMPARE(QXData->pbList.Find("g3shot 3"), QXData->pbList.At(3));
+        QCOMPARE(QXData->pbList.At(twin - 1)->resultValue, QString::number(twin));
+        QCOMPARE(progress.values.size(), lines + 1);
+        QCOMPARE(progress.values.last(), lines);
+
+        // Records are made many to an allocation: one held keeps its texts when the list is replaced.
+        const auto held = QXData->pbList.At(5);
+        QXFile->LoadPBs();
+        QXData->pbList.Clear();
+        QCOMPARE(held->resultValue, QString("5"));
+        QCOMPARE(held->memberGuid + held->eventName, QString("g5Shot 5"));
+    }
+
+    // A load stopped while pieces of its file are out on the helpers leaves the list as it was, and the
+    // next load reads the whole file.
+    void stoppedLargeLoadLeavesTheList()
+    {
+        FormsFixture fixture;
+        SignIn();
+        constexpr int lines = 30000;
+        QList<QByteArray> text { "QXPBDataFile," + QByteArray::number(lines) + "," };
+        for (int i = 0; i < lines; ++i)
+            text.append(VariedPbLine(i, "g" + QByteArray::number(i), "Shot") + "endofpb,");
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(), Lines(text)));
+        auto kept = std::make_shared<t_pb_data>();
+        QXData->pbList.Add(kept);
+        WorkerThread worker;
+        StoppingProgress progress(worker, lines / 2);
+        worker.Run([&progress](WorkerThread& thread) { QXFile->LoadPBs(&thread, &progress); });
+        worker.Wait();
+        QVERIFY(progress.values.last() < lines);
+        QCOMPARE(QXData->pbList.Count(), 1);
+        QCOMPARE(QXData->pbList.At(0), kept);
+
+        QXFile->LoadPBs();
+        QCOMPARE(QXData->pbList.Count(), lines);
+        QCOMPARE(QXData->pbList.At(lines - 1)->resultValue, QString::number(lines - 1));
+    }
+
+    // The same for members, whose school and portrait are checked record by record: the members of
+    // another school are left out in every piece, and a portrait far on in the file is found.
+    void largeMemberFileLoadsInFileOrder()
+    {
+        FormsFixture fixture;
+        SignIn();
+        const QString school = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+        QXData->currentSettings.current_school_guid = school;
+        constexpr int members = 8000;
+        constexpr int pictured = 7001;
+        auto guid
+            = [](int i) { return QStringLiteral("00000001-0000-4000-8000-%1").arg(i, 12, 10, QChar('0')); };
+        QList<std::shared_ptr<t_member_data>> saved;
+        QList<std::shared_ptr<t_member_data>> kept;
+        for (int i = 0; i < members; ++i) {
+            auto m = Make<t_member_data>({ { "memberGuid", guid(i) }, { "memberID", QString::number(i) },
+                { "firstname", QString(i % 53, 'a') }, { "SchoolGuid", i % 3 ? school : guid(0) },
+                { "club", "Harbour AC" } });
+            m->memberportraitdownloaded = true;
+            saved.append(m);
+            if (i % 3)
+                kept.append(Make<t_member_data>({ { "memberGuid", guid(i) },
+                    { "memberID", QString::number(i) }, { "firstname", QString(i % 53, 'a') },
+                    { "SchoolGuid", school }, { "club", "Harbour AC" } }));
+        }
+        Fill(QXData->memberList, saved);
+        QVERIFY(QXFile->SaveMembers());
+        QImage portrait(2, 3, QImage::Format_ARGB32);
+        portrait.fill(Qt::red);
+        QVERIFY(portrait.save(QXFile->GetPortraitFileName(saved[pictured].get()), "PNG"));
+
+        QXData->memberList.Clear();
+        QXFile->LoadMembers();
+        CompareLists(QXData->memberList, kept);
+        for (const auto& [key, m] : QXData->memberList) {
+            QCOMPARE(m->memberportraitdownloaded, m->memberGuid == guid(pictured));
+            QCOMPARE(m->portrait.size(), m->memberportraitdownloaded ? QSize(2, 3) : QSize(0, 0));
+        }
+        QCOMPARE(QXData->memberList.Find(guid(pictured).toUpper())->memberID, QString::number(pictured));
     }
 
     void memberPortraitLiesBesideTheMemberFile()

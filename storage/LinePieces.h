@@ -1,0 +1,235 @@
+#pragma once
+#include "model/RecordList.h"
+
+#include <QByteArrayView>
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Threads that parse the pieces of every load, kept for the whole run of the program: a load pays
+// neither their start nor their end, and the memory their parses take stays with the same threads from
+// load to load. Several loads may share them.
+class LineHelpers {
+public:
+    // A job is told which helper runs it, so that it can use what that helper alone touches.
+    using Job = std::function<void(int helper)>;
+
+    // Started at the first use; none where the machine has a single processor.
+    static LineHelpers& Instance();
+    ~LineHelpers();
+    LineHelpers(const LineHelpers&) = delete;
+    LineHelpers& operator=(const LineHelpers&) = delete;
+
+    int Count() const { return int(threads.size()); }
+    void Post(Job job);
+
+private:
+    explicit LineHelpers(int count);
+    void Run(int helper);
+
+    std::mutex mutex;
+    std::condition_variable work;
+    std::deque<Job> jobs;
+    bool closing = false;
+    std::vector<std::thread> threads;
+};
+
+// The record lines of a large file parsed a piece at a time on the helpers, and their records taken back
+// into the list in file order on the thread of the load. The load hands over each line as it reads it; a
+// piece is a copy of a run of whole lines, so no line is ever cut between two pieces. Each helper parses
+// with a parser of its own (a parser's value cache is not shared); the records of a piece and their keys'
+// hashes are made on the helper, and the load then appends and indexes them, first key first, as a load
+// on one thread does. A small text is parsed on the load's thread alone.
+template <class T> class LinePieces {
+public:
+    using Ptr = std::shared_ptr<T>;
+    // A parser: the record of a line, null for a line that gives none.
+    using Parser = std::function<Ptr(QByteArrayView)>;
+    using MakeParser = std::function<Parser()>;
+
+    // The lines a piece holds at least, large enough that handing it over costs little beside its parse.
+    static constexpr std::size_t PieceBytes = 128 * 1024;
+
+    // textBytes: what is left of the file.
+    LinePieces(RecordList<T>& list, MakeParser makeParser, qint64 textBytes)
+        : list(list)
+        , makeParser(std::move(makeParser))
+    {
+        if (textBytes >= 4 * qint64(PieceBytes))
+            helpers = &LineHelpers::Instance();
+        if (helpers && helpers->Count() > 0)
+            parsers.resize(std::size_t(helpers->Count()));
+        else
+            helpers = nullptr;
+    }
+    LinePieces(const LinePieces&) = delete;
+    LinePieces& operator=(const LinePieces&) = delete;
+    // Without Finish (a stopped load), the pieces handed out are waited for, unparsed where not begun.
+    ~LinePieces()
+    {
+        std::unique_lock lock(mutex);
+        dropping = true;
+        parsedOne.wait(lock, [this] {
+            return std::all_of(
+                inFlight.begin(), inFlight.end(), [](const auto& piece) { return piece->done; });
+        });
+    }
+
+    void Take(QByteArrayView line)
+    {
+        if (!current)
+            current = FreshPiece();
+        current->Append(line);
+        if (current->bytes.size() >= PieceBytes)
+            Dispatch();
+    }
+
+    // Every line taken is in the list.
+    void Finish()
+    {
+        if (current)
+            Dispatch();
+        while (!inFlight.empty())
+            JoinFront(true);
+        // The parsers hold a text of every value they shared out: let go on a helper, off the load's path.
+        if (helpers)
+            helpers->Post(
+                [held = std::make_shared<std::vector<Parser>>(std::move(parsers))](int) { held->clear(); });
+    }
+
+private:
+    struct Parsed {
+        QString key;
+        Ptr record;
+        std::uint32_t hash;
+    };
+    struct Piece {
+        std::vector<char> bytes;
+        // The end of each line in bytes; a line begins where the one before it ends.
+        std::vector<std::uint32_t> ends;
+        std::vector<Parsed> parsed;
+        bool done = false;
+
+        void Append(QByteArrayView line)
+        {
+            bytes.insert(bytes.end(), line.data(), line.data() + line.size());
+            ends.push_back(std::uint32_t(bytes.size()));
+        }
+        void Parse(const Parser& parse)
+        {
+            std::uint32_t begin = 0;
+            for (const std::uint32_t end : ends) {
+                if (Ptr record = parse(QByteArrayView(bytes.data() + begin, qsizetype(end - begin)))) {
+                    QString key = record->ToString();
+                    const std::uint32_t hash = RecordIndex::FoldedHash(key);
+                    parsed.push_back({ std::move(key), std::move(record), hash });
+                }
+                begin = end;
+            }
+        }
+        void Reset()
+        {
+            bytes.clear();
+            ends.clear();
+            parsed.clear();
+            done = false;
+        }
+    };
+
+    std::unique_ptr<Piece> FreshPiece()
+    {
+        if (spare.empty()) {
+            auto piece = std::make_unique<Piece>();
+            piece->bytes.reserve(PieceBytes + 4096);
+            return piece;
+        }
+        std::unique_ptr<Piece> piece = std::move(spare.back());
+        spare.pop_back();
+        return piece;
+    }
+
+    void Dispatch()
+    {
+        Piece* piece = current.get();
+        inFlight.push_back(std::move(current));
+        if (!helpers) {
+            if (!inlineParser)
+                inlineParser = makeParser();
+            piece->Parse(inlineParser);
+            piece->done = true;
+            JoinFront(false);
+            return;
+        }
+        helpers->Post([this, piece](int helper) { ParseOn(helper, *piece); });
+        // The pieces that are done are taken back while the next are read; the load waits only when as
+        // many pieces are out as keep every helper busy.
+        const std::size_t most = 2 * parsers.size() + 1;
+        while (!inFlight.empty() && JoinFront(inFlight.size() > most)) { }
+    }
+
+    void ParseOn(int helper, Piece& piece)
+    {
+        bool drop = false;
+        {
+            std::lock_guard lock(mutex);
+            drop = dropping;
+        }
+        if (!drop) {
+            // Only this helper ever touches its parser.
+            Parser& parse = parsers[std::size_t(helper)];
+            if (!parse)
+                parse = makeParser();
+            piece.Parse(parse);
+        }
+        // Told under the lock: once it is let go, the load may end and take the lock and signal with it.
+        std::lock_guard lock(mutex);
+        piece.done = true;
+        parsedOne.notify_all();
+    }
+
+    // Takes the first piece out into the list, waiting for it when wait; whether it was taken.
+    bool JoinFront(bool wait)
+    {
+        Piece* piece = inFlight.front().get();
+        if (helpers) {
+            std::unique_lock lock(mutex);
+            if (!piece->done && !wait)
+                return false;
+            parsedOne.wait(lock, [piece] { return piece->done; });
+        }
+        const std::size_t n = piece->parsed.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            // Their places in the index are asked for a few records ahead, so that the memory brings them
+            // together.
+            if (i + 8 < n)
+                list.PrefetchKey(piece->parsed[i + 8].hash);
+            Parsed& p = piece->parsed[i];
+            list.AddHashed(std::move(p.key), std::move(p.record), p.hash);
+        }
+        piece->Reset();
+        spare.push_back(std::move(inFlight.front()));
+        inFlight.pop_front();
+        return true;
+    }
+
+    RecordList<T>& list;
+    MakeParser makeParser;
+    LineHelpers* helpers = nullptr;
+    // One parser for each helper, made by it at its first piece.
+    std::vector<Parser> parsers;
+    Parser inlineParser;
+    std::unique_ptr<Piece> current;
+    // The pieces handed out and not yet taken back, in file order.
+    std::deque<std::unique_ptr<Piece>> inFlight;
+    std::vector<std::unique_ptr<Piece>> spare;
+
+    std::mutex mutex;
+    std::condition_variable parsedOne;
+    bool dropping = false;
+};
