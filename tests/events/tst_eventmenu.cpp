@@ -238,6 +238,10 @@ private Q_SLOTS:
         drop.dropConnection = true;
         drop.times = -1;
         f.service.Script(drop);
+        // The link stays lost: the offline pass that the resync starts fetches no entries either.
+        SampleFault entries = drop;
+        entries.path = QStringLiteral("events/geteventresultsbyevent/");
+        f.service.Script(entries);
         Events->ButtonResyncAllClick();
         Events->TimerDownload->start(0);
         QVERIFY(QTest::qWaitFor([] { return !Events->Startup().pendingRequests.resyncAllRequested; }, 20000));
