@@ -412,6 +412,10 @@ private:
     // Set on the interface thread before the load starts; read by its worker.
     QString dayEntriesToRead;
     void ReadDayEntries(WorkerThread& thread, ProgressTarget* progress);
+    // The list of the text and the copy of what its saves write; null when the load was stopped.
+    std::optional<DayEntriesRead> ParseDayEntries(
+        DayEntriesRead read, WorkerThread* thread, ProgressTarget* progress);
+    void InstallDayEntries(DayEntriesRead&& read);
     // Lines of the day's entry file that read as these records, in the text of the whole file between
     // begin and end: as the worker last formatted them, with where each record's line ends (counted from
     // begin), or as the file was read, whose lines go with the records only whole.

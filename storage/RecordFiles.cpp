@@ -1412,10 +1412,7 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
     // What the start-up load read on its worker, when the file is still what it read.
     if (auto read = std::exchange(dayEntriesRead, std::nullopt);
         read && read->path == path && dayEntryWrites.empty() && read->stamp == FileStamp(path)) {
-        dayEntryFile = DayEntryFile { path, std::move(read->text), std::move(read->written), std::nullopt,
-            read->stamp };
-        textBuffers.Keep(dayEntryFile->text);
-        QXData->eventResultList = std::move(read->entries);
+        InstallDayEntries(std::move(*read));
         return;
     }
     QByteArray text;
@@ -1428,31 +1425,43 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
         MatchDayEntries();
         return;
     }
-    auto list = ParseList<t_event_result_guids>(*this, text, eventResultTag, nullptr, progress,
+    if (auto read = ParseDayEntries({ path, {}, std::move(text), {}, {} }, nullptr, progress)) {
+        read->stamp = FileStamp(path);
+        InstallDayEntries(std::move(*read));
+    }
+}
+
+std::optional<TQXFile::DayEntriesRead> TQXFile::ParseDayEntries(
+    DayEntriesRead read, WorkerThread* thread, ProgressTarget* progress)
+{
+    auto list = ParseList<t_event_result_guids>(*this, read.text, eventResultTag, thread, progress,
         QStringLiteral("Loading event result file"),
         LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
-    dayEntryFile = DayEntryFile { path, std::move(text),
-        WrittenCopy<t_event_result_guids>(*list, eventResultKeys), std::nullopt, FileStamp(path) };
+    if (!list)
+        return std::nullopt;
+    read.written = WrittenCopy<t_event_result_guids>(*list, eventResultKeys);
+    read.entries = std::move(*list);
+    return read;
+}
+
+void TQXFile::InstallDayEntries(DayEntriesRead&& read)
+{
+    dayEntryFile
+        = DayEntryFile { read.path, std::move(read.text), std::move(read.written), std::nullopt, read.stamp };
     // Memory the read has touched already, for a write once the picture has let go of it.
     textBuffers.Keep(dayEntryFile->text);
-    QXData->eventResultList = std::move(*list);
+    QXData->eventResultList = std::move(read.entries);
 }
 
 void TQXFile::ReadDayEntries(WorkerThread& thread, ProgressTarget* progress)
 {
     if (dayEntriesToRead.isEmpty())
         return;
-    DayEntriesRead read { dayEntriesToRead, FileStamp(dayEntriesToRead), {}, {}, {} };
-    if (!ReadFile(read.path, read.text))
-        return;
-    auto list = ParseList<t_event_result_guids>(*this, read.text, eventResultTag, &thread, progress,
-        QStringLiteral("Loading event result file"),
-        LineParser<t_event_result_guids>(eventResultKeys, eventResultEnd));
-    if (!list)
-        return;
-    read.written = WrittenCopy<t_event_result_guids>(*list, eventResultKeys);
-    read.entries = std::move(*list);
-    dayEntriesRead = std::move(read);
+    const FileStampData stamp = FileStamp(dayEntriesToRead);
+    QByteArray text;
+    if (ReadFile(dayEntriesToRead, text))
+        dayEntriesRead
+            = ParseDayEntries({ dayEntriesToRead, stamp, std::move(text), {}, {} }, &thread, progress);
 }
 
 TQXFile::FileStampData TQXFile::FileStamp(const QString& path)
