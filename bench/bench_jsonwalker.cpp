@@ -1,8 +1,9 @@
 // Walking a member-list reply into records at 1, 10 and 100 MB, against RapidJSON's DOM parse of the same
 // bytes in the same run (kParseDefaultFlags into a reused document and a reused memory pool: the fastest
 // plain way to get every value out of the text). The parse and walk rows count the minor page faults of a
-// pass: first touches of fresh memory, which the reference's pool never pays and the records of a 100 MB
-// reply do. The walk proves it made every record with its member's values, under its key.
+// pass: first touches of fresh memory, which neither the reference's pool pays nor a walk whose records
+// find the memory of a list freed before; a pair of rows shows what both pay in fresh memory. The walk
+// proves it made every record with its member's values, under its key.
 #include "model/RecordList.h"
 #include "model/Records.h"
 #include "service/JSONParser.h"
@@ -11,6 +12,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <map>
@@ -186,21 +188,27 @@ struct RecordWalk {
     }
 };
 
-// As a download makes its records. As the reference parses into a document it has parsed into before,
-// this is a download after an earlier one: one untimed walk first, whose list the first timed pass frees.
+// As a download makes its records. A download walks into an empty list while the store still holds the
+// list the last one installed, and frees that list once it has replaced it; the freeing is no part of the
+// walk. As the reference parses into a document and a pool it has used before, this is a download after
+// earlier ones: two untimed walks first, the second beside the first's list, so that each timed walk has
+// the memory of the list replaced before the one the store holds, as every download from the third on has.
 void WalkIntoRecords(benchmark::State& state)
 {
     const QByteArray& reply = MemberReply(int(state.range(0)));
     RecordWalk walk;
-    walk.parser.ProcessJSONBytes(reply);
-    // A download walks into an empty list while the store still holds the list the last one installed,
-    // and frees that list once it has replaced it; the freeing is no part of the walk.
     RecordList<t_member_data> installed;
+    auto install = [&walk, &installed] {
+        installed = std::move(walk.list);
+        walk.list = RecordList<t_member_data>();
+    };
+    walk.parser.ProcessJSONBytes(reply);
+    install();
+    walk.parser.ProcessJSONBytes(reply);
     const long faults = MinorFaults();
     for (auto _ : state) {
         state.PauseTiming();
-        installed = std::move(walk.list);
-        walk.list = RecordList<t_member_data>();
+        install();
         state.ResumeTiming();
         walk.parser.ProcessJSONBytes(reply);
         benchmark::DoNotOptimize(walk.list.Count());
@@ -212,30 +220,61 @@ void WalkIntoRecords(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
 
-// For comparison only, not against the reference: the first download of a walker that has walked nothing
-// yet, into memory the process may never have had; at 100 MB the fresh pages of the records and their
-// texts cost more than the whole walk.
-void FirstWalkIntoRecords(benchmark::State& state)
+// For comparison only, a pair: a download whose list and texts need pages the process has never had, as
+// the first download beside an installed list does, and the reference DOM parse into a new document
+// beside the one before it. Before each pass (replace: the last one's result installed, a new one begun)
+// every free page is handed back to the system, untimed, so both pay the first touches of their memory;
+// on a virtual machine those cost more than the parse.
+template <class Replace, class Pass>
+void PassesIntoFreshMemory(benchmark::State& state, const QByteArray& reply, Replace replace, Pass pass)
 {
-    const QByteArray& reply = MemberReply(int(state.range(0)));
     long faults = 0;
-    bool whole = true;
     for (auto _ : state) {
         state.PauseTiming();
-        auto walk = std::make_unique<RecordWalk>();
+        replace();
+        malloc_trim(0);
         const long before = MinorFaults();
         state.ResumeTiming();
-        walk->parser.ProcessJSONBytes(reply);
+        pass();
         state.PauseTiming();
         faults += MinorFaults() - before;
-        whole = whole && walk->HoldsTheReply(reply);
-        walk.reset();
         state.ResumeTiming();
     }
     state.counters["minor_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
-    if (!whole)
-        state.SkipWithError("the walk lost records or values");
     state.SetBytesProcessed(state.iterations() * reply.size());
+}
+
+void WalkIntoFreshMemory(benchmark::State& state)
+{
+    const QByteArray& reply = MemberReply(int(state.range(0)));
+    RecordWalk walk;
+    walk.parser.ProcessJSONBytes(reply);
+    RecordList<t_member_data> installed;
+    PassesIntoFreshMemory(
+        state, reply,
+        [&] {
+            installed = std::move(walk.list);
+            walk.list = RecordList<t_member_data>();
+        },
+        [&] { walk.parser.ProcessJSONBytes(reply); });
+    if (!walk.HoldsTheReply(reply))
+        state.SkipWithError("the walk lost records or values");
+}
+
+void ReferenceParseIntoFreshMemory(benchmark::State& state)
+{
+    const QByteArray& reply = MemberReply(int(state.range(0)));
+    auto doc = std::make_unique<rapidjson::Document>();
+    std::unique_ptr<rapidjson::Document> installed;
+    PassesIntoFreshMemory(
+        state, reply,
+        [&] {
+            installed = std::move(doc);
+            doc = std::make_unique<rapidjson::Document>();
+        },
+        [&] { doc->Parse<rapidjson::kParseDefaultFlags>(reply.constData(), std::size_t(reply.size())); });
+    if (doc->HasParseError() || !doc->IsArray() || int(doc->Size()) != MembersIn(reply))
+        state.SkipWithError("the reference did not parse");
 }
 } // namespace
 
@@ -243,5 +282,6 @@ BENCHMARK(ReferenceParse)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(1
 BENCHMARK(ReferenceRead)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(WalkOnly)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(WalkIntoRecords)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(FirstWalkIntoRecords)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(WalkIntoFreshMemory)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(ReferenceParseIntoFreshMemory)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK_MAIN();
