@@ -1,6 +1,8 @@
 #pragma once
 #include "model/RecordList.h"
+#include "storage/RecordFormat.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <algorithm>
 #include <condition_variable>
@@ -41,11 +43,12 @@ private:
 };
 
 // The record lines of a large file parsed a piece at a time on the helpers, and their records taken back
-// into the list in file order on the thread of the load. The load hands over each line as it reads it; a
-// piece is a copy of a run of whole lines, so no line is ever cut between two pieces. Each helper parses
-// with a parser of its own (a parser's value cache is not shared); the records of a piece and their keys'
-// hashes are made on the helper, and the load then appends and indexes them, first key first, as a load
-// on one thread does. A small text is parsed on the load's thread alone.
+// into the list in file order on the thread of the load. A piece is a run of whole lines read straight
+// into it from the file, so no line is ever cut between two pieces, and the load's thread neither copies
+// nor cuts the lines: the thread that parses a piece does. Each parses with a parser of its own (a
+// parser's value cache is not shared); the records of a piece and their keys' hashes are made there, and
+// the load then appends and indexes them, first key first, as a load on one thread does. A small text is
+// parsed on the load's thread alone.
 template <class T> class LinePieces {
 public:
     using Ptr = std::shared_ptr<T>;
@@ -81,20 +84,24 @@ public:
         });
     }
 
-    void Take(QByteArrayView line)
+    // Hands over the next run of whole lines, which fill(bytes) reads into the piece's bytes; false when
+    // fill finds none.
+    template <class Fill> bool Take(Fill fill)
     {
         if (!current)
             current = FreshPiece();
-        current->Append(line);
-        if (current->bytes.size() >= PieceBytes)
-            Dispatch();
+        if (!fill(current->bytes))
+            return false;
+        Dispatch();
+        return true;
     }
+
+    // The lines of the pieces whose records are in the list, those that gave none included.
+    std::size_t LinesJoined() const { return linesJoined; }
 
     // Every line taken is in the list.
     void Finish()
     {
-        if (current)
-            Dispatch();
         while (!inFlight.empty())
             JoinFront(true);
         // The parsers hold a text of every value they shared out: let go on a helper, off the load's path.
@@ -110,34 +117,25 @@ private:
         std::uint32_t hash;
     };
     struct Piece {
-        std::vector<char> bytes;
-        // The end of each line in bytes; a line begins where the one before it ends.
-        std::vector<std::uint32_t> ends;
+        QByteArray bytes;
         std::vector<Parsed> parsed;
+        std::size_t lines = 0;
         bool done = false;
 
-        void Append(QByteArrayView line)
-        {
-            bytes.insert(bytes.end(), line.data(), line.data() + line.size());
-            ends.push_back(std::uint32_t(bytes.size()));
-        }
         void Parse(const Parser& parse)
         {
-            std::uint32_t begin = 0;
-            for (const std::uint32_t end : ends) {
-                if (Ptr record = parse(QByteArrayView(bytes.data() + begin, qsizetype(end - begin)))) {
+            for (QByteArrayView rest(bytes); !rest.isEmpty(); ++lines) {
+                if (Ptr record = parse(RecordFormat::NextLine(rest))) {
                     QString key = record->ToString();
                     const std::uint32_t hash = RecordIndex::FoldedHash(key);
                     parsed.push_back({ std::move(key), std::move(record), hash });
                 }
-                begin = end;
             }
         }
         void Reset()
         {
-            bytes.clear();
-            ends.clear();
             parsed.clear();
+            lines = 0;
             done = false;
         }
     };
@@ -146,7 +144,7 @@ private:
     {
         if (spare.empty()) {
             auto piece = std::make_unique<Piece>();
-            piece->bytes.reserve(PieceBytes + 4096);
+            piece->bytes.reserve(qsizetype(PieceBytes));
             return piece;
         }
         std::unique_ptr<Piece> piece = std::move(spare.back());
@@ -212,6 +210,7 @@ private:
             Parsed& p = piece->parsed[i];
             list.AddHashed(std::move(p.key), std::move(p.record), p.hash);
         }
+        linesJoined += piece->lines;
         piece->Reset();
         spare.push_back(std::move(inFlight.front()));
         inFlight.pop_front();
@@ -228,6 +227,7 @@ private:
     // The pieces handed out and not yet taken back, in file order.
     std::deque<std::unique_ptr<Piece>> inFlight;
     std::vector<std::unique_ptr<Piece>> spare;
+    std::size_t linesJoined = 0;
 
     std::mutex mutex;
     std::condition_variable parsedOne;
