@@ -78,10 +78,7 @@ public:
     {
         std::unique_lock lock(mutex);
         dropping = true;
-        parsedOne.wait(lock, [this] {
-            return std::all_of(
-                inFlight.begin(), inFlight.end(), [](const auto& piece) { return piece->done; });
-        });
+        parsedOne.wait(lock, [this] { return running == 0; });
     }
 
     // Hands over the next run of whole lines, which fill(bytes) reads into the piece's bytes; false when
@@ -105,9 +102,11 @@ public:
         while (!inFlight.empty())
             JoinFront(true);
         // The parsers hold a text of every value they shared out: let go on a helper, off the load's path.
-        if (helpers)
+        if (helpers) {
+            parsers.push_back(std::move(inlineParser));
             helpers->Post(
                 [held = std::make_shared<std::vector<Parser>>(std::move(parsers))](int) { held->clear(); });
+        }
     }
 
 private:
@@ -152,42 +151,63 @@ private:
         return piece;
     }
 
+    const Parser& InlineParser()
+    {
+        if (!inlineParser)
+            inlineParser = makeParser();
+        return inlineParser;
+    }
+
     void Dispatch()
     {
-        Piece* piece = current.get();
-        inFlight.push_back(std::move(current));
         if (!helpers) {
-            if (!inlineParser)
-                inlineParser = makeParser();
-            piece->Parse(inlineParser);
+            Piece* piece = current.get();
+            inFlight.push_back(std::move(current));
+            piece->Parse(InlineParser());
             piece->done = true;
             JoinFront(false);
             return;
         }
-        helpers->Post([this, piece](int helper) { ParseOn(helper, *piece); });
+        {
+            std::lock_guard lock(mutex);
+            inFlight.push_back(std::move(current));
+            ++running;
+        }
+        // A job parses the first piece not yet begun, which the load's thread may have parsed itself.
+        helpers->Post([this](int helper) { ParseOn(helper); });
         // The pieces that are done are taken back while the next are read; the load waits only when as
         // many pieces are out as keep every helper busy.
         const std::size_t most = 2 * parsers.size() + 1;
         while (!inFlight.empty() && JoinFront(inFlight.size() > most)) { }
     }
 
-    void ParseOn(int helper, Piece& piece)
+    // The first piece not yet begun, now begun; null when none is left. Under the lock.
+    Piece* Claim()
     {
-        bool drop = false;
+        if (dropping || claimed == joined + inFlight.size())
+            return nullptr;
+        return inFlight[claimed++ - joined].get();
+    }
+
+    void ParseOn(int helper)
+    {
+        Piece* piece = nullptr;
         {
             std::lock_guard lock(mutex);
-            drop = dropping;
+            piece = Claim();
         }
-        if (!drop) {
+        if (piece) {
             // Only this helper ever touches its parser.
             Parser& parse = parsers[std::size_t(helper)];
             if (!parse)
                 parse = makeParser();
-            piece.Parse(parse);
+            piece->Parse(parse);
         }
         // Told under the lock: once it is let go, the load may end and take the lock and signal with it.
         std::lock_guard lock(mutex);
-        piece.done = true;
+        if (piece)
+            piece->done = true;
+        --running;
         parsedOne.notify_all();
     }
 
@@ -199,7 +219,18 @@ private:
             std::unique_lock lock(mutex);
             if (!piece->done && !wait)
                 return false;
-            parsedOne.wait(lock, [piece] { return piece->done; });
+            while (!piece->done) {
+                // Rather than sleep while the helpers are all busy, the load's thread parses a piece that
+                // none has begun: a sleep and its wake cost as much as a good part of a piece.
+                if (Piece* other = Claim()) {
+                    lock.unlock();
+                    other->Parse(InlineParser());
+                    lock.lock();
+                    other->done = true;
+                } else {
+                    parsedOne.wait(lock);
+                }
+            }
         }
         const std::size_t n = piece->parsed.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -212,8 +243,10 @@ private:
         }
         linesJoined += piece->lines;
         piece->Reset();
+        std::lock_guard lock(mutex);
         spare.push_back(std::move(inFlight.front()));
         inFlight.pop_front();
+        ++joined;
         return true;
     }
 
@@ -224,7 +257,8 @@ private:
     std::vector<Parser> parsers;
     Parser inlineParser;
     std::unique_ptr<Piece> current;
-    // The pieces handed out and not yet taken back, in file order.
+    // The pieces handed out and not yet taken back, in file order; changed under the lock, which the
+    // helpers take to read it.
     std::deque<std::unique_ptr<Piece>> inFlight;
     std::vector<std::unique_ptr<Piece>> spare;
     std::size_t linesJoined = 0;
@@ -232,4 +266,9 @@ private:
     std::mutex mutex;
     std::condition_variable parsedOne;
     bool dropping = false;
+    // Counts of pieces since the load began: taken back, and begun; the first piece out is the joined-th.
+    std::size_t joined = 0;
+    std::size_t claimed = 0;
+    // Jobs posted that have not yet returned.
+    std::size_t running = 0;
 };
