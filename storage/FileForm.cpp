@@ -502,19 +502,26 @@ bool TQXFile::FileLines::ReadInto(QByteArray& out, qsizetype& size)
 {
     begin = searched = filled = 0;
     while (size < out.size() && !atEnd) {
-        const qint64 n = file->read(out.data() + size, out.size() - size);
-        if (n < 0) {
-            failed = true;
-            atEnd = true;
-            if (error)
-                *error = Reason(path, file->errorString());
+        const qint64 n = Read(out.data() + size, out.size() - size);
+        if (n < 0)
             return false;
-        }
-        if (n == 0)
-            atEnd = true;
         size += qsizetype(n);
     }
     return true;
+}
+
+// One read into [into, into + most): the bytes read, 0 at the file's end, -1 when the read failed.
+qint64 TQXFile::FileLines::Read(char* into, qint64 most)
+{
+    const qint64 n = file->read(into, most);
+    if (n < 0) {
+        failed = true;
+        if (error)
+            *error = Reason(path, file->errorString());
+    }
+    if (n <= 0)
+        atEnd = true;
+    return n;
 }
 
 bool TQXFile::FileLines::Fill()
@@ -528,16 +535,9 @@ bool TQXFile::FileLines::Fill()
     // A line longer than the buffer: the buffer grows until it holds the line.
     if (filled == buffer.size())
         buffer.resize(buffer.size() * 2);
-    const qint64 n = file->read(buffer.data() + filled, qint64(buffer.size() - filled));
-    if (n < 0) {
-        failed = true;
-        atEnd = true;
-        if (error)
-            *error = Reason(path, file->errorString());
+    const qint64 n = Read(buffer.data() + filled, qint64(buffer.size() - filled));
+    if (n < 0)
         return false;
-    }
-    if (n == 0)
-        atEnd = true;
     filled += std::size_t(n);
     return true;
 }

@@ -118,6 +118,7 @@ public:
     private:
         bool Fill();
         bool ReadInto(QByteArray& out, qsizetype& size);
+        qint64 Read(char* into, qint64 most);
 
         std::unique_ptr<QFile> file;
         QString path;
