@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -441,6 +442,88 @@ bool TQXFile::FileLines::Next(QByteArrayView& line)
     }
 }
 
+bool TQXFile::FileLines::NextLines(QByteArray& out, qsizetype least)
+{
+    least = std::max<qsizetype>(least, 1);
+    // What was read already comes first; once that is used up, the file is read straight into out.
+    const auto fromBuffer = [&](qsizetype& size) {
+        const auto n = std::min(qsizetype(filled - begin), out.size() - size);
+        if (n > 0)
+            std::memcpy(out.data() + size, buffer.data() + begin, std::size_t(n));
+        begin += std::size_t(n);
+        size += n;
+    };
+    out.resize(least);
+    qsizetype size = 0;
+    bool fromFile = false;
+    fromBuffer(size);
+    qsizetype cut = 0;
+    while (true) {
+        if (begin == filled) {
+            if (!ReadInto(out, size))
+                return false;
+            fromFile = true;
+        }
+        if (begin == filled && atEnd) {
+            // The rest of the text is lines, the last one perhaps without its CR LF.
+            cut = size;
+            break;
+        }
+        const auto end = std::string_view(out.data(), std::size_t(size)).rfind("\r\n");
+        if (end != std::string_view::npos) {
+            cut = qsizetype(end) + 2;
+            break;
+        }
+        // A line longer than out.
+        out.resize(out.size() * 2);
+        fromBuffer(size);
+    }
+    if (cut == 0)
+        return false;
+    // What follows the last CR LF begins the next lines: still in the buffer unless the file was read.
+    const auto tail = std::size_t(size - cut);
+    if (!fromFile) {
+        begin -= tail;
+    } else if (tail) {
+        if (buffer.size() < tail)
+            buffer.resize(tail);
+        std::memcpy(buffer.data(), out.data() + cut, tail);
+        begin = 0;
+        filled = tail;
+    }
+    searched = begin;
+    out.resize(cut);
+    consumed += cut;
+    return true;
+}
+
+// Reads on into out after its first size bytes until out is full or the file ends; false when a read failed.
+bool TQXFile::FileLines::ReadInto(QByteArray& out, qsizetype& size)
+{
+    begin = searched = filled = 0;
+    while (size < out.size() && !atEnd) {
+        const qint64 n = Read(out.data() + size, out.size() - size);
+        if (n < 0)
+            return false;
+        size += qsizetype(n);
+    }
+    return true;
+}
+
+// One read into [into, into + most): the bytes read, 0 at the file's end, -1 when the read failed.
+qint64 TQXFile::FileLines::Read(char* into, qint64 most)
+{
+    const qint64 n = file->read(into, most);
+    if (n < 0) {
+        failed = true;
+        if (error)
+            *error = Reason(path, file->errorString());
+    }
+    if (n <= 0)
+        atEnd = true;
+    return n;
+}
+
 bool TQXFile::FileLines::Fill()
 {
     if (begin > 0) {
@@ -452,16 +535,9 @@ bool TQXFile::FileLines::Fill()
     // A line longer than the buffer: the buffer grows until it holds the line.
     if (filled == buffer.size())
         buffer.resize(buffer.size() * 2);
-    const qint64 n = file->read(buffer.data() + filled, qint64(buffer.size() - filled));
-    if (n < 0) {
-        failed = true;
-        atEnd = true;
-        if (error)
-            *error = Reason(path, file->errorString());
+    const qint64 n = Read(buffer.data() + filled, qint64(buffer.size() - filled));
+    if (n < 0)
         return false;
-    }
-    if (n == 0)
-        atEnd = true;
     filled += std::size_t(n);
     return true;
 }

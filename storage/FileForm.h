@@ -106,12 +106,19 @@ public:
         // The next line as TakeLine cuts it off the text, valid until the next call; false when no text is
         // left, or when a read failed (Failed() then holds, with the reason in the error given to Open).
         bool Next(QByteArrayView& line);
+        // In place of Next: the next whole lines, each with its CR LF (the text's last line may lack it),
+        // into out, as many as fit in least bytes (at least one, however long), read from the file straight
+        // into out; false when no text is left or a read failed. Cut at their CR LFs, they are the lines
+        // that Next would give.
+        bool NextLines(QByteArray& out, qsizetype least);
         bool Failed() const { return failed; }
         // The bytes of the file not yet given out as lines, as the file's size stood at Open.
         qint64 Remaining() const { return std::max<qint64>(0, size - consumed); }
 
     private:
         bool Fill();
+        bool ReadInto(QByteArray& out, qsizetype& size);
+        qint64 Read(char* into, qint64 most);
 
         std::unique_ptr<QFile> file;
         QString path;

@@ -1,6 +1,8 @@
 #pragma once
 #include "model/RecordList.h"
+#include "storage/RecordFormat.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <algorithm>
 #include <condition_variable>
@@ -41,11 +43,12 @@ private:
 };
 
 // The record lines of a large file parsed a piece at a time on the helpers, and their records taken back
-// into the list in file order on the thread of the load. The load hands over each line as it reads it; a
-// piece is a copy of a run of whole lines, so no line is ever cut between two pieces. Each helper parses
-// with a parser of its own (a parser's value cache is not shared); the records of a piece and their keys'
-// hashes are made on the helper, and the load then appends and indexes them, first key first, as a load
-// on one thread does. A small text is parsed on the load's thread alone.
+// into the list in file order on the thread of the load. A piece is a run of whole lines read straight
+// into it from the file, so no line is ever cut between two pieces, and the load's thread neither copies
+// nor cuts the lines: the thread that parses a piece does. Each parses with a parser of its own (a
+// parser's value cache is not shared); the records of a piece and their keys' hashes are made there, and
+// the load then appends and indexes them, first key first, as a load on one thread does. A small text is
+// parsed on the load's thread alone.
 template <class T> class LinePieces {
 public:
     using Ptr = std::shared_ptr<T>;
@@ -75,32 +78,35 @@ public:
     {
         std::unique_lock lock(mutex);
         dropping = true;
-        parsedOne.wait(lock, [this] {
-            return std::all_of(
-                inFlight.begin(), inFlight.end(), [](const auto& piece) { return piece->done; });
-        });
+        parsedOne.wait(lock, [this] { return running == 0; });
     }
 
-    void Take(QByteArrayView line)
+    // Hands over the next run of whole lines, which fill(bytes) reads into the piece's bytes; false when
+    // fill finds none.
+    template <class Fill> bool Take(Fill fill)
     {
         if (!current)
             current = FreshPiece();
-        current->Append(line);
-        if (current->bytes.size() >= PieceBytes)
-            Dispatch();
+        if (!fill(current->bytes))
+            return false;
+        Dispatch();
+        return true;
     }
+
+    // The lines of the pieces whose records are in the list, those that gave none included.
+    std::size_t LinesJoined() const { return linesJoined; }
 
     // Every line taken is in the list.
     void Finish()
     {
-        if (current)
-            Dispatch();
         while (!inFlight.empty())
             JoinFront(true);
         // The parsers hold a text of every value they shared out: let go on a helper, off the load's path.
-        if (helpers)
+        if (helpers) {
+            parsers.push_back(std::move(inlineParser));
             helpers->Post(
                 [held = std::make_shared<std::vector<Parser>>(std::move(parsers))](int) { held->clear(); });
+        }
     }
 
 private:
@@ -110,34 +116,25 @@ private:
         std::uint32_t hash;
     };
     struct Piece {
-        std::vector<char> bytes;
-        // The end of each line in bytes; a line begins where the one before it ends.
-        std::vector<std::uint32_t> ends;
+        QByteArray bytes;
         std::vector<Parsed> parsed;
+        std::size_t lines = 0;
         bool done = false;
 
-        void Append(QByteArrayView line)
-        {
-            bytes.insert(bytes.end(), line.data(), line.data() + line.size());
-            ends.push_back(std::uint32_t(bytes.size()));
-        }
         void Parse(const Parser& parse)
         {
-            std::uint32_t begin = 0;
-            for (const std::uint32_t end : ends) {
-                if (Ptr record = parse(QByteArrayView(bytes.data() + begin, qsizetype(end - begin)))) {
+            for (QByteArrayView rest(bytes); !rest.isEmpty(); ++lines) {
+                if (Ptr record = parse(RecordFormat::NextLine(rest))) {
                     QString key = record->ToString();
                     const std::uint32_t hash = RecordIndex::FoldedHash(key);
                     parsed.push_back({ std::move(key), std::move(record), hash });
                 }
-                begin = end;
             }
         }
         void Reset()
         {
-            bytes.clear();
-            ends.clear();
             parsed.clear();
+            lines = 0;
             done = false;
         }
     };
@@ -146,7 +143,7 @@ private:
     {
         if (spare.empty()) {
             auto piece = std::make_unique<Piece>();
-            piece->bytes.reserve(PieceBytes + 4096);
+            piece->bytes.reserve(qsizetype(PieceBytes));
             return piece;
         }
         std::unique_ptr<Piece> piece = std::move(spare.back());
@@ -154,42 +151,63 @@ private:
         return piece;
     }
 
+    const Parser& InlineParser()
+    {
+        if (!inlineParser)
+            inlineParser = makeParser();
+        return inlineParser;
+    }
+
     void Dispatch()
     {
-        Piece* piece = current.get();
-        inFlight.push_back(std::move(current));
         if (!helpers) {
-            if (!inlineParser)
-                inlineParser = makeParser();
-            piece->Parse(inlineParser);
+            Piece* piece = current.get();
+            inFlight.push_back(std::move(current));
+            piece->Parse(InlineParser());
             piece->done = true;
             JoinFront(false);
             return;
         }
-        helpers->Post([this, piece](int helper) { ParseOn(helper, *piece); });
+        {
+            std::lock_guard lock(mutex);
+            inFlight.push_back(std::move(current));
+            ++running;
+        }
+        // A job parses the first piece not yet begun, which the load's thread may have parsed itself.
+        helpers->Post([this](int helper) { ParseOn(helper); });
         // The pieces that are done are taken back while the next are read; the load waits only when as
         // many pieces are out as keep every helper busy.
         const std::size_t most = 2 * parsers.size() + 1;
         while (!inFlight.empty() && JoinFront(inFlight.size() > most)) { }
     }
 
-    void ParseOn(int helper, Piece& piece)
+    // The first piece not yet begun, now begun; null when none is left. Under the lock.
+    Piece* Claim()
     {
-        bool drop = false;
+        if (dropping || claimed == joined + inFlight.size())
+            return nullptr;
+        return inFlight[claimed++ - joined].get();
+    }
+
+    void ParseOn(int helper)
+    {
+        Piece* piece = nullptr;
         {
             std::lock_guard lock(mutex);
-            drop = dropping;
+            piece = Claim();
         }
-        if (!drop) {
+        if (piece) {
             // Only this helper ever touches its parser.
             Parser& parse = parsers[std::size_t(helper)];
             if (!parse)
                 parse = makeParser();
-            piece.Parse(parse);
+            piece->Parse(parse);
         }
         // Told under the lock: once it is let go, the load may end and take the lock and signal with it.
         std::lock_guard lock(mutex);
-        piece.done = true;
+        if (piece)
+            piece->done = true;
+        --running;
         parsedOne.notify_all();
     }
 
@@ -201,7 +219,18 @@ private:
             std::unique_lock lock(mutex);
             if (!piece->done && !wait)
                 return false;
-            parsedOne.wait(lock, [piece] { return piece->done; });
+            while (!piece->done) {
+                // Rather than sleep while the helpers are all busy, the load's thread parses a piece that
+                // none has begun: a sleep and its wake cost as much as a good part of a piece.
+                if (Piece* other = Claim()) {
+                    lock.unlock();
+                    other->Parse(InlineParser());
+                    lock.lock();
+                    other->done = true;
+                } else {
+                    parsedOne.wait(lock);
+                }
+            }
         }
         const std::size_t n = piece->parsed.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -212,9 +241,12 @@ private:
             Parsed& p = piece->parsed[i];
             list.AddHashed(std::move(p.key), std::move(p.record), p.hash);
         }
+        linesJoined += piece->lines;
         piece->Reset();
+        std::lock_guard lock(mutex);
         spare.push_back(std::move(inFlight.front()));
         inFlight.pop_front();
+        ++joined;
         return true;
     }
 
@@ -225,11 +257,18 @@ private:
     std::vector<Parser> parsers;
     Parser inlineParser;
     std::unique_ptr<Piece> current;
-    // The pieces handed out and not yet taken back, in file order.
+    // The pieces handed out and not yet taken back, in file order; changed under the lock, which the
+    // helpers take to read it.
     std::deque<std::unique_ptr<Piece>> inFlight;
     std::vector<std::unique_ptr<Piece>> spare;
+    std::size_t linesJoined = 0;
 
     std::mutex mutex;
     std::condition_variable parsedOne;
     bool dropping = false;
+    // Counts of pieces since the load began: taken back, and begun; the first piece out is the joined-th.
+    std::size_t joined = 0;
+    std::size_t claimed = 0;
+    // Jobs posted that have not yet returned.
+    std::size_t running = 0;
 };

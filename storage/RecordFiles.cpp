@@ -217,20 +217,29 @@ template <class Lines> std::optional<int> FindHeaderLine(Lines& lines, const cha
     return std::nullopt;
 }
 
-// Cuts the lines up to the header, sizes the list for the records that the lines after it can hold, and
-// hands each of those lines to take; false when stopped. The header's count only decides whether anything
-// is read and scales the progress: every line after it is taken.
+// Cuts the lines up to the header and returns its count; when that is above 0, sizes the list for the
+// records that the lines after it can hold. The header's count only decides whether anything is read and
+// scales the progress: every line after it is taken.
+template <class T, class Lines> int StartList(Lines& lines, const char* tag, RecordList<T>& list)
+{
+    const int count = FindHeaderLine(lines, tag).value_or(0);
+    if (count > 0) {
+        // A damaged count must not size memory: the text bounds the records it can hold.
+        const std::size_t most = std::min(std::size_t(count), lines.MostRecords());
+        list.Reserve(most);
+        list.ReserveKeyIndex(most);
+    }
+    return count;
+}
+
+// Cuts the lines up to the header and hands each of the lines after it to take; false when stopped.
 template <class T, class Lines, class Take>
 bool TakeLines(TQXFile& file, Lines& lines, const char* tag, WorkerThread* thread, ProgressTarget* progress,
     const QString& label, RecordList<T>& list, Take take)
 {
-    const int count = FindHeaderLine(lines, tag).value_or(0);
+    const int count = StartList(lines, tag, list);
     if (count <= 0)
         return true;
-    // A damaged count must not size memory: the text bounds the records it can hold.
-    const std::size_t most = std::min(std::size_t(count), lines.MostRecords());
-    list.Reserve(most);
-    list.ReserveKeyIndex(most);
     int i = 0;
     QByteArrayView line;
     while (lines.Next(line)) {
@@ -289,11 +298,26 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
         return std::nullopt;
     FileLines lines(fileLines, terminator);
     RecordList<T> list;
-    LinePieces<T> pieces(list, std::move(makeParser), fileLines.Remaining());
-    if (!TakeLines(file, lines, tag, thread, progress, label, list,
-            [&pieces](QByteArrayView line) { pieces.Take(line); }))
-        return std::nullopt;
-    pieces.Finish();
+    if (const int count = StartList(lines, tag, list); count > 0) {
+        LinePieces<T> pieces(list, std::move(makeParser), fileLines.Remaining());
+        // The lines are read a piece at a time and reported as their records join the list, each line an
+        // item as when they are read one by one; a request to end the load is seen before the next piece.
+        int i = 0;
+        const auto report = [&] {
+            for (const auto joined = pieces.LinesJoined(); std::size_t(i) < joined;)
+                file.ReportCountProgress(thread, progress, label, count, ++i);
+        };
+        const auto fill = [&fileLines](QByteArray& bytes) {
+            return fileLines.NextLines(bytes, qsizetype(LinePieces<T>::PieceBytes));
+        };
+        do {
+            report();
+            if (thread && thread->StopRequested())
+                return std::nullopt;
+        } while (pieces.Take(fill));
+        pieces.Finish();
+        report();
+    }
     list.IndexKeys();
     if (fileLines.Failed())
         return std::nullopt;

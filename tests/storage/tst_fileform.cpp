@@ -227,6 +227,28 @@ private Q_SLOTS:
             QCOMPARE(read, expected);
             QCOMPARE(lines.Remaining(), 0);
         }
+        // Read a run of lines at a time after a first line cut alone, as a load reads its header and then
+        // its records: the runs hold the same lines, whatever their size against the lines.
+        const qsizetype piece = qsizetype(TQXFile::FileLines::PieceSize);
+        for (const qsizetype least : { qsizetype(1), qsizetype(9), piece / 2, 3 * piece }) {
+            TQXFile::FileLines lines;
+            QVERIFY(lines.Open(path));
+            QList<QByteArray> read;
+            QByteArrayView first;
+            if (lines.Next(first))
+                read.append(first.toByteArray());
+            QByteArray run;
+            while (lines.NextLines(run, least)) {
+                QVERIFY(!run.isEmpty());
+                for (QByteArray rest = run, line; !rest.isEmpty();) {
+                    TQXFile::TakeLine(rest, line);
+                    read.append(line);
+                }
+            }
+            QVERIFY(!lines.Failed());
+            QCOMPARE(read, expected);
+            QCOMPARE(lines.Remaining(), 0);
+        }
     }
 
     // Lines of a missing file are none; a file that cannot be read fails as ReadFile does.
