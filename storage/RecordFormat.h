@@ -189,10 +189,8 @@ public:
                 return;
             }
             // A key none of whose values came twice is taken soon to hold values of its own (a GUID of each
-            // record): each of a load's threads sees only a share of the file, and makes its own cache. n
-            // draws among D values repeat none with a chance of about exp(-n*n/2D): after 256, once in 25
-            // for 10,000 values, which share a text among too few records to be worth interning.
-            if (column.lookups >= DirectAfter && column.hits == 0 && column.recentHits == 0) {
+            // record): each of a load's helpers sees only a share of the file.
+            if (column.lookups >= 1024 && column.hits == 0 && column.recentHits == 0) {
                 column.StopInterning();
                 column.direct = true;
                 target = TQXFile::DecodeText(bytes);
@@ -241,7 +239,6 @@ private:
         target.swap(copy);
     }
     static constexpr std::size_t Ways = 4;
-    static constexpr std::size_t DirectAfter = 256;
     // From the length and the first and last eight bytes: equal bytes are still compared whole, and
     // values that differ only in their middle merely probe further.
     static std::uint64_t Hash(QByteArrayView bytes)
