@@ -31,18 +31,18 @@ const Key<t_event_data> eventKeys[] = {
 
 // The portrait flag is written after these, with the portrait itself beside the file.
 const Key<t_member_data> memberKeys[] = {
-    { "memberGuid", &t_member_data::memberGuid },
-    { "memberID", &t_member_data::memberID },
+    { "memberGuid", &t_member_data::memberGuid, nullptr, true },
+    { "memberID", &t_member_data::memberID, nullptr, true },
     { "firstname", &t_member_data::firstname },
     { "surname", &t_member_data::surname },
     { "ageGroup", &t_member_data::ageGroup },
     { "gender", &t_member_data::gender },
     { "club", &t_member_data::club },
     { "SchoolGuid", &t_member_data::SchoolGuid },
-    { "rfid", &t_member_data::rfid },
+    { "rfid", &t_member_data::rfid, nullptr, true },
     { "status", &t_member_data::status },
     { "usestatus", &t_member_data::usestatus },
-    { "memberportrait", &t_member_data::memberportrait },
+    { "memberportrait", &t_member_data::memberportrait, nullptr, true },
 };
 
 const Key<t_cr_data> crKeys[] = {

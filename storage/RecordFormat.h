@@ -27,6 +27,9 @@ template <class T> struct Key {
     const char* name;
     QString T::*text = nullptr;
     bool T::*flag = nullptr;
+    // Every record holds a value of its own here (its GUID, its number): decoded straight into the record,
+    // with no look-up for a text to share.
+    bool own = false;
 };
 
 inline void AppendPair(QByteArray& line, const char* key, const QByteArray& value)
@@ -399,7 +402,7 @@ public:
                 const Key<T>& k = keys[found];
                 if (!k.text)
                     (*record).*k.flag = SameBytes(value, QByteArrayView("true", 4));
-                else if (cacheValues)
+                else if (cacheValues && !k.own)
                     cache.Decode(found, value, (*record).*k.text);
                 else
                     (*record).*k.text = TQXFile::DecodeText(value);
