@@ -217,9 +217,9 @@ template <class Lines> std::optional<int> FindHeaderLine(Lines& lines, const cha
     return std::nullopt;
 }
 
-// Cuts the lines up to the header and returns its count; when that is above 0, sizes the list for the
-// records that the lines after it can hold. The header's count only decides whether anything is read and
-// scales the progress: every line after it is taken.
+// Cuts the lines up to the header; the header's count, with the list sized for the records that the lines
+// after it can hold. The count only decides whether anything is read and scales the progress: every line
+// after it is parsed.
 template <class T, class Lines> int StartList(Lines& lines, const char* tag, RecordList<T>& list)
 {
     const int count = FindHeaderLine(lines, tag).value_or(0);
@@ -232,34 +232,23 @@ template <class T, class Lines> int StartList(Lines& lines, const char* tag, Rec
     return count;
 }
 
-// Cuts the lines up to the header and hands each of the lines after it to take; false when stopped.
-template <class T, class Lines, class Take>
-bool TakeLines(TQXFile& file, Lines& lines, const char* tag, WorkerThread* thread, ProgressTarget* progress,
-    const QString& label, RecordList<T>& list, Take take)
-{
-    const int count = StartList(lines, tag, list);
-    if (count <= 0)
-        return true;
-    int i = 0;
-    QByteArrayView line;
-    while (lines.Next(line)) {
-        if (thread && thread->StopRequested())
-            return false;
-        ++i;
-        file.ReportCountProgress(thread, progress, label, count, i);
-        take(line);
-    }
-    return true;
-}
-
 // Parses the lines into a new list; null when stopped.
 template <class T, class Lines, class Parse>
 std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char* tag, WorkerThread* thread,
     ProgressTarget* progress, const QString& label, Parse& parse)
 {
     RecordList<T> list;
+    const int count = StartList(lines, tag, list);
+    if (count <= 0)
+        return list;
+    int i = 0;
     int pending = 0;
-    const bool whole = TakeLines(file, lines, tag, thread, progress, label, list, [&](QByteArrayView line) {
+    QByteArrayView line;
+    while (lines.Next(line)) {
+        if (thread && thread->StopRequested())
+            return std::nullopt;
+        ++i;
+        file.ReportCountProgress(thread, progress, label, count, i);
         if (auto record = parse(line)) {
             list.Add(std::move(record));
             // Built where the load runs, so that the first look-up after it costs nothing; a few keys at a
@@ -269,9 +258,7 @@ std::optional<RecordList<T>> ParseLines(TQXFile& file, Lines& lines, const char*
                 pending = 0;
             }
         }
-    });
-    if (!whole)
-        return std::nullopt;
+    }
     list.IndexKeys();
     return list;
 }
