@@ -31,6 +31,8 @@
 namespace {
 constexpr int memberCount = 20000;
 constexpr int pbCount = 200000;
+// The schools of the centre's members: a school has hundreds of members, not one each.
+constexpr int schoolCount = 20;
 
 QString Guid()
 {
@@ -40,6 +42,9 @@ QString Guid()
 void FillMembers()
 {
     QXData->memberList.Clear();
+    std::vector<QString> schools;
+    for (int i = 0; i < schoolCount; ++i)
+        schools.push_back(Guid());
     for (int i = 0; i < memberCount; ++i) {
         auto m = std::make_shared<t_member_data>();
         m->memberGuid = Guid();
@@ -49,7 +54,7 @@ void FillMembers()
         m->ageGroup = QStringLiteral("U%1").arg(9 + i % 10);
         m->gender = i % 2 ? QStringLiteral("Male") : QStringLiteral("Female");
         m->club = QStringLiteral("Harbour Athletics Club");
-        m->SchoolGuid = Guid();
+        m->SchoolGuid = schools[std::size_t(i % schoolCount)];
         m->rfid = QString::number(900000000 + i);
         m->status = QStringLiteral("Active");
         m->usestatus = QStringLiteral("1");
@@ -204,14 +209,14 @@ void BM_MemberLoadEmptied(benchmark::State& state)
         [] { QXData->memberList.Clear(); });
 }
 // What any load of these records pays whatever its parser: the 20,000 records with a text of their own for
-// each value that is a member's own (GUIDs, numbers, the portrait's address) and a shared text for each
+// each value that is a member's own (its GUID, numbers, the portrait's address) and a shared text for each
 // value repeated down the file, made from values that were cut from the file and looked up before the
 // timing, added under their keys and indexed, into the emptied list, as a load does.
 void BM_MemberRecords(benchmark::State& state)
 {
     struct Values {
-        std::array<QByteArray, 5> own;
-        std::array<QString, 7> shared;
+        std::array<QByteArray, 4> own;
+        std::array<QString, 8> shared;
     };
     std::vector<Values> members;
     {
@@ -231,8 +236,7 @@ void BM_MemberRecords(benchmark::State& state)
             while (!line.isEmpty()) {
                 TQXFile::TakeField(line, key);
                 TQXFile::TakeField(line, value);
-                if (key == "memberGuid" || key == "memberID" || key == "SchoolGuid" || key == "rfid"
-                    || key == "memberportrait")
+                if (key == "memberGuid" || key == "memberID" || key == "rfid" || key == "memberportrait")
                     values.own[std::size_t(own++)] = value;
                 else if (key != "memberportraitdownloaded" && key != "endofmember")
                     values.shared[std::size_t(shared++)]
@@ -252,16 +256,16 @@ void BM_MemberRecords(benchmark::State& state)
             auto m = std::make_shared<t_member_data>();
             m->memberGuid = TQXFile::DecodeText(values.own[0]);
             m->memberID = TQXFile::DecodeText(values.own[1]);
-            m->SchoolGuid = TQXFile::DecodeText(values.own[2]);
-            m->rfid = TQXFile::DecodeText(values.own[3]);
-            m->memberportrait = TQXFile::DecodeText(values.own[4]);
+            m->rfid = TQXFile::DecodeText(values.own[2]);
+            m->memberportrait = TQXFile::DecodeText(values.own[3]);
             m->firstname = values.shared[0];
             m->surname = values.shared[1];
             m->ageGroup = values.shared[2];
             m->gender = values.shared[3];
             m->club = values.shared[4];
-            m->status = values.shared[5];
-            m->usestatus = values.shared[6];
+            m->SchoolGuid = values.shared[5];
+            m->status = values.shared[6];
+            m->usestatus = values.shared[7];
             made.Add(std::move(m));
             made.IndexKeys();
         }
