@@ -5,9 +5,11 @@
 
 LineHelpers& LineHelpers::Instance()
 {
-    // One processor is left to the load's own thread, which reads the lines and joins the records; six at
-    // most, so that a load leaves processors to the rest of the program and of the machine.
-    static LineHelpers helpers(std::clamp(QThread::idealThreadCount() - 1, 0, 6));
+    // Half the processors, four at most: the parse makes memory more than it computes, and past four
+    // helpers (with the load's own thread, which reads the lines, joins the records and parses too) a
+    // load of the member or PB file took longer on eight processors, not less. The rest is left to the
+    // program and the machine.
+    static LineHelpers helpers(std::clamp(QThread::idealThreadCount() / 2, 0, 4));
     return helpers;
 }
 

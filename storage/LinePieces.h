@@ -175,9 +175,11 @@ private:
         }
         // A job parses the first piece not yet begun, which the load's thread may have parsed itself.
         helpers->Post([this](int helper) { ParseOn(helper); });
-        // The pieces that are done are taken back while the next are read; the load waits only when as
-        // many pieces are out as keep every helper busy.
-        const std::size_t most = 2 * parsers.size() + 1;
+        // The pieces that are done are taken back while the next are read; the load waits only when many
+        // pieces are out. A helper can stall for a few milliseconds (its thread not run, as on a busy
+        // virtual machine), and the first piece out waits for it: the others go on with the pieces after
+        // it for as long, rather than wait with the load for the one piece.
+        const std::size_t most = 8 * parsers.size();
         while (!inFlight.empty() && JoinFront(inFlight.size() > most)) { }
     }
 
