@@ -96,11 +96,13 @@ public:
     // The lines of the pieces whose records are in the list, those that gave none included.
     std::size_t LinesJoined() const { return linesJoined; }
 
+    // Takes the first piece out into the list, waiting for it; false when none is out.
+    bool JoinNext() { return !inFlight.empty() && JoinFront(true); }
+
     // Every line taken is in the list.
     void Finish()
     {
-        while (!inFlight.empty())
-            JoinFront(true);
+        while (JoinNext()) { }
         // The parsers hold a text of every value they shared out: let go on a helper, off the load's path.
         if (helpers) {
             parsers.push_back(std::move(inlineParser));

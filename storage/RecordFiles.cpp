@@ -297,13 +297,19 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
         const auto fill = [&fileLines](QByteArray& bytes) {
             return fileLines.NextLines(bytes, qsizetype(LinePieces<T>::PieceBytes));
         };
-        do {
+        const auto stopped = [&] {
             report();
-            if (thread && thread->StopRequested())
+            return thread && thread->StopRequested();
+        };
+        do {
+            if (stopped())
                 return std::nullopt;
         } while (pieces.Take(fill));
+        // Many pieces may be out when the file ends: the request is still seen between them.
+        while (pieces.JoinNext())
+            if (stopped())
+                return std::nullopt;
         pieces.Finish();
-        report();
     }
     list.IndexKeys();
     if (fileLines.Failed())
