@@ -9,10 +9,12 @@
 #include "platform/Documents.h"
 #include "storage/FileForm.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -292,6 +294,41 @@ void BM_MemberSave(benchmark::State& state)
             return;
         }
 }
+// The save at the end of a portrait walk, when nearly every member has a portrait and its file is already
+// on disk (the walk writes each as it comes): the members' line and the files looked for.
+void BM_MemberSaveWithPortraits(benchmark::State& state)
+{
+    QImage picture(50, 50, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    for (const auto& [key, member] : QXData->memberList) {
+        member->memberportraitdownloaded = true;
+        member->portrait = picture;
+        MustWrite(QXFile->GetPortraitFileName(member.get()), png);
+    }
+    const QString path = QXFile->GetMemberFileName();
+    for (auto _ : state) {
+        if (!QXFile->SaveMembers()) {
+            state.SkipWithError("the members could not be saved");
+            break;
+        }
+    }
+    // Every line says that its portrait is there.
+    QByteArray text;
+    TQXFile::ReadFile(path, text);
+    if (text.count("memberportraitdownloaded,true,") != memberCount)
+        state.SkipWithError("the save did not keep the portraits");
+    for (const auto& [key, member] : QXData->memberList) {
+        member->memberportraitdownloaded = false;
+        member->portrait = QImage();
+    }
+    MustSave(QXFile->SaveMembers(), "The members");
+}
 void BM_MemberPlainWrite(benchmark::State& state)
 {
     PlainWrite(state, QXFile->GetMemberFileName());
@@ -345,6 +382,7 @@ BENCHMARK(BM_MemberRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberPlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberAtomicWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberSaveWithPortraits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBLoad)->Unit(benchmark::kMillisecond);
@@ -378,6 +416,8 @@ int main(int argc, char** argv)
         { "member load into the emptied list / records alone", "BM_MemberLoadEmptied", "BM_MemberRecords" },
         { "member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite" },
         { "member save / atomic write", "BM_MemberSave", "BM_MemberAtomicWrite" },
+        { "member save, portraits on disk / atomic write", "BM_MemberSaveWithPortraits",
+            "BM_MemberAtomicWrite" },
         { "PB load / read", "BM_PBLoad", "BM_PBRead" },
         { "PB load / read+split", "BM_PBLoad", "BM_PBFloor" },
         { "PB load into the emptied list / read", "BM_PBLoadEmptied", "BM_PBRead" },

@@ -290,11 +290,26 @@ QString TQXFile::GetNominationFileName(const QString& name) const
 
 QString TQXFile::GetPortraitFileName(const t_member_data* member) const
 {
+    if (member && !IsWellFormedGuid(member->memberGuid))
+        return {};
+    return PortraitFileIn(GetPortraitsFolder(), member);
+}
+
+QString TQXFile::PortraitFileIn(const QString& folder, const t_member_data* member)
+{
     if (!member)
-        return GetPortraitsFolder() + QStringLiteral("unknown.png");
+        return folder + QStringLiteral("unknown.png");
     if (!IsWellFormedGuid(member->memberGuid))
         return {};
-    return GetPortraitsFolder() + member->memberGuid + QStringLiteral(".png");
+    return folder + member->memberGuid + QStringLiteral(".png");
+}
+
+TQXFile::PortraitsOnDisk TQXFile::ListPortraits(const QString& folder)
+{
+    PortraitsOnDisk onDisk { folder, {} };
+    for (QDirIterator it(onDisk.folder, QDir::Files); it.hasNext();)
+        onDisk.files.insert(it.next());
+    return onDisk;
 }
 
 bool TQXFile::HasUserContext() const

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -77,6 +78,15 @@ public:
     QString GetNominationFileName(const QString& name) const;
     // "unknown.png" for no member; empty when the member's GUID is not a well-formed GUID.
     QString GetPortraitFileName(const t_member_data* member) const;
+    // The portrait's file in the portraits folder given; empty for a member whose GUID names no file.
+    static QString PortraitFileIn(const QString& folder, const t_member_data* member);
+    // The portraits folder and the files in it, looked at once for a whole list of members rather than
+    // member by member: a centre has a portrait for nearly every member.
+    struct PortraitsOnDisk {
+        QString folder;
+        QSet<QString> files;
+    };
+    static PortraitsOnDisk ListPortraits(const QString& folder);
 
     // A signed-in context: a centre or a user is set. The guarded record files need one.
     bool HasUserContext() const;
@@ -196,7 +206,9 @@ public:
     static QByteArray FormatEvent(const t_event_data* record);
     static std::shared_ptr<t_event_data> ParseEvent(QByteArray line);
     QByteArray FormatMember(const t_member_data* record) const;
-    void AppendMember(QByteArray& out, const t_member_data& record) const;
+    // onDisk: the portraits there, for a whole list; without it the member's file is looked for.
+    void AppendMember(
+        QByteArray& out, const t_member_data& record, const PortraitsOnDisk* onDisk = nullptr) const;
     std::shared_ptr<t_member_data> ParseMember(QByteArray line) const;
     static QByteArray FormatCR(const t_cr_data* record);
     static std::shared_ptr<t_cr_data> ParseCR(QByteArray line);

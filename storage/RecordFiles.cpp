@@ -444,16 +444,26 @@ std::shared_ptr<t_member_data> ParseMemberLine(
 
 // The portrait flag reads true only while the portrait file is there: a portrait deleted since the save
 // clears the flag, so that the portrait fetch tries again.
+void TakePortrait(t_member_data& member, const QString& path, bool there)
+{
+    member.memberportraitdownloaded = there;
+    if (there)
+        member.portrait = Portrait::Read(path);
+}
 void FindPortrait(const TQXFile& file, t_member_data& member)
 {
     if (!member.memberportraitdownloaded)
         return;
-    member.memberportraitdownloaded = false;
     const QString path = file.GetPortraitFileName(&member);
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        member.memberportraitdownloaded = true;
-        member.portrait = Portrait::Read(path);
-    }
+    TakePortrait(member, path, !path.isEmpty() && QFileInfo::exists(path));
+}
+// The same for a load's members, from the portraits listed once for the load.
+void FindPortrait(const TQXFile::PortraitsOnDisk& onDisk, t_member_data& member)
+{
+    if (!member.memberportraitdownloaded)
+        return;
+    const QString path = TQXFile::PortraitFileIn(onDisk.folder, &member);
+    TakePortrait(member, path, !path.isEmpty() && onDisk.files.contains(path));
 }
 
 // The parser of one load: its value cache lives as long as the load's text.
@@ -522,15 +532,15 @@ QByteArray TQXFile::FormatMember(const t_member_data* record) const
     return line;
 }
 
-void TQXFile::AppendMember(QByteArray& out, const t_member_data& record) const
+void TQXFile::AppendMember(QByteArray& out, const t_member_data& record, const PortraitsOnDisk* onDisk) const
 {
     for (const Key<t_member_data>& key : memberKeys)
         RecordFormat::AppendKey(out, key, record);
     RecordFormat::AppendFlag(out, "memberportraitdownloaded", record.memberportraitdownloaded);
     if (record.memberportraitdownloaded && record.portrait.width() >= 1 && record.portrait.height() >= 1) {
         // An existing portrait is never overwritten; a portrait that cannot be saved is fetched again later.
-        const QString path = GetPortraitFileName(&record);
-        if (!path.isEmpty() && !QFileInfo::exists(path))
+        const QString path = onDisk ? PortraitFileIn(onDisk->folder, &record) : GetPortraitFileName(&record);
+        if (!path.isEmpty() && !(onDisk ? onDisk->files.contains(path) : QFileInfo::exists(path)))
             record.portrait.save(path, "PNG");
     }
     RecordFormat::EndRecord(out, memberEnd);
@@ -624,11 +634,16 @@ bool TQXFile::SaveMembers(ProgressTarget* progress)
 {
     if (!HasUserContext())
         return true;
+    // Looking for each member's portrait in turn held the interface thread for 0.4 s at the end of a
+    // centre's portrait walk.
+    const PortraitsOnDisk onDisk = ListPortraits(GetPortraitsFolder());
     QString error;
     return SaveList(
                *this, GetMemberFileName(), memberTag, QXData->memberList, progress,
                QStringLiteral("Saving member file"),
-               [this](QByteArray& out, const t_member_data& member) { AppendMember(out, member); }, error)
+               [this, &onDisk](
+                   QByteArray& out, const t_member_data& member) { AppendMember(out, member, &onDisk); },
+               error)
         || Failed(error);
 }
 
@@ -1288,23 +1303,29 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
     // Members of other schools are left out as the lines are read, so that the key index is built once,
     // here, for the members kept.
     QString school;
-    auto readSchool = [&school] { school = QXData->currentSettings.current_school_guid; };
+    QString portraitsFolder;
+    auto readContext = [&] {
+        school = QXData->currentSettings.current_school_guid;
+        portraitsFolder = GetPortraitsFolder();
+    };
     if (thread)
-        thread->Synchronize(readSchool);
+        thread->Synchronize(readContext);
     else
-        readSchool();
+        readContext();
+    // Listed here, off the interface thread, and read by every helper: one look at the folder rather than
+    // one for each member's portrait.
+    const auto portraits = std::make_shared<const PortraitsOnDisk>(ListPortraits(portraitsFolder));
     auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, memberEnd, thread, progress,
-        QStringLiteral("Loading member file"), [this, school] {
-            return [this, school,
+        QStringLiteral("Loading member file"), [school, portraits] {
+            return [school, portraits,
                        reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(
                            memberKeys, memberEnd, true)](QByteArrayView line) {
                 auto member = ParseMemberLine(line, *reader);
                 if (member && !TQXData::IsOfSchool(*member, school))
                     reader->Discard(std::move(member));
-                // Portraits are looked for on the helpers too: paths are made and their faults reported
-                // from any thread.
+                // Portraits are read on the helpers too.
                 if (member)
-                    FindPortrait(*this, *member);
+                    FindPortrait(*portraits, *member);
                 return member;
             };
         });
