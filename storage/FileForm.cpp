@@ -290,6 +290,7 @@ QString TQXFile::GetNominationFileName(const QString& name) const
 
 QString TQXFile::GetPortraitFileName(const t_member_data* member) const
 {
+    // A member whose GUID names no file makes no folder either.
     if (member && !IsWellFormedGuid(member->memberGuid))
         return {};
     return PortraitFileIn(GetPortraitsFolder(), member);
