@@ -12,11 +12,18 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 // A portrait is a small picture; a reply beyond this is no portrait and is not read into memory.
 constexpr qint64 MaxPortraitBytes = 16 * 1024 * 1024;
 // How often a fetch looks whether the walk was told to stop.
 constexpr int StopPollMs = 25;
+
+QString PortraitNotSaved()
+{
+    return QStringLiteral("The member's picture could not be saved.");
+}
 
 struct PortraitReply {
     bool ok = false;
@@ -80,13 +87,17 @@ void TQXWeb::StartPortraitThread()
     // The walk works on the list as it stands now; the records stay alive while it holds them, whatever
     // becomes of the store's list meanwhile.
     std::vector<PortraitJob> jobs;
+    QString folder;
     for (const auto& entry : QXData->memberList) {
         const std::shared_ptr<t_member_data>& member = entry.second;
         if (!member || member->memberportraitdownloaded || member->memberportrait.isEmpty())
             continue;
         const QUrl address(member->memberportrait);
-        if (IsPortraitAddress(address))
-            jobs.push_back({ member, address });
+        if (!IsPortraitAddress(address))
+            continue;
+        if (folder.isNull())
+            folder = QXFile->GetPortraitsFolder();
+        jobs.push_back({ member, address, TQXFile::PortraitFileIn(folder, member.get()) });
     }
     if (jobs.empty())
         return;
@@ -110,21 +121,28 @@ void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJ
         const PortraitReply reply = FetchPortrait(thread, job.address, timeoutMs);
         if (!reply.ok)
             continue; // stays untried: the next walk asks again
-        // Decoding a camera's picture takes up to seconds: it happens here, and the interface thread only
-        // takes the small picture and writes its file.
+        // Decoding a camera's picture takes up to seconds: it happens here, and so does the write of its
+        // file; the interface thread only takes the small picture.
         QImage picture;
-        QByteArray png;
+        std::optional<bool> written;
+        QString error;
         if (reply.bytes.size() > PortraitThreshold) {
             picture = Portrait::Decode(reply.bytes);
-            png = Portrait::EncodePng(picture);
+            // A file's write and sync stood the interface still for up to 44 ms.
+            const QByteArray png = Portrait::EncodePng(picture);
+            if (!job.path.isEmpty() && !png.isEmpty())
+                written = TQXFile::WriteFile(job.path, png, &error);
         }
         // A stop is asked for on the interface thread, so checking it there leaves no gap.
         thread.Synchronize([&] {
             if (thread.StopRequested())
                 return;
             job.member->memberportraitdownloaded = true;
-            if (!picture.isNull())
-                InstallPortrait(*job.member, picture, png);
+            if (picture.isNull())
+                return;
+            if (written)
+                SaveReport::ShownOnce(*written, PortraitNotSaved(), error);
+            ShowPortrait(*job.member, picture);
         });
     }
 }
@@ -138,13 +156,17 @@ void TQXWeb::LoadPortraitFromStream(t_member_data& member, const QByteArray& byt
 
 void TQXWeb::InstallPortrait(t_member_data& member, const QImage& picture, const QByteArray& png)
 {
-    member.portrait = picture;
     const QString path = QXFile->GetPortraitFileName(&member);
     if (!path.isEmpty() && !png.isEmpty()) {
         QString error;
-        SaveReport::ShownOnce(TQXFile::WriteFile(path, png, &error),
-            QStringLiteral("The member's picture could not be saved."), error);
+        SaveReport::ShownOnce(TQXFile::WriteFile(path, png, &error), PortraitNotSaved(), error);
     }
+    ShowPortrait(member, picture);
+}
+
+void TQXWeb::ShowPortrait(t_member_data& member, const QImage& picture)
+{
+    member.portrait = picture;
     Q_EMIT QXData->PortraitChanged(&member);
 }
 

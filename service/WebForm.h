@@ -229,7 +229,8 @@ private:
     ServiceReply TimedRequest(WaitMode mode);
     QString CentrePath(const QString& prefix, const QString& suffix) const;
     template <class T>
-    void BeginRecord(CurrentRecord<T>& current, RecordList<T>& list, TJSONParser* walker, const QString& text);
+    void BeginRecord(
+        CurrentRecord<T>& current, RecordList<T>& list, TJSONParser* walker, const QString& text);
     template <class T> void AddValue(CurrentRecord<T>& current, const QString& key, QString&& value);
     template <class T> void EndRecord(CurrentRecord<T>& current, RecordList<T>& list);
     template <class T>
@@ -257,12 +258,16 @@ private:
     struct PortraitJob {
         std::shared_ptr<t_member_data> member;
         QUrl address;
+        // The portrait's file, named on the interface thread; empty when the member's GUID names none.
+        QString path;
     };
     void ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs, int timeoutMs);
     // On the interface thread: the member's picture from the bytes, and its portrait file.
     void LoadPortraitFromStream(t_member_data& member, const QByteArray& bytes);
-    // On the interface thread: a picture decoded by the walk, and its PNG as the portrait file.
+    // On the interface thread: a decoded picture, and its PNG as the portrait file.
     void InstallPortrait(t_member_data& member, const QImage& picture, const QByteArray& png);
+    // On the interface thread: the member's picture, whose file is written.
+    void ShowPortrait(t_member_data& member, const QImage& picture);
     void ThreadPortraitAfterExecute();
     std::unique_ptr<WorkerThread> ThreadPortrait;
     bool portraitRestartPending = false;

@@ -1,4 +1,5 @@
 #include "model/DataForm.h"
+#include "platform/Prompts.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "tests/support/FileTestSupport.h"
@@ -212,6 +213,27 @@ private Q_SLOTS:
         QVERIFY(mHuge->memberportraitdownloaded);
         QVERIFY(mHuge->portrait.isNull());
         QCOMPARE(PortraitFiles(), QStringList({ MemberGuid(1) + ".png" }));
+    }
+
+    // The walk writes the files on its own thread; the official still hears of a failure, once for a run.
+    void portraitFilesThatCannotBeWrittenAreReportedOnce()
+    {
+        ServiceFixture f;
+        QVERIFY(f.SignInAsOfficial());
+        ScriptedPrompts prompts;
+        const auto first = AddMember(f, 1, QStringLiteral("a"));
+        const auto second = AddMember(f, 2, QStringLiteral("b"));
+        // A folder where each portrait's file would go.
+        for (const auto& m : { first, second })
+            QVERIFY(QDir().mkpath(QXFile->GetPortraitFileName(m.get())));
+        QXWeb->StartPortraitThread();
+        QVERIFY(WaitForWalk());
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY2(prompts.messages.first().startsWith("The member's picture could not be saved."),
+            qPrintable(prompts.messages.first()));
+        // The pictures are shown all the same.
+        QCOMPARE(first->portrait.size(), QSize(50, 50));
+        QCOMPARE(second->portrait.size(), QSize(50, 50));
     }
 
     void aLargePortraitFileLoadsAtTheShownSize()
