@@ -313,6 +313,16 @@ TQXFile::PortraitsOnDisk TQXFile::ListPortraits(const QString& folder)
     return onDisk;
 }
 
+TQXFile::PortraitFile TQXFile::FindPortraitFile(
+    const t_member_data& member, const PortraitsOnDisk* onDisk) const
+{
+    PortraitFile file;
+    file.path = onDisk ? PortraitFileIn(onDisk->folder, &member) : GetPortraitFileName(&member);
+    file.there
+        = !file.path.isEmpty() && (onDisk ? onDisk->files.contains(file.path) : QFileInfo::exists(file.path));
+    return file;
+}
+
 bool TQXFile::HasUserContext() const
 {
     const s_settings& s = QXData->currentSettings;

@@ -87,6 +87,12 @@ public:
         QSet<QString> files;
     };
     static PortraitsOnDisk ListPortraits(const QString& folder);
+    // The member's portrait file, and whether it is there: in onDisk when given, else on the disk.
+    struct PortraitFile {
+        QString path;
+        bool there = false;
+    };
+    PortraitFile FindPortraitFile(const t_member_data& member, const PortraitsOnDisk* onDisk) const;
 
     // A signed-in context: a centre or a user is set. The guarded record files need one.
     bool HasUserContext() const;

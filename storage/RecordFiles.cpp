@@ -443,27 +443,16 @@ std::shared_ptr<t_member_data> ParseMemberLine(
 }
 
 // The portrait flag reads true only while the portrait file is there: a portrait deleted since the save
-// clears the flag, so that the portrait fetch tries again.
-void TakePortrait(t_member_data& member, const QString& path, bool there)
-{
-    member.memberportraitdownloaded = there;
-    if (there)
-        member.portrait = Portrait::Read(path);
-}
-void FindPortrait(const TQXFile& file, t_member_data& member)
+// clears the flag, so that the portrait fetch tries again. A load gives the portraits it listed.
+void FindPortrait(
+    const TQXFile& file, t_member_data& member, const TQXFile::PortraitsOnDisk* onDisk = nullptr)
 {
     if (!member.memberportraitdownloaded)
         return;
-    const QString path = file.GetPortraitFileName(&member);
-    TakePortrait(member, path, !path.isEmpty() && QFileInfo::exists(path));
-}
-// The same for a load's members, from the portraits listed once for the load.
-void FindPortrait(const TQXFile::PortraitsOnDisk& onDisk, t_member_data& member)
-{
-    if (!member.memberportraitdownloaded)
-        return;
-    const QString path = TQXFile::PortraitFileIn(onDisk.folder, &member);
-    TakePortrait(member, path, !path.isEmpty() && onDisk.files.contains(path));
+    const TQXFile::PortraitFile found = file.FindPortraitFile(member, onDisk);
+    member.memberportraitdownloaded = found.there;
+    if (found.there)
+        member.portrait = Portrait::Read(found.path);
 }
 
 // The parser of one load: its value cache lives as long as the load's text.
@@ -539,9 +528,9 @@ void TQXFile::AppendMember(QByteArray& out, const t_member_data& record, const P
     RecordFormat::AppendFlag(out, "memberportraitdownloaded", record.memberportraitdownloaded);
     if (record.memberportraitdownloaded && record.portrait.width() >= 1 && record.portrait.height() >= 1) {
         // An existing portrait is never overwritten; a portrait that cannot be saved is fetched again later.
-        const QString path = onDisk ? PortraitFileIn(onDisk->folder, &record) : GetPortraitFileName(&record);
-        if (!path.isEmpty() && !(onDisk ? onDisk->files.contains(path) : QFileInfo::exists(path)))
-            record.portrait.save(path, "PNG");
+        const PortraitFile file = FindPortraitFile(record, onDisk);
+        if (!file.path.isEmpty() && !file.there)
+            record.portrait.save(file.path, "PNG");
     }
     RecordFormat::EndRecord(out, memberEnd);
 }
@@ -1316,8 +1305,8 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
     // one for each member's portrait.
     const auto portraits = std::make_shared<const PortraitsOnDisk>(ListPortraits(portraitsFolder));
     auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, memberEnd, thread, progress,
-        QStringLiteral("Loading member file"), [school, portraits] {
-            return [school, portraits,
+        QStringLiteral("Loading member file"), [this, school, portraits] {
+            return [this, school, portraits,
                        reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(
                            memberKeys, memberEnd, true)](QByteArrayView line) {
                 auto member = ParseMemberLine(line, *reader);
@@ -1325,7 +1314,7 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
                     reader->Discard(std::move(member));
                 // Portraits are read on the helpers too.
                 if (member)
-                    FindPortrait(*portraits, *member);
+                    FindPortrait(*this, *member, portraits.get());
                 return member;
             };
         });
