@@ -5,6 +5,8 @@
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 
+#include <QHash>
+
 namespace EventItemRules {
 
 Texts TextsOf(const t_event_guids& event)
@@ -67,10 +69,24 @@ Counts CountsWithoutFile(const t_event_guids& event)
 
 Counts CountsOf(const t_event_guids& event)
 {
-    if (QXFile->HasEventResultsFor(event.eventGuid))
-        if (const auto results = QXFile->LoadEventResultsFor(event.eventGuid))
-            return CountResults(*results);
-    return CountsWithoutFile(event);
+    // Every showing of the events screen counts each event's file, and at a centre one file holds a whole
+    // age group: a file's counts are kept while the file stays as it was counted.
+    struct Counted {
+        TQXFile::ResultFileState state;
+        Counts counts;
+    };
+    static QHash<QString, Counted> counted;
+    const TQXFile::ResultFileState state = QXFile->EventResultFileStateFor(event.eventGuid);
+    if (!state.Exists())
+        return CountsWithoutFile(event);
+    if (const auto found = counted.constFind(state.path); found != counted.cend() && found->state == state)
+        return found->counts;
+    const auto results = QXFile->LoadEventResultsFor(event.eventGuid);
+    if (!results)
+        return CountsWithoutFile(event);
+    const Counts counts = CountResults(*results);
+    counted.insert(state.path, { state, counts });
+    return counts;
 }
 
 std::shared_ptr<t_record_upload_data> BuildUploadRecord(

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
@@ -362,6 +364,26 @@ public:
     static QByteArray FormatResult(const t_result* result);
     static std::shared_ptr<t_result> ParseResult(QByteArray line);
 
+    // A file's size and modification time: a write by anyone changes one of them. No file: size -1.
+    struct FileStampData {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        bool operator==(const FileStampData&) const = default;
+    };
+    static FileStampData FileStamp(const QString& path);
+    // An event's result file as far as it can be told without reading it: this program's changes to it and
+    // its stamp. What is worked out from the file's results holds while this stays the same; the stamp
+    // alone can miss two writes of one size within the clock's step.
+    struct ResultFileState {
+        QString path;
+        std::uint64_t changes = 0;
+        FileStampData stamp;
+        bool Exists() const { return stamp.size >= 0; }
+        bool operator==(const ResultFileState&) const = default;
+    };
+    // An empty path for an event that the store does not hold or that names no file.
+    ResultFileState EventResultFileStateFor(const QString& eventGuid) const;
+
     // Nomination files in the working day's Nominations folder. A group is saved, loaded and looked up
     // under NominationKey(name), so a name that needed sanitising still finds its file.
     using NominationList = RecordList<t_nomination>;
@@ -396,6 +418,10 @@ private:
 
     std::shared_ptr<ResultList> resultCache;
     QString resultCacheFile;
+    // Counts this program's changes to each result file.
+    QHash<QString, std::uint64_t> resultFileChanges;
+    // Called on every change this program makes to a result file: the cached read of it goes.
+    void ResultFileChanged(const QString& path);
     // The lines last written to the result files, each with a copy of the result it was formatted from: a
     // save formats again only the results that changed since.
     struct ResultLines;
@@ -404,13 +430,6 @@ private:
     // The day's entry file as last read or written, with records of its own as parsed from it: a reload of
     // an unchanged file copies them instead of parsing, and a save that would write the same text again
     // leaves the file alone.
-    // A file's size and modification time: a write by anyone changes one of them.
-    struct FileStampData {
-        qint64 size = -1;
-        qint64 modifiedMs = 0;
-        bool operator==(const FileStampData&) const = default;
-    };
-    static FileStampData FileStamp(const QString& path);
     struct DayEntryFile {
         QString path;
         QByteArray text;

@@ -1190,11 +1190,7 @@ void TQXFile::CollectDayEntryWrite(bool wait)
     for (DayEntryWrite::Prepared& p : write->prepared) {
         if (p.ok) {
             ForgetWriteFailure(p.file.path);
-            // A read of the file before it was there is not what it holds now.
-            if (resultCacheFile == p.file.path) {
-                resultCache.reset();
-                resultCacheFile.clear();
-            }
+            ResultFileChanged(p.file.path);
             continue;
         }
         if (write->ok)
@@ -1383,10 +1379,7 @@ void TQXFile::DropMarksWithoutData(const QDateTime& day)
             if (path.isEmpty() || !LeftEmptyByACrash(path))
                 continue;
             QFile::remove(path);
-            if (resultCacheFile == path) {
-                resultCache.reset();
-                resultCacheFile.clear();
-            }
+            ResultFileChanged(path);
         }
     const bool anyMarked = std::any_of(events.begin(), events.end(),
         [](const auto& event) { return event.second && event.second->downloaded; });

@@ -214,6 +214,28 @@ bool TQXFile::HasEventResultsFor(const QString& eventGuid) const
     return event && HasEventResults(event->eventType, event->heatType, event->age, event->gender);
 }
 
+TQXFile::ResultFileState TQXFile::EventResultFileStateFor(const QString& eventGuid) const
+{
+    const auto event = QXData->GetEventGuid(eventGuid);
+    if (!event || !Named(event->eventType, event->heatType, event->age, event->gender))
+        return {};
+    ResultFileState state;
+    state.path = GetEventResultFileName(event->eventType, event->heatType, event->age, event->gender);
+    state.changes = resultFileChanges.value(state.path);
+    state.stamp = FileStamp(state.path);
+    return state;
+}
+
+void TQXFile::ResultFileChanged(const QString& path)
+{
+    ++resultFileChanges[path];
+    // A read of the file before the change is not what it holds now.
+    if (resultCacheFile == path) {
+        resultCache.reset();
+        resultCacheFile.clear();
+    }
+}
+
 std::shared_ptr<TQXFile::ResultList> TQXFile::LoadEventResults(
     const QString& eventType, const QString& heatType, const QString& age, const QString& gender)
 {
@@ -285,6 +307,7 @@ bool TQXFile::SaveEventResults(const QString& eventType, const QString& heatType
     std::copy(RecordFormat::EndOfFile, RecordFormat::EndOfFile + std::strlen(RecordFormat::EndOfFile), out);
     QString error;
     const bool written = WriteFile(path, text, &error);
+    ResultFileChanged(path);
     // Only once the file is on disk: the lines of results no longer written.
     ResultLines::Prune(kept, lines.size());
     return written || Failed(error);

@@ -296,6 +296,34 @@ private Q_SLOTS:
             QStringLiteral("2 of 2 results recorded, 1 uploaded"));
     }
 
+    void countsFollowEveryChangeOfTheFile()
+    {
+        const auto event = Event();
+        const auto other = Event(QStringLiteral("Shot Put"));
+        const auto counts = [&event] { return EventItemRules::CountsOf(*event).InfoText(); };
+        const auto fileOf = [](const t_event_guids& e) {
+            return QXFile->GetEventResultFileName(e.eventType, e.heatType, e.age, e.gender);
+        };
+        const QString path = fileOf(*event);
+        Save(*event, QStringLiteral("zz"));
+        QCOMPARE(counts(), QStringLiteral("0 of 2 results recorded, 0 uploaded"));
+        // Saved again to the same size within one step of the file system's clock: only the save itself
+        // says that the file changed.
+        const QDateTime counted = QFileInfo(path).lastModified();
+        Save(*event, QStringLiteral("pz"));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadWrite));
+        QVERIFY(saved.setFileTime(counted, QFileDevice::FileModificationTime));
+        saved.close();
+        QCOMPARE(counts(), QStringLiteral("1 of 2 results recorded, 0 uploaded"));
+        // Replaced by another hand.
+        Save(*other, QStringLiteral("pPp"));
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(counts(), QStringLiteral("0 of 12 results recorded, 0 uploaded"));
+        QVERIFY(QFile::copy(fileOf(*other), path));
+        QCOMPARE(counts(), QStringLiteral("3 of 3 results recorded, 1 uploaded"));
+    }
+
     void recordCarriesTheTwentyTexts()
     {
         const auto event = Event(QStringLiteral("Long Jump"), QStringLiteral("Heat"));
