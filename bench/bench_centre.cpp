@@ -1,11 +1,14 @@
 // The results screen at a real centre's size: 20,000 members in 20 age-group and gender groups, 200,000 PBs,
 // a day of 12,000 entries, and a 60-entrant event whose group adds every member without an entry (1,057
 // rows). Measured: the opening to a usable screen (with the real build timer, and with its ticks driven
-// directly for the longest tick) and a keypad commit on the full screen, up to the card painted and up to
-// the save done. The opening's floor is reading the day's entry file, the largest file it touches; each
-// save's floor is an atomic write of the bytes it wrote, measured in the same run.
+// directly for the longest tick), a keypad commit on the full screen, up to the card painted and up to
+// the save done, and leaving the screen by Back for the events summary. The opening's floor is reading the
+// day's entry file, the largest file it touches; each save's floor is an atomic write of the bytes it
+// wrote, measured in the same run.
+#include "app/ApplicationEntry.h"
 #include "bench/BenchForms.h"
 #include "bench/CentreStore.h"
+#include "events/EventForm.h"
 #include "model/DataForm.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
@@ -333,6 +336,46 @@ void KeypadCommit(benchmark::State& bench)
         bench.counters["ratio_median"] = Median(saved) / Median(floor);
     }
 }
+// Leaving the opened screen by Back, as an official does after the last result: up to the summary shown and
+// the results screen closed. Its floor is an atomic write of the opened group's result file.
+void LeaveByBack(benchmark::State& bench)
+{
+    ConnectResultScreensToTheSummaries();
+    std::vector<double> left;
+    std::vector<double> floor;
+    const QString copy = OpenedResultFile() + QStringLiteral(".atomic");
+    for (auto _ : bench) {
+        Open();
+        while (Race->Busy())
+            Race->TimerLoadTimer();
+        QApplication::processEvents();
+        if (!Race->isVisible()) {
+            bench.SkipWithError("the results screen did not open");
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        Race->ButtonBackClick();
+        left.push_back(clock.nsecsElapsed() / 1e6);
+        if (Race->isVisible() || !Events->isVisible()) {
+            bench.SkipWithError("Back did not close the results screen for the events screen");
+            return;
+        }
+        QByteArray bytes;
+        TQXFile::ReadFile(OpenedResultFile(), bytes);
+        clock.start();
+        if (!TQXFile::WriteFile(copy, bytes)) {
+            bench.SkipWithError("the write failed");
+            return;
+        }
+        floor.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    QFile::remove(copy);
+    bench.counters["back_min_ms"] = Min(left);
+    bench.counters["back_median_ms"] = Median(left);
+    bench.counters["write_median_ms"] = Median(floor);
+    bench.counters["back_median_x_write"] = Median(left) / Median(floor);
+}
 } // namespace
 
 BENCHMARK(ReadDayEntryFile)->Unit(benchmark::kMillisecond);
@@ -340,10 +383,13 @@ BENCHMARK(OpenTicksDriven)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(OpenToUsableScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(KeypadCommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 BENCHMARK(AtomicWriteResultFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(LeaveByBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 int main(int argc, char** argv)
 {
     return RunWithForms(argc, argv, [] {
+        // Styled as the program is: the style sheet costs every widget built, shown, moved and closed.
+        ApplyStyleSheet(*qApp);
         FillStoreAndFiles();
         // The screen opens on what the start-up loads from the files, as the program has it.
         QXFile->LoadMembers();
