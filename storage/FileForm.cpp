@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -852,7 +853,13 @@ void TQXFile::ReportCountProgress(
     syncText = text;
     syncTotal = total;
     syncCurrent = current;
-    const int step = total < 100 ? 1 : total < 1000 ? 13 : 97;
+    // Each hand-over waits for a turn of the interface thread: a long load makes no more than about a
+    // hundred, in whole multiples of 97, where every 97th item of a centre's 200,000 PBs made 2,000 of them
+    // and held the start-up for half a second.
+    constexpr int mostHandOvers = 100;
+    const int step = total < 100 ? 1
+        : total < 1000           ? 13
+                                 : 97 * std::max(1, (total + 97 * mostHandOvers - 1) / (97 * mostHandOvers));
     if (current % step == 0 || current == 1 || current == total)
         thread->Synchronize([this] { SyncProgress(); });
 }

@@ -406,6 +406,12 @@ private Q_SLOTS:
             of1000.append(i);
         of1000.append(1000);
         QTest::newRow("total 1000: every 97th") << 1000 << 1000 << of1000;
+        // Every third 97th: no more than about a hundred hand-overs.
+        QList<int> of20000 { 1 };
+        for (int i = 3 * 97; i <= 20000; i += 3 * 97)
+            of20000.append(i);
+        of20000.append(20000);
+        QTest::newRow("total 20000: every 291st") << 20000 << 20000 << of20000;
         QTest::newRow("more items than the total") << 3 << 5 << QList<int> { 1, 2, 3, 3, 3 };
     }
     void countProgressFromAWorkerIsThinned()
