@@ -12,13 +12,18 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace {
 // A portrait is a small picture; a reply beyond this is no portrait and is not read into memory.
 constexpr qint64 MaxPortraitBytes = 16 * 1024 * 1024;
 // How often a fetch looks whether the walk was told to stop.
 constexpr int StopPollMs = 25;
+// Saved portraits read before the interface thread takes them: a few milliseconds of reading.
+constexpr std::size_t SavedPortraitBatch = 64;
 
 QString PortraitNotSaved()
 {
@@ -86,19 +91,34 @@ void TQXWeb::StartPortraitThread()
     }
     // The walk works on the list as it stands now; the records stay alive while it holds them, whatever
     // becomes of the store's list meanwhile.
+    // The portraits saved earlier come first: the member load leaves their reading to the walk, a centre's
+    // thousands of pictures having held the start-up for most of a second.
     std::vector<PortraitJob> jobs;
+    std::vector<PortraitJob> fetches;
     QString folder;
-    for (const auto& entry : QXData->memberList) {
-        const std::shared_ptr<t_member_data>& member = entry.second;
-        if (!member || member->memberportraitdownloaded || member->memberportrait.isEmpty())
-            continue;
-        const QUrl address(member->memberportrait);
-        if (!IsPortraitAddress(address))
-            continue;
+    const auto fileOf = [&folder](const t_member_data* member) {
         if (folder.isNull())
             folder = QXFile->GetPortraitsFolder();
-        jobs.push_back({ member, address, TQXFile::PortraitFileIn(folder, member.get()) });
+        return TQXFile::PortraitFileIn(folder, member);
+    };
+    for (const auto& entry : QXData->memberList) {
+        const std::shared_ptr<t_member_data>& member = entry.second;
+        if (!member)
+            continue;
+        if (member->memberportraitdownloaded) {
+            if (member->portrait.isNull())
+                if (QString path = fileOf(member.get()); !path.isEmpty())
+                    jobs.push_back({ member, QUrl(), std::move(path) });
+            continue;
+        }
+        if (member->memberportrait.isEmpty())
+            continue;
+        const QUrl address(member->memberportrait);
+        if (IsPortraitAddress(address))
+            fetches.push_back({ member, address, fileOf(member.get()) });
     }
+    portraitWalkFetches = !fetches.empty();
+    jobs.insert(jobs.end(), std::make_move_iterator(fetches.begin()), std::make_move_iterator(fetches.end()));
     if (jobs.empty())
         return;
     const int timeoutMs = requestTimeoutMs;
@@ -115,9 +135,32 @@ void TQXWeb::StopPortraitThread()
 
 void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs, int timeoutMs)
 {
+    // Saved portraits reach the interface thread in batches: one turn of it for each, not for each picture.
+    std::vector<std::pair<t_member_data*, QImage>> read;
+    const auto showRead = [&] {
+        if (read.empty())
+            return;
+        thread.Synchronize([&] {
+            if (thread.StopRequested())
+                return;
+            for (auto& [member, picture] : read)
+                if (member->portrait.isNull())
+                    ShowPortrait(*member, picture);
+        });
+        read.clear();
+    };
     for (const PortraitJob& job : jobs) {
         if (thread.StopRequested())
             return;
+        if (job.address.isEmpty()) {
+            // A file that is not a picture leaves the member without one, as a load of it did.
+            if (QImage picture = Portrait::Read(job.path); !picture.isNull())
+                read.emplace_back(job.member.get(), std::move(picture));
+            if (read.size() >= SavedPortraitBatch)
+                showRead();
+            continue;
+        }
+        showRead();
         const PortraitReply reply = FetchPortrait(thread, job.address, timeoutMs);
         if (!reply.ok)
             continue; // stays untried: the next walk asks again
@@ -145,6 +188,7 @@ void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJ
             ShowPortrait(*job.member, picture);
         });
     }
+    showRead();
 }
 
 void TQXWeb::LoadPortraitFromStream(t_member_data& member, const QByteArray& bytes)
@@ -173,7 +217,7 @@ void TQXWeb::ShowPortrait(t_member_data& member, const QImage& picture)
 void TQXWeb::ThreadPortraitAfterExecute()
 {
     // A stopped walk belonged to a login that has ended; a start remembered since is the next login's.
-    if (!ThreadPortrait->StopRequested())
+    if (!ThreadPortrait->StopRequested() && portraitWalkFetches)
         SaveReport::ShownOnce(QXFile->SaveMembers(), QStringLiteral("The members could not be saved."));
     if (portraitRestartPending) {
         portraitRestartPending = false;

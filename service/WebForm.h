@@ -254,7 +254,8 @@ private:
     CurrentRecord<t_event_guids> currentEventGuid;
     CurrentRecord<t_event_result_guids> currentEntry;
 
-    // One member of a portrait walk, with the address read when the walk started.
+    // One member of a portrait walk, with the address read when the walk started; without an address, a
+    // portrait saved earlier, read from its file.
     struct PortraitJob {
         std::shared_ptr<t_member_data> member;
         QUrl address;
@@ -271,6 +272,8 @@ private:
     void ThreadPortraitAfterExecute();
     std::unique_ptr<WorkerThread> ThreadPortrait;
     bool portraitRestartPending = false;
+    // The running walk fetches some portrait: the flags it sets are saved at its end.
+    bool portraitWalkFetches = false;
     // The scheduled event whose entry list is being fetched, and its event type; either may be null.
     std::shared_ptr<t_event_guids> resultsEvent;
     std::shared_ptr<t_event_data> resultsEventType;

@@ -280,8 +280,8 @@ public:
     // With a thread the load runs on that thread's worker and the list is installed on the interface thread.
     void LoadEvents(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
     void LoadFavouriteEvents(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
-    // Keeps only the members of the current school (club), then starts the portrait fetch
-    // (portraitThreadStarter).
+    // Keeps only the members of the current school (club), then starts the portrait walk
+    // (portraitThreadStarter), which reads the saved portraits and fetches the others.
     void LoadMembers(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
     void LoadCRs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
     void LoadPBs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);

@@ -1,5 +1,4 @@
 #include "model/DataForm.h"
-#include "model/Portrait.h"
 #include "platform/WorkerThread.h"
 #include "storage/FileForm.h"
 #include "storage/LinePieces.h"
@@ -443,16 +442,13 @@ std::shared_ptr<t_member_data> ParseMemberLine(
 }
 
 // The portrait flag reads true only while the portrait file is there: a portrait deleted since the save
-// clears the flag, so that the portrait fetch tries again. A load gives the portraits it listed.
+// clears the flag, so that the portrait fetch tries again. A load gives the portraits it listed. The picture
+// itself is read by the portrait walk that the load starts.
 void FindPortrait(
     const TQXFile& file, t_member_data& member, const TQXFile::PortraitsOnDisk* onDisk = nullptr)
 {
-    if (!member.memberportraitdownloaded)
-        return;
-    const TQXFile::PortraitFile found = file.FindPortraitFile(member, onDisk);
-    member.memberportraitdownloaded = found.there;
-    if (found.there)
-        member.portrait = Portrait::Read(found.path);
+    if (member.memberportraitdownloaded)
+        member.memberportraitdownloaded = file.FindPortraitFile(member, onDisk).there;
 }
 
 // The parser of one load: its value cache lives as long as the load's text.
@@ -1308,7 +1304,7 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
                 auto member = ParseMemberLine(line, *reader);
                 if (member && !TQXData::IsOfSchool(*member, school))
                     reader->Discard(std::move(member));
-                // Portraits are read on the helpers too.
+                // Portrait files are looked for on the helpers too.
                 if (member)
                     FindPortrait(*this, *member, portraits.get());
                 return member;

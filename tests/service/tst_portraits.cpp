@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSet>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 QString MemberGuid(int n)
@@ -248,6 +249,7 @@ private Q_SLOTS:
             QXFile->GetPortraitFileName(member.get()), GreyPng(QSize(3000, 4000))));
         QXData->memberList.Clear();
         QXFile->LoadMembers();
+        QVERIFY(WaitForWalk());
         QCOMPARE(QXData->memberList.Count(), 1);
         QVERIFY(QXData->memberList.At(0)->memberportraitdownloaded);
         QCOMPARE(QXData->memberList.At(0)->portrait.size(), QSize(37, 50));
@@ -264,6 +266,45 @@ private Q_SLOTS:
         QVERIFY(WaitForWalk());
         QCOMPARE(PortraitRequests(f.service), QStringList({ "a" }));
         QVERIFY(QXData->memberList.At(0)->memberportraitdownloaded);
+    }
+
+    // The load finds the saved portraits' files and the walk it starts reads them, fetching only the
+    // portraits never saved. A walk that only read saved portraits leaves the member file as it was.
+    void savedPortraitsAreReadByTheWalk()
+    {
+        ServiceFixture f;
+        QVERIFY(f.SignInAsOfficial());
+        auto saved = AddMember(f, 1, QStringLiteral("a"));
+        AddMember(f, 2, QStringLiteral("b"));
+        auto broken = AddMember(f, 3, QStringLiteral("a"));
+        for (const auto& member : { saved, broken })
+            member->memberportraitdownloaded = true;
+        QVERIFY(
+            FileTestSupport::WriteBytes(QXFile->GetPortraitFileName(saved.get()), GreyPng(QSize(40, 50))));
+        QVERIFY(FileTestSupport::WriteBytes(QXFile->GetPortraitFileName(broken.get()), "no picture"));
+        QVERIFY(QXFile->SaveMembers());
+        const auto reload = [] {
+            QXData->memberList.Clear();
+            QXFile->LoadMembers();
+            return WaitForWalk();
+        };
+        QVERIFY(reload());
+        QCOMPARE(PortraitRequests(f.service), QStringList({ "b" }));
+        const auto member = [](int n) { return QXData->memberList.Find(MemberGuid(n)); };
+        QCOMPARE(member(1)->portrait.size(), QSize(40, 50));
+        QCOMPARE(member(2)->portrait.size(), QSize(50, 50));
+        QVERIFY(member(3)->portrait.isNull());
+        QVERIFY(member(3)->memberportraitdownloaded);
+
+        // Every portrait is saved now: the next load's walk reads them all and fetches none.
+        struct stat before { };
+        QVERIFY(::stat(QFile::encodeName(QXFile->GetMemberFileName()).constData(), &before) == 0);
+        QVERIFY(reload());
+        QCOMPARE(PortraitRequests(f.service), QStringList({ "b" }));
+        QCOMPARE(member(2)->portrait.size(), QSize(50, 50));
+        struct stat after { };
+        QVERIFY(::stat(QFile::encodeName(QXFile->GetMemberFileName()).constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
     }
 };
 

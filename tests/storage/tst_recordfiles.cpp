@@ -648,8 +648,8 @@ private Q_SLOTS:
         QCOMPARE(QXData->pbList.At(lines - 1)->resultValue, QString::number(lines - 1));
     }
 
-    // The same for members, whose school and portrait are checked record by record: the members of
-    // another school are left out in every piece, and a portrait far on in the file is found.
+    // The same for members, whose school and portrait file are checked record by record: the members of
+    // another school are left out in every piece, and a portrait file far on in the file is found.
     void largeMemberFileLoadsInFileOrder()
     {
         FormsFixture fixture;
@@ -682,10 +682,8 @@ private Q_SLOTS:
         QXData->memberList.Clear();
         QXFile->LoadMembers();
         CompareLists(QXData->memberList, kept);
-        for (const auto& [key, m] : QXData->memberList) {
+        for (const auto& [key, m] : QXData->memberList)
             QCOMPARE(m->memberportraitdownloaded, m->memberGuid == guid(pictured));
-            QCOMPARE(m->portrait.size(), m->memberportraitdownloaded ? QSize(2, 3) : QSize(0, 0));
-        }
         QCOMPARE(QXData->memberList.Find(guid(pictured).toUpper())->memberID, QString::number(pictured));
     }
 
@@ -710,7 +708,6 @@ private Q_SLOTS:
         QXFile->LoadMembers();
         QCOMPARE(QXData->memberList.Count(), 2);
         QVERIFY(QXData->memberList.At(0)->memberportraitdownloaded);
-        QCOMPARE(QXData->memberList.At(0)->portrait.size(), QSize(2, 3));
         QVERIFY(!QXData->memberList.At(1)->memberportraitdownloaded);
 
         // An existing portrait is never overwritten.
