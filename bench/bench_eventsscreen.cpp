@@ -2,7 +2,8 @@
 // - the start-up to a usable screen: from the screen's show in a signed-in run, through its start-up step
 //   (the user's and the day's files, the quiet sign-in, the rebuild), until the overlay is down and the
 //   day's 200 events are listed; with the longest gap in the event loop meanwhile. Its floor is reading
-//   the same files from the page cache.
+//   the same files from the page cache. Then the same with a portrait on disk for every member, and how long
+//   after the screen is usable the last portrait is shown.
 // - the rebuild of the views from the 200 scheduled events. Its floor is one plain label per grouped cell
 //   and per Event Order row in one column, laid out and shown.
 // The service is unreachable (a closed loopback port), as for an official without a network: the quiet
@@ -12,18 +13,22 @@
 #include "bench/CentreStore.h"
 #include "events/EventForm.h"
 #include "model/DataForm.h"
+#include "model/Portrait.h"
 #include "platform/Clock.h"
+#include "service/WebForm.h"
 #include "storage/FileForm.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 using namespace CentreStore;
@@ -150,6 +155,58 @@ void StartupToUsableScreen(benchmark::State& bench)
     bench.counters["usable_median_x_floor"] = Median(usable) / floorMs;
 }
 
+// A portrait on disk for every member, as a day's portrait walk leaves the store: a photo's 50 x 50 PNG,
+// whose noise keeps it at a photo's size (about 7 kB) and decoding time.
+void GivePortraitsToEveryMember()
+{
+    QImage picture(Portrait::ShownSize, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, noise.generate() | 0xff000000u);
+    const QByteArray png = Portrait::EncodePng(picture);
+    for (const auto& [key, member] : QXData->memberList) {
+        QFile file(QXFile->GetPortraitFileName(member.get()));
+        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
+            std::fprintf(stderr, "a portrait could not be written\n");
+            std::exit(1);
+        }
+        member->memberportraitdownloaded = true;
+    }
+    if (!QXFile->SaveMembers()) {
+        std::fprintf(stderr, "the members could not be saved\n");
+        std::exit(1);
+    }
+}
+
+int MembersWithPortraits()
+{
+    int count = 0;
+    for (const auto& [key, member] : QXData->memberList)
+        count += member->memberportraitdownloaded;
+    return count;
+}
+
+// The same start-up when every member has a portrait on disk; then the time after the last start-up until
+// every portrait is shown, read in the background.
+void StartupWithPortraits(benchmark::State& bench)
+{
+    static const bool given = (GivePortraitsToEveryMember(), true);
+    StartupToUsableScreen(bench);
+    QElapsedTimer clock;
+    clock.start();
+    while (QXWeb->PortraitWalkRunning() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    bench.counters["portraits_after_usable_ms"] = clock.nsecsElapsed() / 1e6;
+    int shown = 0;
+    for (const auto& [key, member] : QXData->memberList)
+        shown += !member->portrait.isNull();
+    bench.counters["members_with_portraits"] = MembersWithPortraits();
+    bench.counters["portraits_shown"] = shown;
+    if (given && (MembersWithPortraits() != MemberCount || shown != MemberCount))
+        bench.SkipWithError("the start-up did not find and show every portrait");
+}
+
 void ShowLoadedScreen()
 {
     if (Events->ListBox->count() != EventsOfTheDay) {
@@ -208,6 +265,7 @@ void RebuildViews(benchmark::State& bench)
 
 BENCHMARK(StartupToUsableScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(RebuildViews)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(StartupWithPortraits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // With ARDENTA_WRITE_CENTRE_STORE naming a documents folder, writes the centre's files there for the
 // sample service's official (its centre, today's day files) and ends: a store to try the program on.
