@@ -191,7 +191,11 @@ int MembersWithPortraits()
 // every portrait is shown, read in the background.
 void StartupWithPortraits(benchmark::State& bench)
 {
-    static const bool given = (GivePortraitsToEveryMember(), true);
+    // Once, however often the benchmark is run.
+    [[maybe_unused]] static const bool given = [] {
+        GivePortraitsToEveryMember();
+        return true;
+    }();
     StartupToUsableScreen(bench);
     QElapsedTimer clock;
     clock.start();
@@ -203,7 +207,7 @@ void StartupWithPortraits(benchmark::State& bench)
         shown += !member->portrait.isNull();
     bench.counters["members_with_portraits"] = MembersWithPortraits();
     bench.counters["portraits_shown"] = shown;
-    if (given && (MembersWithPortraits() != MemberCount || shown != MemberCount))
+    if (MembersWithPortraits() != MemberCount || shown != MemberCount)
         bench.SkipWithError("the start-up did not find and show every portrait");
 }
 
