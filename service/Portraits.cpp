@@ -90,9 +90,9 @@ void TQXWeb::StartPortraitThread()
         return;
     }
     // The walk works on the list as it stands now; the records stay alive while it holds them, whatever
-    // becomes of the store's list meanwhile.
-    // The portraits saved earlier come first: the member load leaves their reading to the walk, a centre's
-    // thousands of pictures having held the start-up for most of a second.
+    // becomes of the store's list meanwhile. The portraits saved earlier come first: the member load leaves
+    // their reading to the walk, since a centre's thousands of pictures held the start-up for most of a
+    // second.
     std::vector<PortraitJob> jobs;
     std::vector<PortraitJob> fetches;
     QString folder;
