@@ -353,12 +353,17 @@ void LeaveByBack(benchmark::State& bench)
             bench.SkipWithError("the results screen did not open");
             return;
         }
+        const auto before = Stamp(OpenedResultFile());
         QElapsedTimer clock;
         clock.start();
         Race->ButtonBackClick();
         left.push_back(clock.nsecsElapsed() / 1e6);
         if (Race->isVisible() || !Events->isVisible()) {
             bench.SkipWithError("Back did not close the results screen for the events screen");
+            return;
+        }
+        if (Stamp(OpenedResultFile()) == before) {
+            bench.SkipWithError("Back did not save the group's result file");
             return;
         }
         QByteArray bytes;

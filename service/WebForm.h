@@ -267,7 +267,7 @@ private:
     void LoadPortraitFromStream(t_member_data& member, const QByteArray& bytes);
     // On the interface thread: a decoded picture, and its PNG as the portrait file.
     void InstallPortrait(t_member_data& member, const QImage& picture, const QByteArray& png);
-    // On the interface thread: the member's picture, whose file is written.
+    // On the interface thread: the member's picture, handed to the screens that show it.
     void ShowPortrait(t_member_data& member, const QImage& picture);
     void ThreadPortraitAfterExecute();
     std::unique_ptr<WorkerThread> ThreadPortrait;
