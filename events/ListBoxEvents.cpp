@@ -166,7 +166,10 @@ void TListBoxEvents::FitLines()
     for (Line* line : { &LabelTitle, &LabelEventTime, &LabelEventInfo, &LabelInfo }) {
         if (!line->shown)
             continue;
-        line->fitted = UtilitiesUi::FontFittingWidth(line->font, line->text, textWidth);
+        // Fitted to where it is drawn, inside its margins: the counts line's 20 pixels of them cut off
+        // the end of "uploaded" beside the buttons of a narrow screen.
+        line->fitted = UtilitiesUi::FontFittingWidth(
+            line->font, line->text, textWidth - line->margins.left() - line->margins.right());
         lines.append(line);
         heights.append(LineHeight(line->fitted, line->margins));
     }

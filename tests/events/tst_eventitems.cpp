@@ -227,6 +227,27 @@ private Q_SLOTS:
         QCOMPARE(item.ButtonSummary.shown, summary);
     }
 
+    // Each line fits where it is drawn, inside its margins, beside both buttons on a narrow screen.
+    void linesFitInsideTheirMargins()
+    {
+        const auto event = Event(QStringLiteral("100m"), QStringLiteral("Heat_A"), QStringLiteral("10"),
+            QStringLiteral("M"), QStringLiteral("2500"));
+        event->eventTime = QStringLiteral("09:30:00");
+        event->eventInfo = QStringLiteral("100m Heat A 10M");
+        Save(*event, QStringLiteral("pppPzzdddn"));
+        QWidget list;
+        TListBoxEvents item(&list, event);
+        item.resize(400, item.sizeHint().height());
+        item.grab();
+        QVERIFY(item.ButtonUpload.shown && item.ButtonSummary.shown);
+        for (const TListBoxEvents::Line* line :
+            { &item.LabelTitle, &item.LabelEventTime, &item.LabelEventInfo, &item.LabelInfo }) {
+            QVERIFY(line->shown);
+            const int room = line->box.marginsRemoved(line->margins).width();
+            QVERIFY2(QFontMetricsF(line->fitted).size(0, line->text).width() <= room, qPrintable(line->text));
+        }
+    }
+
     void tapGoesToTheButtonItLandsOn_data()
     {
         QTest::addColumn<QString>("where");
