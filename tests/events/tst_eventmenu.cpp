@@ -220,8 +220,11 @@ private Q_SLOTS:
         QVERIFY(QXWeb->DownloadEventTypes(nullptr) && QXWeb->DownloadMembers(nullptr)
             && QXWeb->DownloadCentreRecords(nullptr) && QXWeb->DownloadPersonalBests(nullptr)
             && QXWeb->DownloadSeasonEvents(day));
-        ShowBuilt();
-        Events->TimerDownload->stop();
+        // The files compared are those the downloads wrote, under the signed-in centre, read once the
+        // portrait walk that the members started has saved them; no offline pass writes the day's files
+        // before they are read.
+        QVERIFY(QTest::qWaitFor([] { return !QXWeb->PortraitWalkRunning(); }, 20000));
+        QVERIFY(EventTestData::ShowQuiet(480, EventTestData::Downloads::Stopped));
         Events->RebuildViews();
         const int items = Events->ListBox->count();
         QVERIFY(items > 0);
@@ -230,8 +233,10 @@ private Q_SLOTS:
         const QStringList files { QXFile->GetEventFileName(), QXFile->GetMemberFileName(),
             QXFile->GetCRFileName(), QXFile->GetPBFileName(), QXFile->GetEventGUIDFileName(day) };
         QList<QByteArray> bytes;
-        for (const QString& file : files)
+        for (const QString& file : files) {
             bytes << FileTestSupport::ReadBytes(file);
+            QVERIFY2(!bytes.back().isEmpty(), qPrintable(file));
+        }
 
         SampleFault drop;
         drop.path = failingPath;
@@ -245,8 +250,10 @@ private Q_SLOTS:
         Events->ButtonResyncAllClick();
         Events->TimerDownload->start(0);
         QVERIFY(QTest::qWaitFor([] { return !Events->Startup().pendingRequests.resyncAllRequested; }, 20000));
-        // The offline pass that follows is not under test.
+        // The offline pass that follows is not under test, but what it and a portrait walk may be writing is.
         Events->TimerDownload->stop();
+        QXFile->FinishDayEntryWrite();
+        QVERIFY(QTest::qWaitFor([] { return !QXWeb->PortraitWalkRunning(); }, 20000));
 
         QCOMPARE(Events->ListBox->count(), items);
         QVERIFY(Events->LayoutNoEvents->isHidden());
