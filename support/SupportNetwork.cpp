@@ -20,7 +20,9 @@ QString FailureText(const QNetworkReply& reply)
 
 QList<QSslCertificate> TrustedCertificates()
 {
-    QList<QSslCertificate> trusted = QSslConfiguration::systemCaCertificates();
+    // The system's store is read once a run: each request parsed every certificate in it anew.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> trusted = system;
     const QString extra = InstallSettings::Current().supportCaFile;
     if (!extra.isEmpty())
         trusted += QSslCertificate::fromPath(extra, QSsl::Pem);
