@@ -265,6 +265,18 @@ QStringList AttemptFaults(QWidget* window)
     return faults;
 }
 
+// The suite shares the screens out among runs of this test side by side (ARDENTA_TEST_SHARE "k/n", k from 1):
+// together they are by far its longest test. Without a share every screen is checked.
+bool InThisShare(int row)
+{
+    const QStringList share = qEnvironmentVariable("ARDENTA_TEST_SHARE").split(QLatin1Char('/'));
+    bool whole = false;
+    bool parts = false;
+    const int k = share.value(0).toInt(&whole);
+    const int n = share.value(1).toInt(&parts);
+    return share.size() != 2 || !whole || !parts || n < 1 || row % n == k - 1;
+}
+
 bool WaitForEvents()
 {
     return QTest::qWaitFor(
@@ -686,9 +698,12 @@ private Q_SLOTS:
             "high jump heights", "high jump", "high jump attempts", "high jump next height",
             "high jump keypad", "tie dialog", "summary", "manual nominations", "recorded order",
             "recorded grouped" };
+        int row = 0;
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
-                QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height()) << screen << size;
+                if (InThisShare(row++))
+                    QTest::addRow("%s %dx%d", qPrintable(screen), size.width(), size.height())
+                        << screen << size;
     }
     void everyScreenFitsAFinger()
     {
