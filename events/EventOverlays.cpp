@@ -319,7 +319,9 @@ void TEvents::ButtonConfirmClick()
 {
     const QDateTime picked(DateEdit->date(), QTime(0, 0));
     if (!QXData->IsSuperUser() && WorkingDay::IsTooOld(picked, Clock::Now())) {
-        Prompts::ShowMessage(QStringLiteral("You do not have permission to enter results for this date"));
+        Prompts::ShowMessage(QStringLiteral("You do not have permission to enter results for this date. "
+                                            "Results can be entered for the last seven days: today and the "
+                                            "six days before it."));
         return;
     }
     ButtonCancelClick();

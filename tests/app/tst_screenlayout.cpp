@@ -354,7 +354,7 @@ public:
     QString shotName;
 
 private:
-    void Look(QMessageBox* box)
+    void Look(PromptBox* box)
     {
         texts << box->text();
         box->show();

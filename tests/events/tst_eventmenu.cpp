@@ -94,8 +94,10 @@ private Q_SLOTS:
         Events->DateEdit->setDate(Clock::Now().date().addDays(-daysBack));
         Events->ButtonConfirmClick();
         QCOMPARE(f.prompts.messages,
-            refused ? QStringList { "You do not have permission to enter results for this date" }
-                    : QStringList());
+            refused
+                ? QStringList { "You do not have permission to enter results for this date. Results can be "
+                                "entered for the last seven days: today and the six days before it." }
+                : QStringList());
         QCOMPARE(Events->LayoutChangeDate->isHidden(), !refused);
         QCOMPARE(Events->Startup().pendingRequests.dateChangeRequested, requested);
         QCOMPARE(Events->LayoutProgress->isHidden(), !requested);
