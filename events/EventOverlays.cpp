@@ -6,6 +6,7 @@
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
+#include "platform/ui/TouchScrolling.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "storage/ui/LogForm.h"
@@ -37,6 +38,7 @@ constexpr int ChangeDateShowMs = 500;
 constexpr int ChangeDateHideMs = 300;
 constexpr int CentreWidth = 415;
 constexpr int CentreHeight = 157;
+constexpr int CentreMargin = 10;
 constexpr int CalendarCell = 44;
 
 QWidget* Shade(QWidget* layer, const char* name, const QString& colour)
@@ -93,6 +95,7 @@ void TEvents::BuildManualNominations()
     ListViewNominations->setSelectionMode(QAbstractItemView::NoSelection);
     ListViewNominations->setFocusPolicy(Qt::NoFocus);
     ListViewNominations->setAlternatingRowColors(true);
+    TouchScrolling::FollowFinger(ListViewNominations);
     column->addWidget(ListViewNominations, 1);
     connect(LayoutManualNominationsClose, &QPushButton::clicked, this,
         &TEvents::LayoutManualNominationsCloseClick);
@@ -286,7 +289,9 @@ void TEvents::BuildChangeDate()
     drop->setObjectName(QStringLiteral("FloatAnimationDropChangeDate"));
     drop->process = [this](qreal offset) { PlaceCentred(LayoutChangeDateCenter, qRound(offset)); };
     new EventHook(LayoutChangeDate, QEvent::Resize, [this] {
-        LayoutChangeDateCenter->resize(qMin(CentreWidth, LayoutChangeDate->width()), CentreHeight);
+        // The box stands inside a phone's narrow window with a margin each side, as a message box does.
+        LayoutChangeDateCenter->resize(
+            qMin(CentreWidth, LayoutChangeDate->width() - 2 * CentreMargin), CentreHeight);
         PlaceCentred(LayoutChangeDateCenter, 0);
     });
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -21,11 +23,44 @@ public:
         return QStyledItemDelegate::sizeHint(option, index).expandedTo(QSize(0, SmallestTap));
     }
 };
+// The platform places a combo box's list by the display, so beside the bottom of a window it ran past the
+// window's edge: the list is kept inside the window the combo box stands in, and scrolls when taller.
+class ListInsideWindow : public QObject {
+public:
+    explicit ListInsideWindow(QComboBox* combo)
+        : QObject(combo)
+        , combo(combo)
+    {
+        combo->view()->window()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            Fit(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void Fit(QWidget* list) const
+    {
+        const QWidget* window = combo->window();
+        const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+        QRect placed = list->geometry();
+        placed.setSize(placed.size().boundedTo(room.size()));
+        placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
+        placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() + 1 - placed.width()));
+        if (placed != list->geometry())
+            list->setGeometry(placed);
+    }
+
+    QComboBox* combo;
+};
 } // namespace
 
 void UseFingerRows(QComboBox* combo)
 {
     combo->setItemDelegate(new FingerRowDelegate(combo));
+    new ListInsideWindow(combo);
 }
 
 TouchCheckBox::TouchCheckBox(const QString& text, QWidget* parent)

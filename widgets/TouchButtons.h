@@ -36,5 +36,5 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-// Gives a combo box's popup list rows a finger can hit.
+// Gives a combo box's popup list rows a finger can hit, and keeps the list inside the combo box's window.
 void UseFingerRows(QComboBox* combo);

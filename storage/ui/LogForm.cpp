@@ -17,6 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TQXLog* QXLog = nullptr;
 
 namespace {
@@ -27,42 +29,66 @@ constexpr int datesHeight = 54;
 const QString folderPattern = QStringLiteral("dd-MM-yyyy");
 const QString entryPattern = QStringLiteral("dd/MM/yyyy");
 
-// A log item: its text, and the detail line below it, 10 further right. No selection highlight.
+// A log item: its text, and the detail line below it, 10 further right, each wrapped at the view's width so
+// that nothing of a long line is cut. No selection highlight.
 class LogItemDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit LogItemDelegate(QListView* view)
+        : QStyledItemDelegate(view)
+        , view(view)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         painter->save();
-        const QRect area = option.rect.adjusted(10, 4, -10, -4);
-        QFont textFont = option.font;
-        textFont.setBold(true);
-        const QFontMetrics textMetrics(textFont);
-        painter->setFont(textFont);
+        const Lines lines = Lay(option.font, option.rect, index);
+        painter->setFont(lines.textFont);
         painter->setPen(darkBlue);
-        const QRect textRect(area.left(), area.top(), area.width(), textMetrics.height());
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-            textMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width()));
-        const QFontMetrics detailMetrics(option.font);
+        painter->drawText(lines.text, Wrap, index.data(Qt::DisplayRole).toString());
         painter->setFont(option.font);
         painter->setPen(option.palette.color(QPalette::Text));
-        const QRect detailRect(
-            area.left() + 10, textRect.bottom() + 2, area.width() - 10, detailMetrics.height());
-        painter->drawText(detailRect, Qt::AlignLeft | Qt::AlignVCenter,
-            detailMetrics.elidedText(
-                index.data(TQXLog::DetailRole).toString(), Qt::ElideRight, detailRect.width()));
+        painter->drawText(lines.detail, Wrap, index.data(TQXLog::DetailRole).toString());
         painter->setPen(QColor(0xE0, 0xE0, 0xE0));
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QFont textFont = option.font;
-        textFont.setBold(true);
-        return { 100, QFontMetrics(textFont).height() + QFontMetrics(option.font).height() + 14 };
+        const int width = view->viewport()->width();
+        const Lines lines = Lay(option.font, QRect(0, 0, width, 0), index);
+        return { width, lines.detail.bottom() + 1 + Padding };
     }
+
+private:
+    static constexpr int Wrap = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    static constexpr int Padding = 4;
+
+    struct Lines {
+        QFont textFont;
+        QRect text, detail;
+    };
+
+    // Where the two lines go in the item's rectangle, each as high as its wrapped text.
+    static Lines Lay(const QFont& font, const QRect& item, const QModelIndex& index)
+    {
+        Lines lines { font, {}, {} };
+        lines.textFont.setBold(true);
+        const QRect area = item.adjusted(10, Padding, -10, 0);
+        const auto wrapped = [](const QFont& f, int width, const QString& text) {
+            return QFontMetrics(f)
+                .boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Wrap, text)
+                .height();
+        };
+        lines.text = QRect(area.left(), area.top(), area.width(),
+            wrapped(lines.textFont, area.width(), index.data(Qt::DisplayRole).toString()));
+        lines.detail = QRect(area.left() + 10, lines.text.bottom() + 3, area.width() - 10,
+            wrapped(font, area.width() - 10, index.data(TQXLog::DetailRole).toString()));
+        return lines;
+    }
+
+    QListView* view;
 };
 
 QFont DateFont(const QWidget* list)
@@ -146,6 +172,9 @@ TQXLog::TQXLog(QWidget* parent)
     ListView->setItemDelegate(new LogItemDelegate(ListView));
     ListView->setSelectionMode(QAbstractItemView::NoSelection);
     ListView->setFocusPolicy(Qt::NoFocus);
+    // Lines wrap at the view's width: a new width lays the items out again.
+    ListView->setResizeMode(QListView::Adjust);
+    ListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     LayoutDates = new QWidget(this);
