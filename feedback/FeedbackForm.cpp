@@ -83,6 +83,21 @@ void SetPointSize(QLabel* label, qreal size)
 {
     UtilitiesUi::SetFontSize(label, qMax<qreal>(1, size));
 }
+// 11 px, the smallest text that is read at arm's length.
+constexpr qreal SmallestReadablePoints = 8.25;
+
+// Fits the text to the form's width from the size given; where that would leave it too small to read, it
+// keeps the smallest readable size and wraps onto another line instead.
+void FitReadable(QLabel* label, qreal size)
+{
+    label->setWordWrap(false);
+    SetPointSize(label, size);
+    UtilitiesUi::FitTextToWidth(label);
+    if (label->font().pointSizeF() < SmallestReadablePoints) {
+        SetPointSize(label, SmallestReadablePoints);
+        label->setWordWrap(true);
+    }
+}
 } // namespace
 
 TFeedback::TFeedback(QWidget* parent)
@@ -204,12 +219,9 @@ void TFeedback::FormResize()
 {
     layout()->activate();
     LayoutPageOffset->layout()->activate();
-    SetPointSize(LabelTitle, 24);
-    UtilitiesUi::FitTextToWidth(LabelTitle);
-    SetPointSize(LabelThumbs, LabelTitle->font().pointSizeF() - 4);
-    UtilitiesUi::FitTextToWidth(LabelThumbs);
-    SetPointSize(LabelFeedback, LabelThumbs->font().pointSizeF() - 4);
-    UtilitiesUi::FitTextToWidth(LabelFeedback);
+    FitReadable(LabelTitle, 24);
+    FitReadable(LabelThumbs, LabelTitle->font().pointSizeF() - 4);
+    FitReadable(LabelFeedback, LabelThumbs->font().pointSizeF() - 4);
 }
 
 void TFeedback::resizeEvent(QResizeEvent* event)

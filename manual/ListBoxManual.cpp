@@ -149,7 +149,7 @@ void TListBoxManual::Build()
     editComment->installEventFilter(this);
     connect(
         editComment, &QLineEdit::textEdited, this, [this](const QString& text) { state.CommentTyped(text); });
-    labelCurrentPB = Label(this, QString(), PixelFont(9), Qt::AlignLeft | Qt::AlignVCenter);
+    labelCurrentPB = Label(this, QString(), PixelFont(12), Qt::AlignLeft | Qt::AlignVCenter);
 
     pbBadge = new ManualBadge(this, [] { return Utilities ? Utilities->PB : QImage(); });
     crBadge = new ManualBadge(this, [this] {

@@ -59,7 +59,8 @@ QLabel* MakeLabel(QWidget* parent)
     return label;
 }
 
-constexpr int MinimumHeightFont = 9;
+// Smaller than this a text cannot be read at arm's length.
+constexpr int MinimumHeightFont = 11;
 
 void SetFont(QLabel* label, int pixelSize)
 {
@@ -178,7 +179,7 @@ void TListBoxHeights::ItemResize()
     const int h = height();
     if (Compact()) {
         indexLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        SetFont(indexLabel, 11);
+        SetFont(indexLabel, 12);
         SetFont(heightLabel, 16);
         SetFont(countLabel, 12);
         indexLabel->setGeometry(5, 0, 15, h);

@@ -43,8 +43,9 @@ const Fonts& CardFonts()
         f.idName.setBold(true);
         f.bold.setPixelSize(12);
         f.bold.setBold(true);
-        f.pb.setPixelSize(9);
-        f.comment.setPixelSize(11);
+        // The PB and the order number are read at arm's length too: no smaller than the card's other texts.
+        f.pb.setPixelSize(12);
+        f.comment.setPixelSize(12);
         f.value.setPixelSize(15);
         return f;
     }();
