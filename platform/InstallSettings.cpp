@@ -58,7 +58,7 @@ InstallSettings InstallSettings::Read()
     InstallSettings s;
     if (QCoreApplication::instance())
         ApplyIni(s, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ardenta.ini")));
-    const QString userConfig = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString userConfig = UserFolder();
     if (!userConfig.isEmpty())
         ApplyIni(s, QDir(userConfig).filePath(QStringLiteral("ardenta.ini")));
     for (const Entry& e : entries) {
@@ -70,6 +70,11 @@ InstallSettings InstallSettings::Read()
         if (SecretProtector::IsProtected(s.*field))
             s.*field = SecretProtector::Unprotect(s.*field);
     return s;
+}
+
+QString InstallSettings::UserFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
 const InstallSettings& InstallSettings::Current()

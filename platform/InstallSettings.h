@@ -29,6 +29,10 @@ struct InstallSettings {
     // The mail host's port; empty for 587.
     QString smtpPort;
 
+    // The per-user settings folder (~/.config/Kelvaro for the installed program): ardenta.ini is read from
+    // it and the key of the stored secrets is kept in it.
+    static QString UserFolder();
+
     // Reads the files and the environment; the result is cached for the run.
     static const InstallSettings& Current();
     // Reads anew (tests change the environment between cases).

@@ -1,5 +1,7 @@
 #include "platform/SecretProtector.h"
 
+#include "platform/InstallSettings.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -23,8 +25,23 @@ QByteArray cachedKey;
 
 QString DefaultKeyFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+    return InstallSettings::UserFolder() + QStringLiteral("/secret.key");
+}
+
+// Earlier versions kept the key in a folder of its own, beside the one that ardenta.ini is read from. The
+// key moves into the settings folder the first time it is needed, so that the stored login still opens.
+void MoveFormerKey(const QString& path)
+{
+    const QString former = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/Ardenta/secret.key");
+    if (QFileInfo::exists(path) || !QFileInfo::exists(former))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Across file systems the rename copies, so the owner-only permissions are set again.
+    if (!QFile::rename(former, path)
+        || !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return;
+    QDir().rmdir(QFileInfo(former).absolutePath());
 }
 
 bool ReadKey(const QString& path, QByteArray& key)
@@ -64,6 +81,8 @@ QByteArray Key(bool create)
     if (!cachedKey.isEmpty())
         return cachedKey;
     const QString path = keyFilePath.isEmpty() ? DefaultKeyFile() : keyFilePath;
+    if (keyFilePath.isEmpty())
+        MoveFormerKey(path);
     QByteArray key;
     if (ReadKey(path, key) || (create && CreateKey(path, key)))
         cachedKey = key;

@@ -1,5 +1,7 @@
+#include "platform/InstallSettings.h"
 #include "platform/SecretProtector.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,6 +61,50 @@ private Q_SLOTS:
         QCOMPARE(SecretProtector::Unprotect(stored), QString());
         // No key is made just to read.
         QVERIFY(!QFileInfo::exists(dir->path() + "/elsewhere/secret.key"));
+    }
+
+    // The installed program reads ardenta.ini from its settings folder and keeps the key there too; the key
+    // that an earlier version kept in a folder of its own moves there, and the login it protected still
+    // opens.
+    void formerKeyMovesIntoTheSettingsFolder()
+    {
+        const QString stored = SecretProtector::Protect("lane&7+wind=0%");
+        QTemporaryDir home;
+        const QString former = home.path() + "/Ardenta/secret.key";
+        QVERIFY(QDir().mkpath(home.path() + "/Ardenta"));
+        QVERIFY(QFile::copy(dir->path() + "/config/secret.key", former));
+        QVERIFY(QFile::setPermissions(former, QFile::ReadOwner | QFile::WriteOwner));
+        const QString settingsFolder = home.path() + "/Kelvaro";
+        QVERIFY(QDir().mkpath(settingsFolder));
+        QFile ini(settingsFolder + "/ardenta.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("serviceBaseAddress=https://results.example.org/api/\n");
+        ini.close();
+
+        const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+        const QString previousName = QCoreApplication::applicationName();
+        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        QCoreApplication::setApplicationName("Kelvaro");
+        SecretProtector::SetKeyFile(QString());
+        const QString opened = SecretProtector::Unprotect(stored);
+        const QString keyFile = SecretProtector::KeyFile();
+        const QString address = InstallSettings::Read().serviceBaseAddress;
+        SecretProtector::SetKeyFile(QString());
+        QCoreApplication::setApplicationName(previousName);
+        if (previousConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", previousConfig);
+
+        QCOMPARE(address, "https://results.example.org/api/");
+        QCOMPARE(keyFile, settingsFolder + "/secret.key");
+        QCOMPARE(opened, "lane&7+wind=0%");
+        QVERIFY(!QFileInfo::exists(former));
+        QVERIFY(!QFileInfo::exists(home.path() + "/Ardenta"));
+        const QFileInfo key(settingsFolder + "/secret.key");
+        QCOMPARE(key.size(), 32);
+        QCOMPARE(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner));
     }
 
     void emptySecretStaysEmpty() { QCOMPARE(SecretProtector::Protect(QString()), QString()); }
