@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -436,6 +437,9 @@ void TEvents::RebuildViews()
     if (QWidget* content = LayoutGrouped->widget())
         for (QWidget* section : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             MeasureGroupSection(section, true);
+    // Rebuilt views start from their first event.
+    LayoutGrouped->verticalScrollBar()->setValue(0);
+    ListBox->scrollToTop();
     TabCustom->update();
     HideProgress();
 }

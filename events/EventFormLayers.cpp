@@ -1,6 +1,7 @@
 #include "events/EventForm.h"
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/ui/TouchScrolling.h"
 #include "support/SupportPanel.h"
 
 #include <QComboBox>
@@ -154,6 +155,7 @@ void TEvents::BuildPage()
     LayoutGrouped->setObjectName(QStringLiteral("LayoutGrouped"));
     LayoutGrouped->setWidgetResizable(true);
     LayoutGrouped->setFrameShape(QFrame::NoFrame);
+    TouchScrolling::FollowFinger(LayoutGrouped);
     auto* groupedContent = new QWidget;
     groupedContent->setObjectName(QStringLiteral("LayoutGroupedContent"));
     new QVBoxLayout(groupedContent);
@@ -166,6 +168,7 @@ void TEvents::BuildPage()
     ListBox = new QListWidget(TabEventOrder);
     ListBox->setObjectName(QStringLiteral("ListBox"));
     ListBox->setFrameShape(QFrame::NoFrame);
+    TouchScrolling::FollowFinger(ListBox);
     order->addWidget(ListBox);
     TabCustom = new QWidget;
     TabCustom->setObjectName(QStringLiteral("TabCustom"));

@@ -2,6 +2,7 @@
 #include "events/EventScreenWidgets.h"
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/ui/TouchScrolling.h"
 #include "service/WebForm.h"
 #include "storage/SaveReport.h"
 #include "widgets/FloatAnimation.h"
@@ -151,6 +152,7 @@ void TEvents::BuildMenu()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TouchScrolling::FollowFinger(scroll);
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("MenuContent"));
     auto* items = new QVBoxLayout(list);

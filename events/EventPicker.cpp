@@ -6,6 +6,7 @@
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualKeyboard.h"
+#include "platform/ui/TouchScrolling.h"
 #include "storage/FileForm.h"
 #include "support/SupportPanel.h"
 #include "widgets/FloatAnimation.h"
@@ -69,6 +70,7 @@ QListWidget* NewPickerList(const char* name)
     list->setObjectName(QLatin1String(name));
     list->setFrameShape(QFrame::NoFrame);
     list->setFocusPolicy(Qt::NoFocus);
+    TouchScrolling::FollowFinger(list);
     return list;
 }
 
@@ -114,6 +116,7 @@ void TEvents::BuildPicker()
     VertScrollBoxSelectEvents->setFrameShape(QFrame::NoFrame);
     VertScrollBoxSelectEvents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     VertScrollBoxSelectEvents->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TouchScrolling::FollowFinger(VertScrollBoxSelectEvents);
     page->addWidget(VertScrollBoxSelectEvents);
     LayoutSelectEvents = new QWidget;
     LayoutSelectEvents->setObjectName(QStringLiteral("LayoutSelectEvents"));
@@ -214,6 +217,7 @@ void TEvents::BuildPicker()
     LayoutAgeGenderSelect->setObjectName(QStringLiteral("LayoutAgeGenderSelect"));
     LayoutAgeGenderSelect->setWidgetResizable(true);
     LayoutAgeGenderSelect->setFrameShape(QFrame::NoFrame);
+    TouchScrolling::FollowFinger(LayoutAgeGenderSelect);
     auto* selectors = new QWidget;
     selectors->setObjectName(QStringLiteral("LayoutAgeGenderSelectContent"));
     auto* sections = new QVBoxLayout(selectors);

@@ -10,6 +10,7 @@
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/ui/TouchScrolling.h"
 #include "storage/FileForm.h"
 #include "widgets/FloatAnimation.h"
 
@@ -156,6 +157,7 @@ void TEvents::BuildSummaryPage()
     ListViewSummary->setSelectionMode(QAbstractItemView::NoSelection);
     ListViewSummary->setFocusPolicy(Qt::NoFocus);
     ListViewSummary->setAlternatingRowColors(true);
+    TouchScrolling::FollowFinger(ListViewSummary);
     ListViewSummary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette rows = ListViewSummary->palette();
     rows.setColor(QPalette::Base, Qt::white);

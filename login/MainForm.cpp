@@ -4,6 +4,7 @@
 #include "login/LoginWidgets.h"
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/ui/TouchScrolling.h"
 #include "storage/SaveReport.h"
 #include "widgets/FloatAnimation.h"
 #include "widgets/ScreenFrame.h"
@@ -78,6 +79,7 @@ void TMain::BuildPage()
     MainScrollBox->setFrameShape(QFrame::NoFrame);
     MainScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MainScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TouchScrolling::FollowFinger(MainScrollBox);
     MainScrollBox->setWidgetResizable(false);
     MainScrollLayout = new LoginPage(nullptr);
     MainScrollLayout->setObjectName(QStringLiteral("MainScrollLayout"));

@@ -8,6 +8,7 @@
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Prompts.h"
 #include "platform/VirtualKeyboard.h"
+#include "platform/ui/TouchScrolling.h"
 #include "results/ToolIcons.h"
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
@@ -70,6 +71,7 @@ void TRaceManual::Build()
     mainScrollBox->setFrameShape(QFrame::NoFrame);
     mainScrollBox->setWidgetResizable(true);
     mainScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TouchScrolling::FollowFinger(mainScrollBox);
     mainScrollBox->setStyleSheet(
         QStringLiteral("QScrollArea, #LayoutPageOffset { background: transparent; }"));
     outer->addWidget(mainScrollBox);

@@ -4,6 +4,7 @@
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/VirtualKeyboard.h"
+#include "platform/ui/TouchScrolling.h"
 #include "results/BuildingPass.h"
 #include "results/CardList.h"
 #include "results/HeightSelector.h"
@@ -28,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -179,14 +179,10 @@ void TRace::BuildControls()
     nominatedScroll->setFrameShape(QFrame::NoFrame);
     nominatedScroll->setFocusPolicy(Qt::NoFocus);
     // Dragged like a touch list; presses reach the cards at once, so their taps and swipes still work.
-    QScroller::grabGesture(nominatedScroll->viewport(), QScroller::LeftMouseButtonGesture);
-    QScrollerProperties drag = QScroller::scroller(nominatedScroll->viewport())->scrollerProperties();
-    drag.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
-    drag.setScrollMetric(
-        QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
-    QScroller::scroller(nominatedScroll->viewport())->setScrollerProperties(drag);
+    TouchScrolling::FollowFinger(nominatedScroll);
     listViewDenominated = new QListWidget;
     listViewDenominated->setFocusPolicy(Qt::NoFocus);
+    TouchScrolling::FollowFinger(listViewDenominated);
     listViewDenominated->setIconSize(QSize(44, 44));
     listViewDenominated->setStyleSheet(QStringLiteral("QListWidget { color: #15639C; }"));
     tabControl->addTab(nominatedScroll, QStringLiteral("Nominated"));

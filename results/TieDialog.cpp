@@ -2,6 +2,7 @@
 
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/ui/TouchScrolling.h"
 #include "results/CardState.h"
 #include "widgets/Animate.h"
 #include "widgets/TouchButtons.h"
@@ -160,6 +161,7 @@ TieDialog::TieDialog(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content = new QWidget;
+    TouchScrolling::FollowFinger(scroll);
     content->setObjectName(QStringLiteral("TieContent"));
     content->setStyleSheet(QStringLiteral("#TieContent { background: white; }"));
     contentLayout = new QVBoxLayout(content);

@@ -3,6 +3,7 @@
 #include "model/DataForm.h"
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/ui/TouchScrolling.h"
 #include "support/StorageUpload.h"
 #include "support/SupportArchive.h"
 #include "support/SupportMail.h"
@@ -91,6 +92,7 @@ TSupportPanel::TSupportPanel(QWidget* layer, QProgressBar* bar)
     VertScrollBoxBackup->setObjectName(QStringLiteral("VertScrollBoxBackup"));
     VertScrollBoxBackup->setWidgetResizable(true);
     VertScrollBoxBackup->setFrameShape(QFrame::NoFrame);
+    TouchScrolling::FollowFinger(VertScrollBoxBackup);
     auto* content = new QWidget(VertScrollBoxBackup);
     auto* controls = new QVBoxLayout(content);
     controls->setContentsMargins(24, 24, 24, 24);

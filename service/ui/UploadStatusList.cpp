@@ -3,6 +3,7 @@
 #include "model/DataForm.h"
 #include "model/Result.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/ui/TouchScrolling.h"
 #include "service/UploadStatus.h"
 
 #include <QEvent>
@@ -12,7 +13,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QScroller>
 #include <QVBoxLayout>
 
 namespace {
@@ -163,8 +163,7 @@ UploadStatusPanel::UploadStatusPanel(QWidget* parent, const QList<UploadStatus>&
     rows.setColor(QPalette::AlternateBase, QColor(0xF3, 0xF3, 0xF3));
     list->setPalette(rows);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QScroller::grabGesture(list->viewport(), QScroller::LeftMouseButtonGesture);
+    TouchScrolling::FollowFinger(list);
     list->viewport()->installEventFilter(this);
     layout->addWidget(list, 1);
 

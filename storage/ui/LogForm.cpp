@@ -3,6 +3,7 @@
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/WorkerThread.h"
+#include "platform/ui/TouchScrolling.h"
 #include "storage/FileForm.h"
 
 #include <QCoreApplication>
@@ -175,7 +176,7 @@ TQXLog::TQXLog(QWidget* parent)
     // Lines wrap at the view's width: a new width lays the items out again.
     ListView->setResizeMode(QListView::Adjust);
     ListView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    TouchScrolling::FollowFinger(ListView);
 
     LayoutDates = new QWidget(this);
     LayoutDates->setObjectName(QStringLiteral("LayoutDates"));
@@ -187,7 +188,7 @@ TQXLog::TQXLog(QWidget* parent)
     ListBoxDates->setWrapping(false);
     ListBoxDates->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBoxDates->setFocusPolicy(Qt::NoFocus);
-    ListBoxDates->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    TouchScrolling::FollowFinger(ListBoxDates);
     ListBoxDates->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ListBoxDates->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LabelNoLogs = new QLabel(QStringLiteral("No Logs Available"), LayoutDates);
