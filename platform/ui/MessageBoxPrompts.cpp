@@ -132,7 +132,10 @@ void PromptBox::FitInto(const QRect& room)
     const int chromeHeight
         = margins.top() + margins.bottom() + column->spacing() + buttonRow->sizeHint().height();
     const int tallest = std::max(ButtonHeight, room.height() - 2 * RoomMargin - chromeHeight);
-    textArea->setFixedSize(textWidth, std::min(label->heightForWidth(textWidth), tallest));
+    // A text that fits shows whole, with no scroll bar taking its width; only a taller one scrolls.
+    const int needed = label->heightForWidth(textWidth) + 2;
+    textArea->setVerticalScrollBarPolicy(needed > tallest ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    textArea->setFixedSize(textWidth, std::min(needed, tallest));
     column->activate();
     setFixedSize(column->sizeHint());
 }
