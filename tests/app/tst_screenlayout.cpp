@@ -9,6 +9,7 @@
 #include "login/MainForm.h"
 #include "manual/RaceManualForm.h"
 #include "model/DataForm.h"
+#include "platform/Clock.h"
 #include "platform/ui/MessageBoxPrompts.h"
 #include "results/HeightSelector.h"
 #include "results/ListBoxResults.h"
@@ -27,17 +28,25 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <climits>
+#include <cmath>
 
 // Every screen and overlay, driven through its own code at a phone's and a desktop's size, measured as a
 // finger meets it: what takes taps is at least 40 px each way, every label's text fits, nothing hangs out of
@@ -215,6 +224,114 @@ QStringList LayoutFaults(QWidget* window)
     return faults;
 }
 
+// Below this a text cannot be read at arm's length, whoever paints it.
+constexpr qreal SmallestPaintedText = 11;
+
+// Every text a window paints, as its painter draws it: the labels' and buttons' texts, and those that cards,
+// rows and list items paint themselves, each with the height of its font on the screen.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        qreal pixels;
+    };
+
+    explicit TextRecorder(QSize size)
+        : size(size)
+        , engine(this)
+    {
+    }
+    QPaintEngine* paintEngine() const override { return &engine; }
+
+    QList<Text> texts;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return size.width();
+        case PdmHeight:
+            return size.height();
+        case PdmWidthMM:
+            return size.width() * 254 / 960;
+        case PdmHeightMM:
+            return size.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return Dpi;
+        }
+    }
+
+private:
+    static constexpr int Dpi = 96;
+
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* device)
+            : QPaintEngine(AllFeatures)
+            , device(device)
+        {
+        }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
+        void drawRects(const QRectF*, int) override { }
+        void drawRects(const QRect*, int) override { }
+        void drawLines(const QLineF*, int) override { }
+        void drawLines(const QLine*, int) override { }
+        void drawEllipse(const QRectF&) override { }
+        void drawEllipse(const QRect&) override { }
+        void drawPoints(const QPointF*, int) override { }
+        void drawPoints(const QPoint*, int) override { }
+        void drawTextItem(const QPointF&, const QTextItem& item) override
+        {
+            const QFont font = item.font();
+            qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * Dpi / 72;
+            if (const QPainter* p = painter())
+                pixels *= std::sqrt(std::abs(p->combinedTransform().determinant()));
+            device->texts << Text { item.text(), pixels };
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder* device;
+    };
+
+    QSize size;
+    mutable Engine engine;
+};
+
+// The texts a window paints too small to read, or cut short.
+QStringList PaintedTextFaults(QWidget* window)
+{
+    TextRecorder recorder(window->size());
+    window->render(&recorder);
+    QStringList faults;
+    for (const TextRecorder::Text& painted : std::as_const(recorder.texts)) {
+        if (painted.text.trimmed().isEmpty())
+            continue;
+        if (painted.pixels < SmallestPaintedText)
+            faults << QStringLiteral("\"%1\" is painted %2 px high").arg(painted.text).arg(painted.pixels);
+        if (painted.text.contains(QChar(0x2026)))
+            faults << QStringLiteral("\"%1\" is cut short").arg(painted.text);
+    }
+    return faults;
+}
+
 void SaveShot(QWidget* window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("ARDENTA_LAYOUT_SHOTS");
@@ -323,6 +440,24 @@ bool OpenRace(const QString& eventType)
     Events->Scheduler().Tick();
     return QTest::qWaitFor([] { return Race->isVisible() && !Race->Busy(); }, 20000);
 }
+// A finger's drag up a view, handed to the view's touch scrolling as a touch screen hands it on (a press,
+// moves 20 ms apart and a release); then the flick that follows it runs out. False when the view does not
+// scroll by touch.
+bool DragUp(QAbstractScrollArea* view, int distance)
+{
+    QWidget* viewport = view->viewport();
+    if (!QScroller::hasScroller(viewport))
+        return false;
+    QScroller* scroller = QScroller::scroller(viewport);
+    const QPointF from(viewport->width() / 2.0, viewport->height() - 20.0);
+    qint64 time = 0;
+    scroller->handleInput(QScroller::InputPress, from, time);
+    for (int step = 1; step <= 10; ++step)
+        scroller->handleInput(QScroller::InputMove, from - QPointF(0, distance * step / 10.0), time += 20);
+    scroller->handleInput(QScroller::InputRelease, from - QPointF(0, distance), time += 20);
+    return QTest::qWaitFor([scroller] { return scroller->state() == QScroller::Inactive; });
+}
+
 } // namespace
 
 // Shows each prompt the program raises in the box the application shows it in, measures the box as a
@@ -362,6 +497,11 @@ private:
             faults << QStringLiteral("the prompt \"%1\" did not show").arg(box->text());
         SaveShot(box, shotName + QStringLiteral("-prompt"));
         faults << LayoutFaults(box);
+        faults << PaintedTextFaults(box);
+        // A text shorter than the screen is shown whole, not behind a scroll bar.
+        if (const auto* area = box->findChild<QScrollArea*>();
+            area && area->verticalScrollBar()->maximum() > 0 && box->height() < screen.height() / 2)
+            faults << QStringLiteral("the prompt \"%1\" hides part of its text").arg(box->text());
         if (box->width() > screen.width() || box->height() > screen.height())
             faults << QStringLiteral("the prompt is %1 on a %2 screen")
                           .arg(SizeText(box->rect()), SizeText(QRect(QPoint(), screen)));
@@ -459,6 +599,19 @@ class ScreenLayoutTest : public QObject {
             Events->ShowMenu();
             return Events;
         }
+        if (screen == QLatin1String("change date")) {
+            Events->ShowMenu();
+            QTest::mouseClick(Events->ButtonChangeDate, Qt::LeftButton);
+            return Events;
+        }
+        if (screen == QLatin1String("working day prompt")) {
+            // An official without a super user's rights picks a day more than a week back.
+            QXData->currentSettings.current_access_level = QStringLiteral("MobileUser");
+            Events->ShowChangeDate();
+            Events->DateEdit->setDate(Clock::Now().date().addDays(-10));
+            QTest::mouseClick(Events->LayoutDateConfirm, Qt::LeftButton);
+            return measuringPrompts->texts.isEmpty() ? nullptr : Events;
+        }
         if (screen == QLatin1String("calendar")) {
             Events->ShowChangeDate();
             Events->ButtonDateChangeClick();
@@ -474,6 +627,18 @@ class ScreenLayoutTest : public QObject {
             return Events;
         }
         if (screen == QLatin1String("log viewer")) {
+            // A morning's changes of one competitor, with the long lines a status change and an edited time
+            // make.
+            const auto member = QXData->memberList.IsEmpty() ? nullptr : QXData->memberList.At(0);
+            if (!member)
+                return nullptr;
+            const QString event = QStringLiteral("100m Sprint Heat Final");
+            TQXLog::LogNewResult(event, member->memberID, 1, QStringLiteral("OK"), QStringLiteral("00:15.65"),
+                QStringLiteral("00:15.65"));
+            TQXLog::LogEditResult(event, member->memberID, 1, QStringLiteral("OK"),
+                QStringLiteral("00:15.65"), QStringLiteral("00:15.75"), QStringLiteral("00:15.75"));
+            TQXLog::LogEditStatus(
+                event, member->memberID, QStringLiteral("Did Not Start"), QStringLiteral("Did Not Finish"));
             QXLog->resize(size);
             Events->ButtonLogsClick();
             return QTest::qWaitForWindowExposed(QXLog) ? QXLog : nullptr;
@@ -529,8 +694,19 @@ class ScreenLayoutTest : public QObject {
                 || card->State().HJTag(screen.endsWith(QLatin1String("height")) ? 0 : 1) != 0)
                 return nullptr;
         }
-        if (screen.endsWith(QLatin1String("keypad")) && !Race->NominatedRows().isEmpty())
+        if ((screen.endsWith(QLatin1String("keypad")) || screen.endsWith(QLatin1String("status list")))
+            && !Race->NominatedRows().isEmpty())
             Race->OpenKeypad(Race->NominatedRows().first(), 0);
+        if (screen.endsWith(QLatin1String("status list"))) {
+            // The keypad's Status key opens the list of statuses.
+            QPushButton* status = nullptr;
+            for (QPushButton* key : Race->findChildren<QPushButton*>())
+                if (key->text() == QLatin1String("Status") && key->isVisible())
+                    status = key;
+            if (!status)
+                return nullptr;
+            QTest::mouseClick(status, Qt::LeftButton);
+        }
         if (screen == QLatin1String("upload status")) {
             if (Race->NominatedRows().isEmpty())
                 return nullptr;
@@ -687,17 +863,71 @@ private Q_SLOTS:
                            .arg(scroll->viewport()->height())));
     }
 
+    // A drag of the finger moves the menu drawer and the Event Order list, and what is shown follows the
+    // scroll bar; Resync All brings the list back to its first event.
+    void listsFollowAFingersDrag_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("420x800") << QSize(420, 800);
+        QTest::newRow("1000x740") << QSize(1000, 740);
+    }
+    void listsFollowAFingersDrag()
+    {
+        QFETCH(QSize, size);
+        this->size = size;
+        QVERIFY(SignIn());
+        Events->ShowMenu();
+        auto* menu = Events->findChild<QScrollArea*>(QStringLiteral("MenuVertScrollBox"));
+        QVERIFY(menu && menu->verticalScrollBar()->maximum() > 0);
+        QVERIFY(DragUp(menu, 150));
+        QVERIFY2(menu->verticalScrollBar()->value() > 0, "the menu did not follow the drag");
+        QCOMPARE(menu->widget()->y(), -menu->verticalScrollBar()->value());
+        Events->HideMenu();
+        QVERIFY(QTest::qWaitFor([] { return Events->LayoutMenuPage->isHidden(); }));
+
+        Events->TabControl->setCurrentIndex(TEvents::TabEventOrderIndex);
+        QListWidget* list = Events->ListBox;
+        // Enough events of the day that the list is longer than the window at both sizes.
+        while (list->verticalScrollBar()->maximum() < 300) {
+            const int count = list->count();
+            for (int i = 0; i < count; ++i)
+                Events->AddEventOrderItem(
+                    qobject_cast<TListBoxEvents*>(list->itemWidget(list->item(i)))->Event());
+            QCoreApplication::processEvents();
+        }
+        QScrollBar* bar = list->verticalScrollBar();
+        QVERIFY(DragUp(list, 250));
+        QVERIFY2(bar->value() > 0, "the Event Order list did not follow the drag");
+        const auto firstShownAt = [list] { return list->itemWidget(list->item(0))->y(); };
+        QCOMPARE(firstShownAt(), -bar->value());
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(firstShownAt(), -bar->value());
+
+        Events->ShowMenu();
+        QTest::mouseClick(Events->ButtonResyncAll, Qt::LeftButton);
+        Events->Scheduler().Tick();
+        QVERIFY(QTest::qWaitFor(
+            [list] { return Events->LayoutProgress->isHidden() && list->count() > 0; }, 20000));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(firstShownAt(), 0);
+        QVERIFY(DragUp(list, 150));
+        QVERIFY2(bar->value() > 0, "the Event Order list stopped following the drag after Resync All");
+        QCOMPARE(firstShownAt(), -bar->value());
+    }
+
     void everyScreenFitsAFinger_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QSize>("size");
         const QStringList screens { "login", "login prompt", "events grouped", "events order",
-            "events manual", "events manual chosen", "menu", "calendar", "picker", "upload status",
-            "support panel", "log viewer", "feedback", "manual screen", "running", "running prompt",
-            "running keypad", "running sort", "running denominated", "field", "field keypad",
-            "high jump heights", "high jump", "high jump attempts", "high jump next height",
-            "high jump keypad", "tie dialog", "summary", "manual nominations", "recorded order",
-            "recorded grouped" };
+            "events manual", "events manual chosen", "menu", "change date", "working day prompt", "calendar",
+            "picker", "upload status", "support panel", "log viewer", "feedback", "manual screen", "running",
+            "running prompt", "running keypad", "running status list", "running sort", "running denominated",
+            "field", "field keypad", "high jump heights", "high jump", "high jump attempts",
+            "high jump next height", "high jump keypad", "tie dialog", "summary", "manual nominations",
+            "recorded order", "recorded grouped" };
         int row = 0;
         for (const QSize& size : { QSize(420, 800), QSize(1000, 740) })
             for (const QString& screen : screens)
@@ -730,15 +960,42 @@ private Q_SLOTS:
             if (popup->isVisible() && popup->windowType() == Qt::Popup) {
                 SaveShot(popup, shot + QStringLiteral("-popup"));
                 faults << LayoutFaults(popup);
+                faults << PaintedTextFaults(popup);
+                // It opens over the screen in view, not past its edges.
+                const QRect inView(window->mapToGlobal(QPoint(0, 0)), window->size());
+                if (!inView.contains(popup->geometry()))
+                    faults << QStringLiteral("a popup at (%1,%2) %3 runs out of the window")
+                                  .arg(popup->x() - inView.x())
+                                  .arg(popup->y() - inView.y())
+                                  .arg(SizeText(popup->geometry()));
             }
         if (measuringPrompts)
             faults << measuringPrompts->faults;
         measuringPrompts.reset();
+        faults << PaintedTextFaults(window);
         faults << AttemptFaults(window);
         faults << painterWarnings;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("\n  ") + faults.join(QStringLiteral("\n  "))));
     }
 };
 
-QTEST_MAIN(ScreenLayoutTest)
+int main(int argc, char** argv)
+{
+    // The display of a centre's machine, larger than the windows: boxes and popups that size or place
+    // themselves by the display rather than by the window they stand over show it here.
+    QTemporaryDir display;
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") && display.isValid()) {
+        QFile config(display.filePath(QStringLiteral("display.json")));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write(R"({"screens": [{"name": "display", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+        }
+    }
+    QApplication app(argc, argv);
+    ScreenLayoutTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_screenlayout.moc"
