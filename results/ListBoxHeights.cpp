@@ -179,7 +179,7 @@ void TListBoxHeights::ItemResize()
     const int h = height();
     if (Compact()) {
         indexLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        SetFont(indexLabel, 12);
+        SetFont(indexLabel, 11);
         SetFont(heightLabel, 16);
         SetFont(countLabel, 12);
         indexLabel->setGeometry(5, 0, 15, h);
