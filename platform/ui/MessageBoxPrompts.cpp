@@ -77,7 +77,6 @@ PromptBox::PromptBox(const QString& text, const PromptButtons& buttons, PromptBu
         icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(IconSize));
         icon->setFixedSize(IconSize, IconSize);
         body->addWidget(icon, 0, Qt::AlignTop);
-        iconWidth = IconSize + body->spacing();
     }
     label->setObjectName(QStringLiteral("PromptText"));
     label->setTextFormat(Qt::PlainText);
@@ -92,6 +91,9 @@ PromptBox::PromptBox(const QString& text, const PromptButtons& buttons, PromptBu
     TouchScrolling::FollowFinger(textArea);
     body->addWidget(textArea, 1);
     column->addLayout(body);
+    // The spacing beside the icon is the style's once the row is in the box.
+    if (question)
+        iconWidth = IconSize + body->spacing();
 
     auto* row = new QHBoxLayout(buttonRow);
     row->setContentsMargins(0, 0, 0, 0);
