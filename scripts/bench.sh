@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Release with the benchmarks and runs every one of them.
+# Installs what is missing, builds Release with the benchmarks and runs every one of them, then the real
+# program's walk at a centre's size (bench/realprogram.py; REALPROGRAM_RUNS runs, default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,3 +11,5 @@ for bench in build-bench/bench_*; do
     echo "== ${bench##*/}"
     "$bench" "$@"
 done
+echo "== realprogram"
+python3 bench/realprogram.py --runs "${REALPROGRAM_RUNS:-3}" build-bench

@@ -3,7 +3,7 @@
 # are missing.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev libgl-dev libssl-dev
-          libbenchmark-dev rapidjson-dev libzip-dev libcurl4-openssl-dev fonts-dejavu-core xvfb xauth
+          libbenchmark-dev rapidjson-dev libzip-dev libcurl4-openssl-dev fonts-dejavu-core xvfb xauth xdotool binutils
           desktop-file-utils dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do

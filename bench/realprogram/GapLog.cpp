@@ -1,0 +1,304 @@
+// Preloaded into the real program by bench/realprogram.py (LD_PRELOAD; never linked into it), so that the
+// same measurement runs on any build. With ARDENTA_GAPLOG naming a file it writes there:
+//   start <ms>                       the library's load, the process's first moments
+//   paint <ms>                       the first paint of any window
+//   gap <end ms> <length ms>         every time the event loop did not turn for longer than 5 ms
+//   s <end ms> <module>+<offset> ... a stack of the interface thread, sampled every 3 ms while it is held
+//   w <ms> <spec> <shown> x y w h    a watched widget's place on the screen, whenever it changes
+// Times are CLOCK_MONOTONIC milliseconds, the clock of the driving script. ARDENTA_GAPLOG_WATCH lists the
+// watched widgets, comma-separated: "Form/Child" (object names; Form a top-level window) or "Form/Child:i"
+// for the i-th tab of a tab widget or the i-th row of an item view.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <mutex>
+#include <pthread.h>
+#include <signal.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr qint64 LoggedGapNs = 5'000'000;
+constexpr qint64 SampleAfterNs = 4'000'000;
+constexpr int SampleEveryUs = 3000;
+constexpr int MaxFrames = 48;
+constexpr int SampleSlots = 1024;
+
+qint64 NowNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+double Ms(qint64 ns)
+{
+    return ns / 1e6;
+}
+
+struct Sample {
+    std::atomic<qint64> at { 0 };
+    int frames = 0;
+    void* stack[MaxFrames];
+};
+
+Sample samples[SampleSlots];
+std::atomic<unsigned> nextSample { 0 };
+std::atomic<qint64> heartbeat { 0 };
+std::atomic<bool> running { false };
+pthread_t uiThread;
+
+std::mutex outMutex;
+std::string pending;
+FILE* out = nullptr;
+
+void Write(const std::string& line)
+{
+    std::lock_guard lock(outMutex);
+    pending += line;
+    pending += '\n';
+}
+
+void Flush()
+{
+    std::string text;
+    {
+        std::lock_guard lock(outMutex);
+        text.swap(pending);
+    }
+    if (!text.empty()) {
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+    }
+}
+
+void OnSampleSignal(int)
+{
+    const int saved = errno;
+    Sample& s = samples[nextSample.fetch_add(1) % SampleSlots];
+    s.at.store(0);
+    s.frames = backtrace(s.stack, MaxFrames);
+    s.at.store(NowNs());
+    errno = saved;
+}
+
+std::string Frame(void* address)
+{
+    Dl_info info {};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return "?";
+    char text[600];
+    // One before the return address: the call, not the instruction after it.
+    std::snprintf(text, sizeof text, "%s+0x%lx", info.dli_fname,
+        static_cast<unsigned long>(static_cast<char*>(address) - static_cast<char*>(info.dli_fbase) - 1));
+    return text;
+}
+
+// Samples the interface thread while it has not turned the loop for a while; flushes the log.
+void Watchdog()
+{
+    int sinceFlush = 0;
+    while (running.load()) {
+        usleep(SampleEveryUs);
+        if (NowNs() - heartbeat.load() > SampleAfterNs)
+            pthread_kill(uiThread, SIGPROF);
+        if (++sinceFlush >= 30) {
+            sinceFlush = 0;
+            Flush();
+        }
+    }
+}
+
+std::thread watchdog;
+qint64 lastTurn = 0;
+bool painted = false;
+
+struct Watch {
+    QString spec;
+    QString form;
+    QString child;
+    int index = -1;
+    QPointer<QWidget> widget;
+    QString last;
+};
+std::vector<Watch> watches;
+
+QWidget* Find(const Watch& w)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != w.form)
+            continue;
+        if (w.child.isEmpty())
+            return top;
+        if (auto* found = top->findChild<QWidget*>(w.child))
+            return found;
+    }
+    return nullptr;
+}
+
+QString Where(Watch& w)
+{
+    if (!w.widget)
+        w.widget = Find(w);
+    QWidget* widget = w.widget;
+    if (!widget)
+        return QStringLiteral("0 0 0 0 0");
+    QRect rect = widget->rect();
+    QWidget* frame = widget;
+    if (w.index >= 0) {
+        rect = QRect();
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+            frame = tabs->tabBar();
+            if (w.index < tabs->count())
+                rect = tabs->tabBar()->tabRect(w.index);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            frame = view->viewport();
+            if (view->model() && w.index < view->model()->rowCount())
+                rect = view->visualRect(view->model()->index(w.index, 0));
+        }
+    }
+    const bool shown = widget->isVisible() && widget->window()->isVisible() && !rect.isEmpty();
+    const QPoint at = frame->mapToGlobal(rect.topLeft());
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(shown ? 1 : 0)
+        .arg(at.x())
+        .arg(at.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+void ReportWatches(qint64 now)
+{
+    for (Watch& w : watches) {
+        const QString where = Where(w);
+        if (where == w.last)
+            continue;
+        w.last = where;
+        Write(QStringLiteral("w %1 %2 %3").arg(Ms(now), 0, 'f', 2).arg(w.spec, where).toStdString());
+    }
+}
+
+void ReportGap(qint64 from, qint64 to)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "gap %.2f %.2f", Ms(to), Ms(to - from));
+    Write(line);
+    for (Sample& s : samples) {
+        const qint64 at = s.at.load();
+        if (at < from || at > to)
+            continue;
+        std::string text = "s " + std::to_string(Ms(to));
+        for (int i = 2; i < s.frames; ++i)
+            text += ' ' + Frame(s.stack[i]);
+        Write(text);
+        s.at.store(0);
+    }
+}
+
+class PaintSpy : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
+            char line[64];
+            std::snprintf(line, sizeof line, "paint %.2f", Ms(NowNs()));
+            Write(line);
+            painted = true;
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+void Stop()
+{
+    running.store(false);
+    if (watchdog.joinable())
+        watchdog.join();
+    Flush();
+}
+
+void Begin()
+{
+    uiThread = pthread_self();
+    struct sigaction action { };
+    action.sa_handler = OnSampleSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPROF, &action, nullptr);
+    void* warm[4];
+    backtrace(warm, 4); // loads the unwinder before the first signal needs it
+
+    for (const QString& spec : qEnvironmentVariable("ARDENTA_GAPLOG_WATCH").split(u',', Qt::SkipEmptyParts)) {
+        Watch w;
+        w.spec = spec;
+        QString path = spec;
+        if (const int colon = path.indexOf(u':'); colon > 0) {
+            w.index = path.mid(colon + 1).toInt();
+            path = path.left(colon);
+        }
+        w.form = path.section(u'/', 0, 0);
+        w.child = path.section(u'/', 1);
+        watches.push_back(w);
+    }
+
+    auto* timer = new QTimer(qApp);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        const qint64 now = NowNs();
+        if (now - lastTurn > LoggedGapNs)
+            ReportGap(lastTurn, now);
+        static qint64 lastWatch = 0;
+        if (now - lastWatch > 40'000'000) {
+            lastWatch = now;
+            ReportWatches(now);
+        }
+        lastTurn = NowNs();
+        heartbeat.store(lastTurn);
+    });
+    timer->start();
+    qApp->installEventFilter(new PaintSpy);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { Stop(); });
+    lastTurn = NowNs();
+    heartbeat.store(lastTurn);
+    running.store(true);
+    watchdog = std::thread(Watchdog);
+}
+
+struct Loader {
+    Loader()
+    {
+        const char* path = std::getenv("ARDENTA_GAPLOG");
+        if (!path || !*path)
+            return;
+        out = std::fopen(path, "w");
+        if (!out)
+            return;
+        char line[64];
+        std::snprintf(line, sizeof line, "start %.2f", Ms(NowNs()));
+        Write(line);
+        // Qt runs the pre-routines when the application object is made; then sampling can begin.
+        qAddPreRoutine(Begin);
+    }
+    ~Loader()
+    {
+        if (out)
+            Stop();
+    }
+} loader;
+} // namespace
