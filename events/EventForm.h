@@ -442,12 +442,18 @@ private:
     friend class EventsSchedulerView;
     void BuildSummaryAndScheduler();
     void BuildSummaryPage();
-    void ClearSummaryList();
-    // Inserted before the first row with a greater place, so equal places keep their arrival order.
-    void AddSummaryRow(int place, const QString& memberID, const QString& ageGender, const QString& name,
-        const QString& resultText);
-    // The row of a placed result; its member, when the store knows it.
-    std::shared_ptr<t_member_data> AddSummaryRowFor(const t_result& result);
+    struct SummaryLine {
+        int place = 0;
+        QString memberID;
+        QString ageGender;
+        QString name;
+        QString resultText;
+    };
+    // The line of a placed result; member, when the store knows it, is set to its member.
+    static SummaryLine SummaryLineFor(
+        const t_result& result, std::shared_ptr<t_member_data>* member = nullptr);
+    // The list holds exactly these lines, ordered by place, equal places in their order here.
+    void FillSummaryList(std::vector<SummaryLine> lines);
     // The form shown again for a results screen's hand-back, with the page or the summary.
     void ShowFormForSummary(bool hasRows);
     void ShowSummaryAtOnce();

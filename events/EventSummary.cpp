@@ -19,10 +19,18 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace {
 constexpr int SlideMs = 300;
+// About a screenful of summary rows.
+constexpr std::size_t SummaryRowsPerTurn = 25;
+// Counts the fills of the summary list: a newer one drops the rows an older one has still to add.
+std::uint64_t summaryFills = 0;
 constexpr int PlaceWidth = 40;
 constexpr int NarrowWidth = 45;
 constexpr int InitialMemberWidth = 223;
@@ -60,18 +68,14 @@ SummaryRow::SummaryRow(QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(RowHeight);
+    QPalette text = palette();
+    text.setColor(QPalette::WindowText, QColor(0x15, 0x63, 0x9C));
+    setPalette(text);
     LabelPlace = RowLabel(this, 0, PlaceWidth, Qt::AlignLeft, true);
     LabelID = RowLabel(this, IDLeft, NarrowWidth, Qt::AlignLeft);
     LabelAG = RowLabel(this, AGLeft, NarrowWidth, Qt::AlignLeft);
     LabelMember = RowLabel(this, MemberLeft, InitialMemberWidth, Qt::AlignLeft);
     LabelResult = RowLabel(this, MemberLeft + InitialMemberWidth, ResultWidth, Qt::AlignRight);
-}
-
-int SummaryRow::Place() const
-{
-    bool ok = false;
-    const int place = LabelPlace->text().toInt(&ok);
-    return ok ? place : 0;
 }
 
 int SummaryRow::ColumnLeft(const QLabel* column)
@@ -185,52 +189,61 @@ QList<SummaryRow*> TEvents::SummaryRows() const
     return rows;
 }
 
-void TEvents::ClearSummaryList()
+TEvents::SummaryLine TEvents::SummaryLineFor(const t_result& result, std::shared_ptr<t_member_data>* member)
 {
-    ListViewSummary->clear();
-}
-
-void TEvents::AddSummaryRow(int place, const QString& memberID, const QString& ageGender, const QString& name,
-    const QString& resultText)
-{
-    const QList<SummaryRow*> rows = SummaryRows();
-    int at = 0;
-    while (at < rows.size() && rows.at(at)->Place() <= place)
-        ++at;
-    auto* row = new SummaryRow;
-    row->LabelPlace->setText(QString::number(place));
-    row->LabelID->setText(memberID);
-    row->LabelAG->setText(ageGender);
-    row->LabelMember->setText(name);
-    row->LabelResult->setText(resultText);
-    for (QLabel* label : row->findChildren<QLabel*>()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(0x15, 0x63, 0x9C));
-        label->setPalette(palette);
-    }
-    auto* item = new QListWidgetItem;
-    item->setSizeHint(QSize(0, SummaryRow::RowHeight));
-    ListViewSummary->insertItem(at, item);
-    ListViewSummary->setItemWidget(item, row);
-    LayoutSummaryItem(row);
-}
-
-std::shared_ptr<t_member_data> TEvents::AddSummaryRowFor(const t_result& result)
-{
-    const auto member = QXData->GetMember(result.memberGuid);
+    const auto known = QXData->GetMember(result.memberGuid);
     if (member)
-        AddSummaryRow(result.Place, member->memberID, member->ageGroup + member->gender,
-            member->firstname + QLatin1Char(' ') + member->surname, result.BestResult());
-    else
-        AddSummaryRow(result.Place, QString(), QString(), QString(), result.BestResult());
-    return member;
+        *member = known;
+    if (!known)
+        return { result.Place, QString(), QString(), QString(), result.BestResult() };
+    return { result.Place, known->memberID, known->ageGroup + known->gender,
+        known->firstname + QLatin1Char(' ') + known->surname, result.BestResult() };
+}
+
+void TEvents::FillSummaryList(std::vector<SummaryLine> lines)
+{
+    // Sorted once and built in one go, a screenful in the turn that shows the summary and the rows below
+    // it a screenful a turn after: rows inserted one at a time by place, each laid out and drawn for
+    // itself, held the hand-back from a results screen for over a tenth of a second.
+    std::stable_sort(
+        lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.place < b.place; });
+    ListViewSummary->clear();
+    const auto all = std::make_shared<const std::vector<SummaryLine>>(std::move(lines));
+    const std::uint64_t fill = ++summaryFills;
+    const auto addFrom = [this, all, fill](std::size_t from, const auto& self) -> void {
+        // A newer fill has emptied the list.
+        if (fill != summaryFills)
+            return;
+        const std::size_t to = std::min(all->size(), from + SummaryRowsPerTurn);
+        ListViewSummary->setUpdatesEnabled(false);
+        for (std::size_t i = from; i < to; ++i) {
+            const SummaryLine& line = all->at(i);
+            auto* row = new SummaryRow;
+            row->LabelPlace->setText(QString::number(line.place));
+            row->LabelID->setText(line.memberID);
+            row->LabelAG->setText(line.ageGender);
+            row->LabelMember->setText(line.name);
+            row->LabelResult->setText(line.resultText);
+            auto* item = new QListWidgetItem(ListViewSummary);
+            item->setSizeHint(QSize(0, SummaryRow::RowHeight));
+            ListViewSummary->setItemWidget(item, row);
+            LayoutSummaryItem(row);
+        }
+        ListViewSummary->setUpdatesEnabled(true);
+        if (to < all->size())
+            QTimer::singleShot(0, this, [to, self] { self(to, self); });
+    };
+    addFrom(0, addFrom);
 }
 
 void TEvents::LayoutSummaryItem(SummaryRow* row)
 {
-    if (!row)
+    const int width = ListViewSummary->viewport()->width();
+    // A row's texts never change: fitted once for a width, they fit it.
+    if (!row || row->fittedWidth == width)
         return;
-    row->PlaceColumns(ListViewSummary->viewport()->width());
+    row->fittedWidth = width;
+    row->PlaceColumns(width);
     for (QLabel* label : { row->LabelMember, row->LabelResult, row->LabelPlace, row->LabelID, row->LabelAG })
         UtilitiesUi::FitListItemText(label);
 }
@@ -305,7 +318,7 @@ void TEvents::ShowEventsSummary(const RecordList<t_event_guids>& events, bool an
     ButtonManualNominations->setVisible(QXFile->HasNominations());
     summaryEvents = events;
     QString subtitle;
-    ClearSummaryList();
+    std::vector<SummaryLine> lines;
     for (const auto& [key, event] : summaryEvents) {
         if (!event)
             continue;
@@ -321,8 +334,9 @@ void TEvents::ShowEventsSummary(const RecordList<t_event_guids>& events, bool an
         if (results)
             for (const auto& [resultKey, result] : *results)
                 if (result && result->Place > 0)
-                    AddSummaryRowFor(*result);
+                    lines.push_back(SummaryLineFor(*result));
     }
+    FillSummaryList(std::move(lines));
     LabelSubSummary->setText(subtitle);
     const bool hasRows = ListViewSummary->count() > 0;
     if (isHidden())
@@ -341,14 +355,16 @@ void TEvents::ShowResultsSummary(const RecordList<t_result>& results)
 {
     ButtonManualNominations->setVisible(QXFile->HasNominations());
     QStringList groups;
-    ClearSummaryList();
+    std::vector<SummaryLine> lines;
     for (const auto& [key, result] : results) {
         if (!result || result->Place <= 0)
             continue;
-        if (const auto member = AddSummaryRowFor(*result))
-            if (!groups.contains(member->ageGroup + member->gender))
-                groups.append(member->ageGroup + member->gender);
+        std::shared_ptr<t_member_data> member;
+        lines.push_back(SummaryLineFor(*result, &member));
+        if (member && !groups.contains(member->ageGroup + member->gender))
+            groups.append(member->ageGroup + member->gender);
     }
+    FillSummaryList(std::move(lines));
     ShowRowsSummary(groups);
 }
 
@@ -358,20 +374,21 @@ void TEvents::ShowManualSummary(
     ButtonManualNominations->setVisible(QXFile->HasNominations());
     QStringList groups;
     LabelSummary->setText(name + QLatin1Char(' ') + heatText);
-    ClearSummaryList();
+    std::vector<SummaryLine> lines;
     for (const auto& row : rows) {
         if (!row || row->place <= 0)
             continue;
         if (row->memberID.isEmpty() && row->firstname.isEmpty()) {
-            AddSummaryRow(row->place, QString(), QString(), QString(), row->resultText);
+            lines.push_back({ row->place, QString(), QString(), QString(), row->resultText });
             continue;
         }
         const QString group = row->ageGroup + row->gender;
         if (!group.isEmpty() && !groups.contains(group))
             groups.append(group);
-        AddSummaryRow(row->place, row->memberID, group, row->firstname + QLatin1Char(' ') + row->surname,
-            row->resultText);
+        lines.push_back({ row->place, row->memberID, group, row->firstname + QLatin1Char(' ') + row->surname,
+            row->resultText });
     }
+    FillSummaryList(std::move(lines));
     ShowRowsSummary(groups);
 }
 

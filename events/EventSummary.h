@@ -20,8 +20,6 @@ public:
     static constexpr int ResultWidth = 80;
     static constexpr int RightMargin = 5;
 
-    // The place text read as an integer; 0 when it is not one.
-    int Place() const;
     // A column's offset from the padding.
     static int ColumnLeft(const QLabel* column);
     // Member and result columns for a row of the given width.
@@ -32,4 +30,6 @@ public:
     QLabel* LabelAG = nullptr;
     QLabel* LabelMember = nullptr;
     QLabel* LabelResult = nullptr;
+    // The list width the texts were last fitted to.
+    int fittedWidth = -1;
 };

@@ -848,7 +848,12 @@ void TRace::closeEvent(QCloseEvent* event)
     layoutUploadStatus->hide();
     UploadStatusList()->clear();
     uploadBatch = {};
-    RecreateNominatedList();
+    // The cards of a thousand entrants go once the screen handed back to has been drawn, not in the turn
+    // that builds it; an opening meanwhile has made its own list.
+    QTimer::singleShot(ReleaseCardsAfterMs, this, [this] {
+        if (isHidden())
+            RecreateNominatedList();
+    });
     QWidget::closeEvent(event);
 }
 

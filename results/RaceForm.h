@@ -38,6 +38,8 @@ class UploadStatusPanel;
 class TRace : public QWidget, public CardHost {
     Q_OBJECT
 public:
+    // How long after the screen closed its cards are let go.
+    static constexpr int ReleaseCardsAfterMs = 200;
     explicit TRace(QWidget* parent = nullptr);
     ~TRace() override;
 

@@ -134,7 +134,9 @@ void UtilitiesUi::FitListItemText(QLabel* item)
     font.setPointSizeF(12);
     while (TextSize(font, item->text(), 0).width() > item->width() && font.pointSizeF() > 1.5)
         font.setPointSizeF(font.pointSizeF() - 0.5);
-    item->setFont(font);
+    // A font set again restyles the label for nothing.
+    if (font != item->font())
+        item->setFont(font);
 }
 
 void UtilitiesUi::ShowProgressText(QLabel* label, QProgressBar* bar, const QString& text)
