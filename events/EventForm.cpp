@@ -10,6 +10,7 @@
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
 #include "platform/InstallSettings.h"
+#include "platform/WorkerThread.h"
 #include "storage/FileForm.h"
 #include "support/SupportPanel.h"
 #include "widgets/ScreenFrame.h"
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <utility>
 
 TEvents* Events = nullptr;
 
@@ -119,6 +121,16 @@ TEvents::TEvents(QWidget* parent)
     connect(
         TimerMakeSureSummaryIsVisible, &QTimer::timeout, this, &TEvents::TimerMakeSureSummaryIsVisibleTimer);
     TimerMakeSureSummaryIsVisible->start();
+
+    countThread = std::make_unique<WorkerThread>();
+    countThread->OnTerminate([this] {
+        if (std::exchange(countAgain, false))
+            CountAhead();
+    });
+    // The offline pass replaces the result files of every event: counted at the first showing of the list
+    // after it, two hundred files held the tap on "Event Order" for a tenth of a second or more.
+    if (QXFile)
+        connect(QXFile, &TQXFile::PreparedResultsPlaced, this, &TEvents::CountAhead, Qt::QueuedConnection);
 
     keyboardBounds = QRect();
     uploadSize = 0;
@@ -451,6 +463,29 @@ void TEvents::ClearViews()
             delete child;
     groupedButtons.clear();
     ListBox->clear();
+}
+
+void TEvents::CountAhead()
+{
+    if (countThread->IsRunning()) {
+        countAgain = true;
+        return;
+    }
+    std::vector<TQXFile::ResultFileState> files = EventItemRules::FilesToCount(QXData->eventGuidList);
+    if (files.empty())
+        return;
+    countThread->Run([files = std::move(files)](WorkerThread& thread) {
+        std::vector<std::pair<TQXFile::ResultFileState, EventItemRules::Counts>> counted;
+        for (const TQXFile::ResultFileState& file : files) {
+            if (thread.StopRequested())
+                return;
+            counted.push_back(EventItemRules::CountFile(file));
+        }
+        thread.Synchronize([&] {
+            for (const auto& [state, counts] : counted)
+                EventItemRules::KeepCounts(state, counts);
+        });
+    });
 }
 
 void TEvents::RefreshEventItems()

@@ -40,6 +40,7 @@ class QTimer;
 class QVariantAnimation;
 class TListBoxEvents;
 class TResultManual;
+class WorkerThread;
 class t_result;
 class TSelectButton;
 class TSupportPanel;
@@ -464,6 +465,11 @@ private:
     void OpenManualSelection();
     // Adds the centre record to the results screen's current records, once.
     void AddCentreRecord(const QString& eventName, const QString& gender, const QString& age);
+    // Counts the events' result files that changed on a worker, so that a showing of the list finds them
+    // known; asked again while it runs, it runs once more after.
+    void CountAhead();
+    std::unique_ptr<WorkerThread> countThread;
+    bool countAgain = false;
     std::unique_ptr<DownloadSchedulerView> schedulerView;
     std::unique_ptr<DownloadScheduler> scheduler;
     std::unique_ptr<ProgressTarget> progressLabel;

@@ -6,6 +6,7 @@
 #include "storage/FileForm.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace EventItemRules {
 
@@ -67,26 +68,67 @@ Counts CountsWithoutFile(const t_event_guids& event)
     return counts;
 }
 
+namespace {
+// Every showing of the events screen counts each event's file, and at a centre one file holds a whole age
+// group: a file's counts are kept while the file stays as it was counted.
+struct Counted {
+    TQXFile::ResultFileState state;
+    Counts counts;
+};
+QHash<QString, Counted>& CountedFiles()
+{
+    static QHash<QString, Counted> counted;
+    return counted;
+}
+
+bool Known(const TQXFile::ResultFileState& state)
+{
+    const auto found = CountedFiles().constFind(state.path);
+    return found != CountedFiles().cend() && found->state == state;
+}
+} // namespace
+
 Counts CountsOf(const t_event_guids& event)
 {
-    // Every showing of the events screen counts each event's file, and at a centre one file holds a whole
-    // age group: a file's counts are kept while the file stays as it was counted.
-    struct Counted {
-        TQXFile::ResultFileState state;
-        Counts counts;
-    };
-    static QHash<QString, Counted> counted;
     const TQXFile::ResultFileState state = QXFile->EventResultFileStateFor(event.eventGuid);
     if (!state.Exists())
         return CountsWithoutFile(event);
-    if (const auto found = counted.constFind(state.path); found != counted.cend() && found->state == state)
-        return found->counts;
+    if (Known(state))
+        return CountedFiles().value(state.path).counts;
     const auto results = QXFile->LoadEventResultsFor(event.eventGuid);
     if (!results)
         return CountsWithoutFile(event);
     const Counts counts = CountResults(*results);
-    counted.insert(state.path, { state, counts });
+    KeepCounts(state, counts);
     return counts;
+}
+
+std::vector<TQXFile::ResultFileState> FilesToCount(const RecordList<t_event_guids>& events)
+{
+    std::vector<TQXFile::ResultFileState> files;
+    QSet<QString> paths;
+    for (const auto& [key, event] : events) {
+        if (!event)
+            continue;
+        TQXFile::ResultFileState state = QXFile->EventResultFileStateFor(event->eventGuid);
+        if (state.Exists() && !Known(state) && !paths.contains(state.path)) {
+            paths.insert(state.path);
+            files.push_back(std::move(state));
+        }
+    }
+    return files;
+}
+
+std::pair<TQXFile::ResultFileState, Counts> CountFile(TQXFile::ResultFileState state)
+{
+    // Stamped before the read: a file written meanwhile no longer matches and is counted again.
+    state.stamp = TQXFile::FileStamp(state.path);
+    return { state, CountResults(*TQXFile::ReadEventResultFile(state.path)) };
+}
+
+void KeepCounts(const TQXFile::ResultFileState& state, const Counts& counts)
+{
+    CountedFiles().insert(state.path, { state, counts });
 }
 
 std::shared_ptr<t_record_upload_data> BuildUploadRecord(

@@ -3,10 +3,12 @@
 #include "model/Records.h"
 #include "model/Result.h"
 #include "service/UploadRecord.h"
+#include "storage/FileForm.h"
 
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // What one item of the Event Order list shows and sends, decided without widgets.
@@ -36,6 +38,12 @@ Counts CountResults(const RecordList<t_result>& results);
 Counts CountsWithoutFile(const t_event_guids& event);
 // From the event's result file when it has one.
 Counts CountsOf(const t_event_guids& event);
+// Counting ahead, so that a showing of the events finds its counts known: the events' result files whose
+// counts are not known as the files are now (interface thread); each such file read and counted (any
+// thread); the counts kept for the showing (interface thread).
+std::vector<TQXFile::ResultFileState> FilesToCount(const RecordList<t_event_guids>& events);
+std::pair<TQXFile::ResultFileState, Counts> CountFile(TQXFile::ResultFileState state);
+void KeepCounts(const TQXFile::ResultFileState& state, const Counts& counts);
 
 // A result goes to the service when it is nominated and its status is not "DNS", or is "DNS" over a value
 // that the service may hold (t_result::StatusForService). Only results not "DNS" count as recorded.

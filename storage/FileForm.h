@@ -340,6 +340,14 @@ public:
         const QString& eventType, const QString& heatType, const QString& age, const QString& gender);
     // Null for an event that the store does not hold.
     std::shared_ptr<ResultList> LoadEventResultsFor(const QString& eventGuid);
+    // The results a result file holds, read from any thread; none from a missing or unreadable file.
+    static std::shared_ptr<ResultList> ReadEventResultFile(const QString& path);
+
+signals:
+    // Result files prepared for offline entry are in place: what was worked out from them before is stale.
+    void PreparedResultsPlaced();
+
+public:
     // Rewrites the file whole. Fails, writing nothing, when any of the four texts is empty; drops the
     // cache either way.
     bool SaveEventResults(const QString& eventType, const QString& heatType, const QString& age,

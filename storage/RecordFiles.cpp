@@ -1183,10 +1183,12 @@ void TQXFile::CollectDayEntryWrite(bool wait)
     }
     // What was not written goes with the next write, ahead of what was prepared since.
     std::vector<std::pair<QString, QByteArray>> unwritten;
+    bool placed = false;
     for (DayEntryWrite::Prepared& p : write->prepared) {
         if (p.ok) {
             ForgetWriteFailure(p.file.path);
             ResultFileChanged(p.file.path);
+            placed = true;
             continue;
         }
         if (write->ok)
@@ -1223,6 +1225,8 @@ void TQXFile::CollectDayEntryWrite(bool wait)
     if (again
         && ((dayEntryFile && !dayEntryFile->onDisk) || eventFileAfterEntries || !preparedResults.empty()))
         StartDayEntryWrite();
+    if (placed)
+        emit PreparedResultsPlaced();
     // The write after it may be done already.
     if (!wait && !dayEntryWrites.empty() && dayEntryWrites.front()->done)
         CollectDayEntryWrite(false);

@@ -242,6 +242,14 @@ std::shared_ptr<TQXFile::ResultList> TQXFile::LoadEventResults(
     const QString path = GetEventResultFileName(eventType, heatType, age, gender);
     if (resultCache && resultCacheFile == path)
         return resultCache;
+    auto list = ReadEventResultFile(path);
+    resultCache = std::make_shared<ResultList>(*list);
+    resultCacheFile = path;
+    return list;
+}
+
+std::shared_ptr<TQXFile::ResultList> TQXFile::ReadEventResultFile(const QString& path)
+{
     auto list = std::make_shared<ResultList>();
     QByteArray buffer;
     if (ReadFile(path, buffer) && RecordFormat::FindHeader(buffer, resultTag)) {
@@ -253,8 +261,6 @@ std::shared_ptr<TQXFile::ResultList> TQXFile::LoadEventResults(
                 list->Add(std::move(result));
         }
     }
-    resultCache = std::make_shared<ResultList>(*list);
-    resultCacheFile = path;
     return list;
 }
 
