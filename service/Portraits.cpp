@@ -95,35 +95,31 @@ void TQXWeb::StartPortraitThread()
     // second.
     std::vector<PortraitJob> jobs;
     std::vector<PortraitJob> fetches;
-    QString folder;
-    const auto fileOf = [&folder](const t_member_data* member) {
-        if (folder.isNull())
-            folder = QXFile->GetPortraitsFolder();
-        return TQXFile::PortraitFileIn(folder, member);
-    };
     for (const auto& entry : QXData->memberList) {
         const std::shared_ptr<t_member_data>& member = entry.second;
         if (!member)
             continue;
+        // The files are named by the walk: twenty thousand names held the interface for 50 ms.
         if (member->memberportraitdownloaded) {
             if (member->portrait.isNull())
-                if (QString path = fileOf(member.get()); !path.isEmpty())
-                    jobs.push_back({ member, QUrl(), std::move(path) });
+                jobs.push_back({ member, QUrl(), member->memberGuid });
             continue;
         }
         if (member->memberportrait.isEmpty())
             continue;
         const QUrl address(member->memberportrait);
         if (IsPortraitAddress(address))
-            fetches.push_back({ member, address, fileOf(member.get()) });
+            fetches.push_back({ member, address, member->memberGuid });
     }
     portraitWalkFetches = !fetches.empty();
     jobs.insert(jobs.end(), std::make_move_iterator(fetches.begin()), std::make_move_iterator(fetches.end()));
     if (jobs.empty())
         return;
     const int timeoutMs = requestTimeoutMs;
-    ThreadPortrait->Run([this, jobs = std::move(jobs), timeoutMs](
-                            WorkerThread& thread) { ThreadPortraitRun(thread, jobs, timeoutMs); });
+    ThreadPortrait->Run([this, jobs = std::move(jobs), folder = QXFile->GetPortraitsFolder(),
+                            staging = QXFile->GetPortraitStagingFolder(), timeoutMs](WorkerThread& thread) {
+        ThreadPortraitRun(thread, jobs, folder, staging, timeoutMs);
+    });
 }
 
 void TQXWeb::StopPortraitThread()
@@ -133,7 +129,8 @@ void TQXWeb::StopPortraitThread()
         ThreadPortrait->RequestStop();
 }
 
-void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs, int timeoutMs)
+void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs,
+    const QString& folder, const QString& staging, int timeoutMs)
 {
     // Saved portraits reach the interface thread in batches: one turn of it for each, not for each picture.
     std::vector<std::pair<t_member_data*, QImage>> read;
@@ -152,9 +149,12 @@ void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJ
     for (const PortraitJob& job : jobs) {
         if (thread.StopRequested())
             return;
+        const QString path = TQXFile::PortraitFileOf(folder, job.memberGuid);
         if (job.address.isEmpty()) {
             // A file that is not a picture leaves the member without one, as a load of it did.
-            if (QImage picture = Portrait::Read(job.path); !picture.isNull())
+            if (path.isEmpty())
+                continue;
+            if (QImage picture = Portrait::Read(path); !picture.isNull())
                 read.emplace_back(job.member.get(), std::move(picture));
             if (read.size() >= SavedPortraitBatch)
                 showRead();
@@ -173,8 +173,8 @@ void TQXWeb::ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJ
             picture = Portrait::Decode(reply.bytes);
             // A file's write and sync stood the interface still for up to 44 ms.
             const QByteArray png = Portrait::EncodePng(picture);
-            if (!job.path.isEmpty() && !png.isEmpty())
-                written = TQXFile::WriteFile(job.path, png, &error);
+            if (!path.isEmpty() && !png.isEmpty())
+                written = TQXFile::WritePortraitFile(path, png, staging, &error);
         }
         // A stop is asked for on the interface thread, so checking it there leaves no gap.
         thread.Synchronize([&] {
@@ -203,7 +203,9 @@ void TQXWeb::InstallPortrait(t_member_data& member, const QImage& picture, const
     const QString path = QXFile->GetPortraitFileName(&member);
     if (!path.isEmpty() && !png.isEmpty()) {
         QString error;
-        SaveReport::ShownOnce(TQXFile::WriteFile(path, png, &error), PortraitNotSaved(), error);
+        SaveReport::ShownOnce(
+            TQXFile::WritePortraitFile(path, png, QXFile->GetPortraitStagingFolder(), &error),
+            PortraitNotSaved(), error);
     }
     ShowPortrait(member, picture);
 }

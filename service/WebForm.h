@@ -259,10 +259,11 @@ private:
     struct PortraitJob {
         std::shared_ptr<t_member_data> member;
         QUrl address;
-        // The portrait's file, named on the interface thread; empty when the member's GUID names none.
-        QString path;
+        // Taken on the interface thread; the walk names the file from it (none when it names no file).
+        QString memberGuid;
     };
-    void ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs, int timeoutMs);
+    void ThreadPortraitRun(WorkerThread& thread, const std::vector<PortraitJob>& jobs, const QString& folder,
+        const QString& staging, int timeoutMs);
     // On the interface thread: the member's picture from the bytes, and its portrait file.
     void LoadPortraitFromStream(t_member_data& member, const QByteArray& bytes);
     // On the interface thread: a decoded picture, and its PNG as the portrait file.

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 #ifdef Q_OS_WIN
@@ -230,6 +231,11 @@ QString TQXFile::GetPortraitsFolder() const
     return folder;
 }
 
+QString TQXFile::GetPortraitStagingFolder() const
+{
+    return InFolder(GetDataFolder() + QStringLiteral("Portraits/"));
+}
+
 QString TQXFile::GetSettingsFileName() const
 {
     return GetDataFolder() + QStringLiteral("settings.dat");
@@ -301,9 +307,14 @@ QString TQXFile::PortraitFileIn(const QString& folder, const t_member_data* memb
 {
     if (!member)
         return folder + QStringLiteral("unknown.png");
-    if (!IsWellFormedGuid(member->memberGuid))
+    return PortraitFileOf(folder, member->memberGuid);
+}
+
+QString TQXFile::PortraitFileOf(const QString& folder, const QString& memberGuid)
+{
+    if (!IsWellFormedGuid(memberGuid))
         return {};
-    return folder + member->memberGuid + QStringLiteral(".png");
+    return folder + memberGuid + QStringLiteral(".png");
 }
 
 TQXFile::PortraitsOnDisk TQXFile::ListPortraits(const QString& folder)
@@ -704,7 +715,18 @@ bool TQXFile::WriteFile(const QString& path, const QByteArray& text, QString* er
     return WriteText(path, text, true, error);
 }
 
-bool TQXFile::StageFile(StagedFile& file, const QByteArray& text, Flush flush)
+bool TQXFile::WritePortraitFile(
+    const QString& path, const QByteArray& png, const QString& stagingFolder, QString* error)
+{
+    StagedFile file { path, QString(), QString() };
+    if (StageFile(file, png, Flush::ToDisk, stagingFolder) && CommitStagedFile(file))
+        return true;
+    if (error)
+        *error = file.error;
+    return false;
+}
+
+bool TQXFile::StageFile(StagedFile& file, const QByteArray& text, Flush flush, const QString& stagingFolder)
 {
     auto fail = [&](const QString& reason) {
         file.error = Reason(file.path, reason);
@@ -715,7 +737,8 @@ bool TQXFile::StageFile(StagedFile& file, const QByteArray& text, Flush flush)
     QFile out;
     for (int attempt = 0; !out.isOpen(); ++attempt) {
         static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        QString name = file.path + QLatin1Char('.');
+        QString name = (stagingFolder.isEmpty() ? file.path : stagingFolder + QFileInfo(file.path).fileName())
+            + QLatin1Char('.');
         for (int i = 0; i < 6; ++i)
             name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
         out.setFileName(name);
@@ -773,14 +796,23 @@ void TQXFile::RemoveStaleTemporaries()
     // QSaveFile's temporary is the target's name, a dot and six random letters or digits.
     static const QRegularExpression ours(QStringLiteral("^[^.].*\\.(dat|png)\\.[A-Za-z0-9]{6}$"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    QDirIterator files(GetDataFolder(), { QStringLiteral("*.dat.??????"), QStringLiteral("*.png.??????") },
-        QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QFileInfo file(files.next());
-        if (file.isFile() && !file.isSymLink() && ours.match(file.fileName()).hasMatch()
-            && file.lastModified().toUTC() < before)
-            QFile::remove(file.filePath());
-    }
+    // The portraits' own folders hold nothing but pictures: their temporaries are staged in the folder
+    // above them.
+    const QString portraits = QDir::cleanPath(GetPortraitStagingFolder());
+    const std::function<void(const QString&)> sweep = [&](const QString& folder) {
+        const QDir dir(folder);
+        for (const QFileInfo& file :
+            dir.entryInfoList({ QStringLiteral("*.dat.??????"), QStringLiteral("*.png.??????") },
+                QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+            if (ours.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < before)
+                QFile::remove(file.filePath());
+        if (QDir::cleanPath(folder) == portraits)
+            return;
+        for (const QString& sub :
+            dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot))
+            sweep(dir.filePath(sub));
+    };
+    sweep(GetDataFolder());
 }
 
 void TQXFile::ReportWriteFailure(const QString& path, const QString& what, const QString& error)

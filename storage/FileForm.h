@@ -82,6 +82,13 @@ public:
     QString GetPortraitFileName(const t_member_data* member) const;
     // The portrait's file in the portraits folder given; empty for a member whose GUID names no file.
     static QString PortraitFileIn(const QString& folder, const t_member_data* member);
+    // The same from the member's GUID alone: empty when it names no file.
+    static QString PortraitFileOf(const QString& folder, const QString& memberGuid);
+    // Portraits are written through temporaries in the folder of every centre's portraits, not beside
+    // them: the start-up looks for those a kill left behind there, not among thousands of pictures.
+    QString GetPortraitStagingFolder() const;
+    static bool WritePortraitFile(
+        const QString& path, const QByteArray& png, const QString& stagingFolder, QString* error = nullptr);
     // The portraits folder and the files in it, looked at once for a whole list of members rather than
     // member by member: a centre has a portrait for nearly every member.
     struct PortraitsOnDisk {
@@ -168,7 +175,9 @@ public:
     // before then. Only for downloaded data that the next download fetches again, and only where what
     // stands for it on disk is checked against it when loaded (see LoadEventGUIDs).
     enum class Flush { ToDisk, ToSystem };
-    static bool StageFile(StagedFile& file, const QByteArray& text, Flush flush = Flush::ToDisk);
+    // The temporary is made in stagingFolder, on the file's disk, when one is given; else beside the file.
+    static bool StageFile(StagedFile& file, const QByteArray& text, Flush flush = Flush::ToDisk,
+        const QString& stagingFolder = QString());
     // Replaces the target atomically, as WriteFile does.
     static bool CommitStagedFile(StagedFile& file);
     // Only where no file of the target's name is there, even one that appeared since the staging: else

@@ -174,6 +174,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::newRow("member file") << "members";
         QTest::newRow("settings file") << "settings";
+        QTest::newRow("portrait file") << "portrait";
     }
     void fullDiskKeepsThePreviousFile()
     {
@@ -184,15 +185,24 @@ private Q_SLOTS:
         FillMembers(20, "Old");
         QVERIFY(QXFile->SaveMembers());
         QVERIFY(QXFile->SaveSettings());
-        const QString path = kind == "members" ? QXFile->GetMemberFileName() : QXFile->GetSettingsFileName();
+        const QString staging = QXFile->GetPortraitStagingFolder();
+        const QString portrait = QXFile->GetPortraitsFolder() + "6d000000-0000-4000-8000-000000000101.png";
+        QVERIFY(TQXFile::WritePortraitFile(portrait, QByteArray(600, 'p'), staging));
+        const QString path = kind == "members" ? QXFile->GetMemberFileName()
+            : kind == "settings"               ? QXFile->GetSettingsFileName()
+                                               : portrait;
         const QByteArray before = ReadBytes(path);
         QVERIFY(before.size() > 400);
 
         FillMembers(20, "A much longer first name than before");
         QXData->currentSettings.device_description = QString(4000, QLatin1Char('d'));
         const QByteArray outcome = InChildWithFileLimit(rlim_t(before.size()), [&] {
-            const bool ok = kind == "members" ? QXFile->SaveMembers() : QXFile->SaveSettings();
-            return Outcome(ok, QXFile->LastError());
+            QString error;
+            const bool ok = kind == "members" ? QXFile->SaveMembers()
+                : kind == "settings"
+                ? QXFile->SaveSettings()
+                : TQXFile::WritePortraitFile(portrait, QByteArray(4000, 'q'), staging, &error);
+            return Outcome(ok, kind == "portrait" ? error : QXFile->LastError());
         });
 
         QVERIFY2(outcome.startsWith("failed: "), outcome.constData());
@@ -201,6 +211,7 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(path), before);
         QCOMPARE(
             FilesIn(QFileInfo(path).absolutePath()).filter(QFileInfo(path).fileName() + "."), QStringList());
+        QCOMPARE(FilesIn(staging).filter(QFileInfo(path).fileName() + "."), QStringList());
     }
 
     // An append that fails part-way is cut back, so the next line starts on a line of its own.
