@@ -38,6 +38,7 @@ class Log:
         self.path, self.offset, self.rest = path, 0, ""
         self.gaps = []  # (start, end, length, [stacks])
         self.watch = {}  # spec -> (shown, x, y, w, h)
+        self.seen = set()  # the specs that have been on the screen
         self.start = self.paint = None
 
     def poll(self):
@@ -59,6 +60,8 @@ class Log:
                 self.gaps[-1][3].append(part[2:])
             elif part[0] == "w":
                 self.watch[part[2]] = tuple(int(v) for v in part[3:8])
+                if self.watch[part[2]][0]:
+                    self.seen.add(part[2])
             elif part[0] == "start":
                 self.start = float(part[1])
             elif part[0] == "paint":
@@ -271,8 +274,10 @@ def walk(program, r):
     program.wait("the events screen", events_up)
     program.settle()
     r.append(("start-up, first paint to events", program.longest(log.paint, now_ms())))
+    # Over when the offline pass's bar has come and gone.
     program.step("quiet sign-in, downloads, offline pass", None,
-                 lambda: events_up() and not log.shown("Events/DownloadProgress"), r)
+                 lambda: events_up() and "Events/DownloadProgress" in log.seen
+                 and not log.shown("Events/DownloadProgress"), r)
     for tab, name in ((1, "Event Order"), (2, "Manual"), (0, "Grouped"), (1, "Event Order again")):
         program.step("tab " + name, lambda tab=tab: program.tap("Events/TabControl:%d" % tab), events_up, r)
     program.step("open the 60-entrant event", lambda: program.tap("Events/ListBox:0"), race_up, r)
