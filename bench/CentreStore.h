@@ -4,7 +4,10 @@
 // event, whose group of 1,057 members is the one the results-screen benchmarks open.
 #include "bench/BenchChecks.h"
 #include "model/DataForm.h"
+#include "model/Portrait.h"
 #include "storage/FileForm.h"
+
+#include <QRandomGenerator>
 
 namespace CentreStore {
 inline constexpr int MemberCount = 20000;
@@ -141,5 +144,21 @@ inline void FillStoreAndFiles(const QString& centre = QStringLiteral("Bench Cent
     MustSave(
         QXFile->SaveEventResults(EventNames[0], QStringLiteral("Final"), AgeOf(0), GenderOf(0), &results),
         "The opened group's results");
+}
+// A portrait on disk for every member, as a day's portrait walk leaves the store: a photo's 50 x 50 PNG,
+// whose noise keeps it at a photo's size (about 7 kB) and decoding time.
+inline void GivePortraitsToEveryMember()
+{
+    QImage picture(Portrait::ShownSize, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, noise.generate() | 0xff000000u);
+    const QByteArray png = Portrait::EncodePng(picture);
+    for (const auto& [key, member] : QXData->memberList) {
+        MustWrite(QXFile->GetPortraitFileName(member.get()), png);
+        member->memberportraitdownloaded = true;
+    }
+    MustSave(QXFile->SaveMembers(), "The members");
 }
 } // namespace CentreStore

@@ -13,7 +13,6 @@
 #include "bench/CentreStore.h"
 #include "events/EventForm.h"
 #include "model/DataForm.h"
-#include "model/Portrait.h"
 #include "platform/Clock.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
@@ -22,7 +21,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -153,30 +151,6 @@ void StartupToUsableScreen(benchmark::State& bench)
     bench.counters["stall_max_ms"] = *std::max_element(longestStalls.begin(), longestStalls.end());
     bench.counters["floor_ms"] = floorMs;
     bench.counters["usable_median_x_floor"] = Median(usable) / floorMs;
-}
-
-// A portrait on disk for every member, as a day's portrait walk leaves the store: a photo's 50 x 50 PNG,
-// whose noise keeps it at a photo's size (about 7 kB) and decoding time.
-void GivePortraitsToEveryMember()
-{
-    QImage picture(Portrait::ShownSize, QImage::Format_RGB32);
-    QRandomGenerator noise(7);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, noise.generate() | 0xff000000u);
-    const QByteArray png = Portrait::EncodePng(picture);
-    for (const auto& [key, member] : QXData->memberList) {
-        QFile file(QXFile->GetPortraitFileName(member.get()));
-        if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size()) {
-            std::fprintf(stderr, "a portrait could not be written\n");
-            std::exit(1);
-        }
-        member->memberportraitdownloaded = true;
-    }
-    if (!QXFile->SaveMembers()) {
-        std::fprintf(stderr, "the members could not be saved\n");
-        std::exit(1);
-    }
 }
 
 int MembersWithPortraits()

@@ -7,7 +7,6 @@
 #include "app/Forms.h"
 #include "bench/CentreStore.h"
 #include "model/DataForm.h"
-#include "model/Portrait.h"
 #include "platform/Documents.h"
 #include "storage/FileForm.h"
 
@@ -16,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 
 #include <cstdio>
 
@@ -35,22 +33,6 @@ QString EventTypeGuid(int type)
 void WriteJson(const QString& path, const QJsonDocument& doc)
 {
     MustWrite(path, doc.toJson(QJsonDocument::Compact));
-}
-
-// A photo's 50 x 50 PNG whose noise keeps it at a photo's size, one file per member.
-void GivePortraits()
-{
-    QImage picture(Portrait::ShownSize, QImage::Format_RGB32);
-    QRandomGenerator noise(7);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, noise.generate() | 0xff000000u);
-    const QByteArray png = Portrait::EncodePng(picture);
-    for (const auto& [key, member] : QXData->memberList) {
-        MustWrite(QXFile->GetPortraitFileName(member.get()), png);
-        member->memberportraitdownloaded = true;
-    }
-    MustSave(QXFile->SaveMembers(), "The members");
 }
 
 void WriteService(const QString& folder)
@@ -166,7 +148,7 @@ int main(int argc, char** argv)
     // Feedback given today: the prompt after a summary's Back is not part of the walk.
     s.last_feedback_date = today;
     MustSave(QXFile->SaveSettings(), "The settings");
-    GivePortraits();
+    GivePortraitsToEveryMember();
     QXFile->LoadEventResultGUIDs(today);
     WriteService(QString::fromLocal8Bit(argv[2]));
     std::printf("centre store written under %s\n", qPrintable(QXFile->GetUserFolder()));
