@@ -1,14 +1,20 @@
 #include "manual/FixedShapeEdit.h"
 
 #include "manual/ResultShape.h"
+#include "widgets/Animate.h"
 
 #include <QKeyEvent>
+
+namespace {
+constexpr int RefusedFlashMs = 400;
+}
 
 FixedShapeEdit::FixedShapeEdit(bool minutes, QWidget* parent)
     : QLineEdit(parent)
     , minutesSeconds(minutes)
 {
     QLineEdit::setText(ResultShape::Empty(minutesSeconds));
+    // Paste, cut and undo still reach the text through the line edit; the result is put back in shape.
     connect(this, &QLineEdit::textEdited, this, &FixedShapeEdit::Edited);
 }
 
@@ -17,116 +23,117 @@ void FixedShapeEdit::SetShapedText(const QString& text)
     const QString shaped = ResultShape::Shape(text, minutesSeconds);
     if (shaped == QLineEdit::text())
         return;
-    const bool focused = hasFocus();
-    const int start = selectionStart() >= 0 ? selectionStart() : cursorPosition();
     QLineEdit::setText(shaped);
-    if (focused)
-        SelectDigit(start);
+    StartEntry();
+}
+
+void FixedShapeEdit::StartEntry()
+{
+    keys = ResultShape::KeysOf(text());
+    fresh = true;
+    if (hasFocus())
+        selectAll();
+}
+
+void FixedShapeEdit::ShowKeys(const QString& newKeys)
+{
+    const auto shaped = ResultShape::Entered(newKeys, minutesSeconds);
+    if (!shaped) {
+        FlashRefused();
+        return;
+    }
+    keys = newKeys;
+    fresh = false;
+    const bool changed = *shaped != text();
+    QLineEdit::setText(*shaped);
+    setCursorPosition(static_cast<int>(shaped->size()));
+    if (changed)
+        Q_EMIT Typed(*shaped);
+}
+
+void FixedShapeEdit::TypeKeys(const QString& typed)
+{
+    for (QChar c : typed) {
+        if (!ResultShape::Accepts(c)) {
+            FlashRefused();
+            return;
+        }
+        ShowKeys((fresh ? QString() : keys) + c);
+    }
 }
 
 void FixedShapeEdit::Edited(const QString& text)
 {
-    if (shaping)
-        return;
-    const int caret = cursorPosition();
     const QString shaped = ResultShape::Shape(text, minutesSeconds);
-    if (shaped != text) {
-        shaping = true;
+    if (shaped != text)
         QLineEdit::setText(shaped);
-        setCursorPosition(std::min<int>(caret, shaped.size()));
-        shaping = false;
-    }
+    keys = ResultShape::KeysOf(shaped);
+    fresh = false;
+    setCursorPosition(static_cast<int>(shaped.size()));
     Q_EMIT Typed(shaped);
 }
 
-void FixedShapeEdit::SelectDigit(int position)
+void FixedShapeEdit::FlashRefused()
 {
-    const int length = static_cast<int>(text().size());
-    const int start = ResultShape::OverwriteStart(position, length);
-    if (start >= length)
-        setCursorPosition(length);
-    else
-        setSelection(start, 1);
-}
-
-void FixedShapeEdit::SelectOverwrite()
-{
-    if (selectedText().size() == 1 && !ResultShape::IsSeparator(selectionStart(), text().size()))
-        return;
-    SelectDigit(selectionStart() >= 0 ? selectionStart() : cursorPosition());
-}
-
-void FixedShapeEdit::ZeroSelectedDigit(bool stepLeft)
-{
-    const int length = static_cast<int>(text().size());
-    int position = selectionStart() >= 0 ? selectionStart() : cursorPosition();
-    if (position >= length)
-        position = ResultShape::PreviousDigit(length, length);
-    QString zeroed = text();
-    if (position >= 0 && position < length && !ResultShape::IsSeparator(position, length))
-        zeroed[position] = QLatin1Char('0');
-    if (zeroed != text()) {
-        QLineEdit::setText(zeroed);
-        Q_EMIT Typed(zeroed);
-    }
-    setSelection(stepLeft ? ResultShape::PreviousDigit(position, length) : position, 1);
+    Q_EMIT Refused();
+    if (!refusedFlash)
+        textColour = palette().color(QPalette::Text);
+    Animate::Stop(refusedFlash);
+    const auto paint = [this](const QColor& colour) {
+        QPalette p = palette();
+        p.setColor(QPalette::Text, colour);
+        setPalette(p);
+    };
+    paint(Qt::red);
+    refusedFlash = Animate::Tween(
+        this, 0, 1, RefusedFlashMs, QEasingCurve::Linear, [](qreal) {}, [this, paint] { paint(textColour); });
 }
 
 void FixedShapeEdit::keyPressEvent(QKeyEvent* event)
 {
-    const int length = static_cast<int>(text().size());
-    const int position = selectionStart() >= 0 ? selectionStart() : cursorPosition();
     switch (event->key()) {
     case Qt::Key_Backspace:
+        ShowKeys(keys.chopped(keys.isEmpty() ? 0 : 1));
+        return;
     case Qt::Key_Delete:
-        ZeroSelectedDigit(event->key() == Qt::Key_Backspace);
+        ShowKeys(QString());
         return;
     case Qt::Key_Left:
-        setSelection(ResultShape::PreviousDigit(std::min(position, length), length), 1);
-        return;
     case Qt::Key_Right:
-        setSelection(ResultShape::NextDigit(position, length), 1);
-        return;
     case Qt::Key_Home:
-        SelectDigit(0);
+    case Qt::Key_End:
+        // The caret does not decide where digits go.
         return;
     default:
         break;
     }
     const QString typed = event->text();
-    if (typed.size() == 1 && (typed.front() == QLatin1Char('.') || typed.front() == QLatin1Char(':'))) {
-        if (const auto closed
-            = ResultShape::TypeSeparator(text(), std::min(position, length), typed.front())) {
-            QLineEdit::setText(closed->text);
-            SelectDigit(closed->caret);
-            Q_EMIT Typed(closed->text);
-        }
+    if (!typed.isEmpty() && typed.front().isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+        TypeKeys(typed);
         return;
     }
-    if (!typed.isEmpty() && typed.front().isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
-        for (QChar c : typed)
-            if (!ResultShape::Accepts(c))
-                return;
-    }
     QLineEdit::keyPressEvent(event);
-    SelectOverwrite();
 }
 
 void FixedShapeEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    QLineEdit::inputMethodEvent(event);
-    SelectOverwrite();
+    // An on-screen keyboard commits its keys here; nothing is composed in a result.
+    const QString typed = event->commitString();
+    event->accept();
+    if (!typed.isEmpty())
+        TypeKeys(typed);
 }
 
 void FixedShapeEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    // Entering the edit starts at its first digit, whatever the platform selects on focus.
-    SelectDigit(0);
+    // The focus coming back from a question or a popup goes on with the entry under way.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        StartEntry();
 }
 
 void FixedShapeEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     QLineEdit::mouseReleaseEvent(event);
-    SelectOverwrite();
+    StartEntry();
 }

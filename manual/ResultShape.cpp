@@ -30,55 +30,48 @@ bool ResultShape::Accepts(QChar c)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char(':');
 }
 
-bool ResultShape::IsSeparator(int position, int length)
+std::optional<QString> ResultShape::Entered(const QString& keys, bool minutesSeconds)
 {
-    return position == 2 || (position == 5 && length > DistanceLength);
-}
-
-int ResultShape::OverwriteStart(int caret, int length)
-{
-    if (caret == 2)
-        return 3;
-    if (caret == 5)
-        return length == DistanceLength ? 4 : 6;
-    return caret;
-}
-
-std::optional<ResultShape::Typing> ResultShape::TypeSeparator(const QString& text, int caret, QChar separator)
-{
-    const bool time = text.size() == TimeLength;
-    int position = -1;
-    if (separator == QLatin1Char(':') && time)
-        position = 2;
-    else if (separator == QLatin1Char('.'))
-        position = time ? 5 : 2;
-    if (position < 0 || caret > position)
+    const QChar zero = QLatin1Char('0');
+    const qsizetype colon = keys.indexOf(QLatin1Char(':'));
+    const qsizetype point = keys.indexOf(QLatin1Char('.'));
+    if (keys.count(QLatin1Char(':')) > 1 || keys.count(QLatin1Char('.')) > 1)
         return std::nullopt;
-    // In a time, a "." typed among the minutes makes them the seconds: the official typed no minutes.
-    const bool minutesAsSeconds = time && position == 5 && caret <= 2;
-    const int start = position == 5 && !minutesAsSeconds ? 3 : 0;
-    if (caret < start)
+    if (colon >= 0 && (!minutesSeconds || (point >= 0 && point < colon)))
         return std::nullopt;
-    const QString digits = text.mid(start, caret - start).right(2).rightJustified(2, QLatin1Char('0'));
-    Typing typing { text, position + 1 };
-    typing.text.replace(position - 2, 2, digits);
-    if (minutesAsSeconds)
-        typing.text.replace(0, 2, QStringLiteral("00"));
-    return typing;
+    for (QChar c : keys)
+        if (!Accepts(c))
+            return std::nullopt;
+    // The digits of the shape without its separators: "mmsshh" or "ddhh".
+    const int digitCount = minutesSeconds ? TimeLength - 2 : DistanceLength - 1;
+    const QString whole = point < 0 ? keys.mid(colon + 1) : keys.mid(colon + 1, point - colon - 1);
+    const QString hundredths = point < 0 ? QString() : keys.mid(point + 1);
+    QString digits;
+    if (colon < 0 && point < 0) {
+        if (whole.size() > digitCount)
+            return std::nullopt;
+        digits = whole.rightJustified(digitCount, zero);
+    } else if (colon < 0) {
+        if (whole.size() > digitCount - 2 || hundredths.size() > 2)
+            return std::nullopt;
+        digits = whole.rightJustified(digitCount - 2, zero) + hundredths.leftJustified(2, zero);
+    } else {
+        const QString minutes = keys.left(colon);
+        if (minutes.size() > 2 || hundredths.size() > 2 || whole.size() > (point < 0 ? 4 : 2))
+            return std::nullopt;
+        digits = minutes.rightJustified(2, zero) + whole.left(2).rightJustified(2, zero)
+            + (whole.mid(2) + hundredths).leftJustified(2, zero);
+    }
+    if (!minutesSeconds)
+        return digits.left(2) + QLatin1Char('.') + digits.mid(2);
+    return digits.left(2) + QLatin1Char(':') + digits.mid(2, 2) + QLatin1Char('.') + digits.mid(4);
 }
 
-int ResultShape::PreviousDigit(int position, int length)
+QString ResultShape::KeysOf(const QString& shaped)
 {
-    int p = position - 1;
-    while (p >= 0 && IsSeparator(p, length))
-        --p;
-    return p >= 0 ? p : position;
-}
-
-int ResultShape::NextDigit(int position, int length)
-{
-    int p = position + 1;
-    while (p < length && IsSeparator(p, length))
-        ++p;
-    return p < length ? p : position;
+    QString digits;
+    for (QChar c : shaped)
+        if (c.isDigit() && (!digits.isEmpty() || c != QLatin1Char('0')))
+            digits += c;
+    return digits;
 }

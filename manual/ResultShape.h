@@ -3,7 +3,7 @@
 #include <optional>
 
 // The fixed shape of a typed result on the manual results screen: "mm:ss.hh" for a time, "dd.hh" for a
-// distance. Typing overwrites one digit at a time; the separators never move.
+// distance. The separators never move.
 namespace ResultShape {
 // The text of an emptied edit: "00:00.00" or "00.00".
 QString Empty(bool minutesSeconds);
@@ -12,19 +12,13 @@ QString Empty(bool minutesSeconds);
 QString Shape(const QString& text, bool minutesSeconds);
 // The characters a result edit takes from the keyboard.
 bool Accepts(QChar c);
-bool IsSeparator(int position, int length);
-// The character that typing at the caret overwrites: a caret before ":" (2) moves past it, one before the
-// "." of a time (5) moves past it, and the end of a distance (5) steps back to its last digit.
-int OverwriteStart(int caret, int length);
-// A "." or ":" typed at the caret closes the part typed before it: its digits move right against that
-// separator, zeros in front, and the caret goes past it ("5." gives "05.00"; in a time "5." gives
-// "00:05.00" and "1:5." gives "01:05.00"). Nothing for a separator with no part before it to close.
-struct Typing {
-    QString text;
-    int caret = 0;
-};
-std::optional<Typing> TypeSeparator(const QString& text, int caret, QChar separator);
-// The digit left or right of a position, skipping separators; the position itself at either end.
-int PreviousDigit(int position, int length);
-int NextDigit(int position, int length);
+// The text that the keys typed since the edit was entered give, read as officials type results: digits
+// fill the shape from the right as they arrive, as on a calculator ("1642" gives "00:16.42" or "16.42");
+// a "." places the digits before it as the whole seconds or metres and the digits after it are the
+// hundredths ("16.42", "234.56" gives "02:34.56"); in a time a ":" places the digits before it as the
+// minutes and the digits after it are the seconds, then the hundredths ("2:34.56", "2:3456"). Nothing
+// when the keys do not fit the shape (a digit too many, a second point, a colon in a distance).
+std::optional<QString> Entered(const QString& keys, bool minutesSeconds);
+// The keys that give a shaped text again: its digits without the zeros in front.
+QString KeysOf(const QString& shaped);
 } // namespace ResultShape

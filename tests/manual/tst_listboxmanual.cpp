@@ -50,6 +50,16 @@ class ListBoxManualTest : public QObject {
         return count;
     }
 
+    // Where on the edit the official taps.
+    enum Tap { Centre, LeftEdge, RightEdge };
+
+    static void TapEdit(FixedShapeEdit* edit, Tap tap)
+    {
+        const int x = tap == Centre ? edit->width() / 2 : tap == LeftEdge ? 2 : edit->width() - 3;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 20000));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -103,68 +113,102 @@ private Q_SLOTS:
         QVERIFY(qAbs(row->EditResult(0)->width() - (12 * u / edits - 12)) <= 1);
     }
 
-    void typingOverwritesOneDigitNeverASeparator_data()
+    void storesWhatWasTypedWhereverTapped_data()
     {
         QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("heldBefore");
+        QTest::addColumn<int>("tap");
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<QStringList>("texts");
-        QTest::newRow("time") << "800m"
-                              << "1234567"
-                              << QStringList { "10:00.00", "12:00.00", "12:30.00", "12:34.00", "12:34.50",
-                                     "12:34.56", "12:34.56" };
-        QTest::newRow("distance") << "Shot Put"
-                                  << "12345" << QStringList { "10.00", "12.00", "12.30", "12.34", "12.35" };
-        QTest::newRow("point closes the metres") << "Shot Put"
-                                                 << "5.3" << QStringList { "50.00", "05.00", "05.30" };
-        QTest::newRow("full distance")
-            << "Shot Put"
-            << "12.45" << QStringList { "10.00", "12.00", "12.00", "12.40", "12.45" };
-        QTest::newRow("point in a time closes the seconds")
-            << "800m"
-            << "5.3" << QStringList { "50:00.00", "00:05.00", "00:05.30" };
-        QTest::newRow("minutes and seconds")
-            << "800m"
-            << "1:5.25"
-            << QStringList { "10:00.00", "01:00.00", "01:50.00", "01:05.00", "01:05.20", "01:05.25" };
-        QTest::newRow("letters and signs are refused") << "Shot Put"
-                                                       << "a-1" << QStringList { "00.00", "00.00", "10.00" };
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("refused");
+        struct Case {
+            const char *name, *event, *keys, *stored;
+            int refused;
+        };
+        const Case cases[] = {
+            { "100 m digits", "100m", "1642", "16.42", 0 },
+            { "100 m with point", "100m", "16.42", "16.42", 0 },
+            { "800 m digits", "800m", "23456", "02:34.56", 0 },
+            { "800 m with colon", "800m", "2:34.56", "02:34.56", 0 },
+            { "800 m seconds only", "800m", "1642", "00:16.42", 0 },
+            { "800 m seconds with point", "800m", "16.42", "00:16.42", 0 },
+            { "800 m minutes before point", "800m", "234.56", "02:34.56", 0 },
+            { "800 m colon then digits", "800m", "1:5.25", "01:05.25", 0 },
+            { "long jump digits", "Long Jump", "312", "03.12", 0 },
+            { "long jump with point", "Long Jump", "3.12", "03.12", 0 },
+            { "shot full", "Shot Put", "12.45", "12.45", 0 },
+            { "shot point closes the metres", "Shot Put", "5.3", "05.30", 0 },
+            { "shot fifth digit refused", "Shot Put", "12345", "12.34", 1 },
+            { "third decimal refused", "Shot Put", "1.234", "01.23", 1 },
+            { "letters and signs refused", "Shot Put", "a-1", "00.01", 2 },
+            { "colon in a distance refused", "Long Jump", "3:12", "03.12", 1 },
+            { "high jump digits", "High Jump", "145", "01.45", 0 },
+            { "high jump with point", "High Jump", "1.45", "01.45", 0 },
+        };
+        const std::pair<const char*, Tap> taps[]
+            = { { "centre", Centre }, { "left edge", LeftEdge }, { "right edge", RightEdge } };
+        for (const Case& c : cases)
+            for (const auto& [tapName, tap] : taps)
+                for (bool held : { false, true })
+                    QTest::addRow("%s, %s%s", c.name, tapName, held ? ", over a value" : "")
+                        << QString::fromLatin1(c.event) << held << int(tap) << QString::fromLatin1(c.keys)
+                        << QString::fromLatin1(c.stored) << c.refused;
     }
 
-    void typingOverwritesOneDigitNeverASeparator()
+    // The official taps the result edit anywhere and types; the edit shows and the record stores what
+    // was meant, also when the edit held another value before.
+    void storesWhatWasTypedWhereverTapped()
     {
         QFETCH(QString, event);
+        QFETCH(bool, heldBefore);
+        QFETCH(int, tap);
         QFETCH(QString, keys);
-        QFETCH(QStringList, texts);
+        QFETCH(QString, stored);
+        QFETCH(int, refused);
         auto* row = Row(event);
+        Focus(row->EditID());
+        QTest::keyClick(row->EditID(), '7');
+        QTest::keyClick(row->EditID(), Qt::Key_Tab);
         FixedShapeEdit* edit = row->EditResult(0);
-        Focus(edit);
-        QCOMPARE(edit->selectedText(), QStringLiteral("0"));
-        for (int k = 0; k < keys.size(); ++k) {
-            QTest::keyClick(edit, keys[k].toLatin1());
-            QCOMPARE(edit->text(), texts[k]);
-            const QString selected = edit->selectedText();
-            QVERIFY(selected.isEmpty() || (selected.size() == 1 && selected[0].isDigit()));
+        if (heldBefore) {
+            QTest::keyClicks(edit, QStringLiteral("99"));
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QVERIFY(row->Result(0) > 0);
         }
-        QCOMPARE(row->State().ResultText(0), texts.last());
+        TapEdit(edit, static_cast<Tap>(tap));
+        int refusals = 0;
+        connect(edit, &FixedShapeEdit::Refused, this, [&refusals] { ++refusals; });
+        for (QChar key : keys)
+            QTest::keyClick(edit, key.toLatin1());
+        QCOMPARE(edit->text(), stored);
+        QCOMPARE(refusals, refused);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(row->rowResult().fieldResult(row->State().SlotOf(0)), stored);
+        QCOMPARE(row->BestResultStr(), stored);
     }
 
-    void backspaceZeroesTheDigitWithoutShifting()
+    void backspaceTakesBackTheLastKey()
     {
         auto* row = Row(QStringLiteral("800m"));
         FixedShapeEdit* edit = row->EditResult(0);
         Focus(edit);
-        QTest::keyClicks(edit, QStringLiteral("0123"));
-        QCOMPARE(edit->text(), QStringLiteral("01:23.00"));
-        QTest::keyClick(edit, Qt::Key_Left);
+        QTest::keyClicks(edit, QStringLiteral("1642"));
+        QCOMPARE(edit->text(), QStringLiteral("00:16.42"));
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QCOMPARE(edit->text(), QStringLiteral("01:20.00"));
-        QCOMPARE(edit->selectionStart(), 3);
-        QTest::keyClick(edit, '4');
-        QCOMPARE(edit->text(), QStringLiteral("01:40.00"));
-        QCOMPARE(row->Result(0), 100.0f);
-        edit->selectAll();
+        QCOMPARE(edit->text(), QStringLiteral("00:01.64"));
+        QTest::keyClick(edit, '5');
+        QCOMPARE(edit->text(), QStringLiteral("00:16.45"));
+        QCOMPARE(row->Result(0), 16.45f);
+        // Entered again, Backspace works on what the edit shows; a digit then goes on from there.
+        QTest::keyClick(edit, Qt::Key_Tab);
+        TapEdit(edit, Centre);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("00:01.64"));
+        QTest::keyClick(edit, '2');
+        QCOMPARE(edit->text(), QStringLiteral("00:16.42"));
         QTest::keyClick(edit, Qt::Key_Delete);
-        QCOMPARE(edit->text().size(), 8);
+        QCOMPARE(edit->text(), QStringLiteral("00:00.00"));
+        QCOMPARE(row->State().ResultText(0), QStringLiteral("00:00.00"));
     }
 
     void keysMoveOnAndRaiseNext()

@@ -87,64 +87,62 @@ private Q_SLOTS:
         QCOMPARE(ResultShape::Shape(text, minutesSeconds), shaped);
     }
 
-    void overwriteSkipsSeparators_data()
+    void readsKeysAsOfficialsType_data()
     {
-        QTest::addColumn<int>("caret");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<int>("start");
-        QTest::newRow("time before colon") << 2 << 8 << 3;
-        QTest::newRow("time before point") << 5 << 8 << 6;
-        QTest::newRow("end of a distance") << 5 << 5 << 4;
-        QTest::newRow("distance before point") << 2 << 5 << 3;
-        QTest::newRow("a digit stays") << 4 << 8 << 4;
-        QTest::newRow("end of a time") << 8 << 8 << 8;
+        QTest::addColumn<bool>("minutesSeconds");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("entered");
+        QTest::newRow("one digit") << false << "5"
+                                   << "00.05";
+        QTest::newRow("digits fill from the right") << true << "1642"
+                                                    << "00:16.42";
+        QTest::newRow("every digit of a time") << true << "123456"
+                                               << "12:34.56";
+        QTest::newRow("point places the seconds") << true << "16.4"
+                                                  << "00:16.40";
+        QTest::newRow("point after minutes and seconds") << true << "234.56"
+                                                         << "02:34.56";
+        QTest::newRow("colon places the minutes") << true << "2:"
+                                                  << "02:00.00";
+        QTest::newRow("seconds after the colon") << true << "2:3"
+                                                 << "02:03.00";
+        QTest::newRow("hundredths after the seconds") << true << "2:345"
+                                                      << "02:34.50";
+        QTest::newRow("point alone") << false << "."
+                                     << "00.00";
+        QTest::newRow("nothing typed") << true << ""
+                                       << "00:00.00";
+        QTest::newRow("a seventh digit") << true << "1234567"
+                                         << "";
+        QTest::newRow("a fifth digit of a distance") << false << "12345"
+                                                     << "";
+        QTest::newRow("a third decimal") << true << "16.425"
+                                         << "";
+        QTest::newRow("three metres digits") << false << "123.4"
+                                             << "";
+        QTest::newRow("colon in a distance") << false << "3:1"
+                                             << "";
+        QTest::newRow("second point") << false << "1.2.3"
+                                      << "";
+        QTest::newRow("colon after the point") << true << "1.2:3"
+                                               << "";
+        QTest::newRow("three minute digits") << true << "123:4"
+                                             << "";
+        QTest::newRow("letter") << false << "1a"
+                                << "";
     }
 
-    void overwriteSkipsSeparators()
+    void readsKeysAsOfficialsType()
     {
-        QFETCH(int, caret);
-        QFETCH(int, length);
-        QFETCH(int, start);
-        QCOMPARE(ResultShape::OverwriteStart(caret, length), start);
-    }
-
-    void separatorClosesThePartBeforeIt_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("caret");
-        QTest::addColumn<QString>("separator");
-        QTest::addColumn<QString>("closed");
-        QTest::addColumn<int>("closedCaret");
-        QTest::newRow("metres") << "50.00" << 1 << "."
-                                << "05.00" << 3;
-        QTest::newRow("nothing typed") << "50.00" << 0 << "."
-                                       << "00.00" << 3;
-        QTest::newRow("minutes") << "10:00.00" << 1 << ":"
-                                 << "01:00.00" << 3;
-        QTest::newRow("seconds") << "01:50.00" << 4 << "."
-                                 << "01:05.00" << 6;
-        QTest::newRow("seconds without minutes") << "50:00.00" << 1 << "."
-                                                 << "00:05.00" << 6;
-        QTest::newRow("colon in a distance") << "50.00" << 1 << ":"
-                                             << "" << -1;
-        QTest::newRow("point after the point") << "12.30" << 4 << "."
-                                               << "" << -1;
-        QTest::newRow("colon after the colon") << "01:50.00" << 4 << ":"
-                                               << "" << -1;
-    }
-
-    void separatorClosesThePartBeforeIt()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, caret);
-        QFETCH(QString, separator);
-        QFETCH(QString, closed);
-        QFETCH(int, closedCaret);
-        const auto typing = ResultShape::TypeSeparator(text, caret, separator.front());
-        QCOMPARE(typing.has_value(), !closed.isEmpty());
-        if (typing) {
-            QCOMPARE(typing->text, closed);
-            QCOMPARE(typing->caret, closedCaret);
+        QFETCH(bool, minutesSeconds);
+        QFETCH(QString, keys);
+        QFETCH(QString, entered);
+        const auto text = ResultShape::Entered(keys, minutesSeconds);
+        QCOMPARE(text.has_value(), !entered.isEmpty());
+        if (text) {
+            QCOMPARE(*text, entered);
+            // The keys of the text give it again.
+            QCOMPARE(ResultShape::Entered(ResultShape::KeysOf(*text), minutesSeconds), text);
         }
     }
 
