@@ -1,15 +1,19 @@
 #include "manual/ManualRowState.h"
 
 #include "manual/ResultShape.h"
+#include "manual/StatusQuestions.h"
 #include "model/DataForm.h"
 #include "model/ResultValue.h"
 #include "model/UtilitiesForm.h"
+#include "platform/Prompts.h"
 #include "storage/FileForm.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
 const QString DNS = QStringLiteral("DNS");
+const QString OK = QStringLiteral("OK");
 
 bool HoldsValue(float v)
 {
@@ -240,6 +244,10 @@ QString ManualRowState::ResultTyped(int edit, const QString& text)
 {
     if (edit < 0 || edit >= ResultCount())
         return {};
+    if (typedOnDNF != edit && status == QLatin1String("DNF")) {
+        typedOnDNF = edit;
+        textBeforeDNFTyping = texts[edit];
+    }
     texts[edit] = ResultShape::Shape(text, MinutesSeconds());
     typed[edit] = true;
     // Each keystroke reaches the record; the audit log hears of the change when the edit is left.
@@ -255,6 +263,18 @@ QString ManualRowState::ResultTyped(int edit, const QString& text)
 
 void ManualRowState::ResultLeft()
 {
+    const int edit = std::exchange(typedOnDNF, -1);
+    if (edit >= 0 && StatusQuestions::AsksFinish(status, HoldsValue(Result(edit)))) {
+        if (Prompts::Ask(StatusQuestions::RecordFinish(FirstName(), texts[edit])) == PromptButton::Yes) {
+            SetStatus(OK, StatusOrigin::Chosen);
+        } else {
+            texts[edit] = textBeforeDNFTyping;
+            result->loading = true;
+            StoreSlot(*result, edit);
+            result->loading = false;
+            Changed();
+        }
+    }
     LogTypedChanges();
     UpdateBadges();
 }
@@ -342,14 +362,38 @@ void ManualRowState::SetStatus(const QString& value, StatusOrigin origin)
     Changed();
 }
 
-void ManualRowState::StatusChosen(const QString& value)
+QString ManualRowState::FirstName() const
+{
+    return member->firstname.isEmpty() ? member->memberID : member->firstname;
+}
+
+bool ManualRowState::StatusChosen(const QString& value)
 {
     if (value == status)
-        return;
+        return true;
+    if (StatusQuestions::AsksBeforeDNS(value, AnyValue())
+        && Prompts::Ask(StatusQuestions::ClearForDNS(FirstName())) != PromptButton::Yes) {
+        Changed();
+        return false;
+    }
     // A value typed and not yet left is logged first, so that the choice reads against it.
     LogTypedChanges();
+    if (value == DNS) {
+        // Did Not Start holds no result: every slot goes, fouls included, each change logged.
+        for (int i = 0; i < MaxResults; ++i)
+            texts[i] = ResultShape::Empty(MinutesSeconds());
+        for (int slot = 0; slot < t_result::FieldResultCount; ++slot) {
+            const QString empty = FormatResultValue(result->uom(), 0);
+            if (result->fieldResult(slot) != empty) {
+                result->SetFieldResult(slot, empty);
+                result->uploaded = false;
+            }
+        }
+        typedOnDNF = -1;
+    }
     SetStatus(value, StatusOrigin::Chosen);
-    loggedStatus = result->Status();
+    KeepLoggedState();
+    return true;
 }
 
 void ManualRowState::CommentTyped(const QString& text)

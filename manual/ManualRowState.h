@@ -70,8 +70,12 @@ public:
     int Place() const { return place; }
     void SetPlace(int value);
     QString CurrentStatus() const { return status; }
-    // The official's choice in the status box.
-    void StatusChosen(const QString& value);
+    // The official's choice in the status box; false when the official, asked first, kept the row as it
+    // was ("DNS" over a result, StatusQuestions). Yes to "DNS" clears the result.
+    bool StatusChosen(const QString& value);
+    bool HoldsResult() const { return AnyValue(); }
+    // The member's first name as the questions name the competitor; the number without one.
+    QString FirstName() const;
     QString Comment() const { return comment; }
     void CommentTyped(const QString& text);
 
@@ -120,6 +124,10 @@ private:
     std::array<QString, MaxResults> texts;
     // The official typed into the edit (rather than a stored result filling it).
     std::array<bool, MaxResults> typed { false, false, false };
+    // The edit typed into while the row was marked "DNF", with the text it held before: leaving it asks
+    // whether that is the finish.
+    int typedOnDNF = -1;
+    QString textBeforeDNFTyping;
     std::array<QString, t_result::FieldResultCount> loggedTexts;
     QString loggedStatus;
     QString status;

@@ -12,6 +12,16 @@
 
 using namespace ManualRowTestData;
 
+namespace {
+// The official's answer to the question asked.
+void AnswerRows()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+} // namespace
+
 class ListBoxManualTest : public QObject {
     Q_OBJECT
 
@@ -291,6 +301,70 @@ private Q_SLOTS:
         QCOMPARE(logged.size(), std::size_t(1));
         QCOMPARE(logged[0].action, AuditAction::EditStatus);
         SetAuditHook({});
+    }
+
+    // Did Not Start chosen in the status box over a time asks first; yes clears the time, no leaves the
+    // row as it was.
+    void didNotStartOverATimeAsksFirst_data() { AnswerRows(); }
+    void didNotStartOverATimeAsksFirst()
+    {
+        QFETCH(bool, yes);
+        auto* row = Row(QStringLiteral("100m"));
+        Focus(row->EditID());
+        QTest::keyClick(row->EditID(), '7');
+        QTest::keyClick(row->EditID(), Qt::Key_Tab);
+        QTest::keyClicks(row->EditResult(0), QStringLiteral("1642"));
+        QTest::keyClick(row->EditResult(0), Qt::Key_Tab);
+        QCOMPARE(row->CurrentStatus(), QStringLiteral("OK"));
+        forms->prompts.QueueAnswer(yes ? PromptButton::Yes : PromptButton::No);
+        QTest::keyClick(row->Status(), Qt::Key_Up);
+        QCOMPARE(forms->prompts.questions,
+            QStringList { QStringLiteral("Clear First's result and mark Did Not Start?") });
+        const QString status = yes ? QStringLiteral("DNS") : QStringLiteral("OK");
+        const QString time = yes ? QStringLiteral("00.00") : QStringLiteral("16.42");
+        QCOMPARE(row->CurrentStatus(), status);
+        QCOMPARE(row->Status()->currentText(), status);
+        QCOMPARE(row->rowResult().Status(), status);
+        QCOMPARE(row->EditResult(0)->text(), time);
+        QCOMPARE(row->rowResult().fieldResult(1), time);
+        // Without a result nothing is asked.
+        if (yes) {
+            QTest::keyClick(row->Status(), Qt::Key_Down);
+            QTest::keyClick(row->Status(), Qt::Key_Up);
+            QCOMPARE(forms->prompts.questions.size(), 1);
+            QCOMPARE(row->CurrentStatus(), QStringLiteral("DNS"));
+        }
+    }
+
+    // A time typed on a row marked Did Not Finish asks whether it is the finish: yes records it with OK,
+    // no keeps DNF without it.
+    void timeOnDidNotFinishAsks_data() { AnswerRows(); }
+    void timeOnDidNotFinishAsks()
+    {
+        QFETCH(bool, yes);
+        auto* row = Row(QStringLiteral("100m"));
+        Focus(row->EditID());
+        QTest::keyClick(row->EditID(), '7');
+        QTest::keyClick(row->Status(), Qt::Key_Down);
+        QTest::keyClick(row->Status(), Qt::Key_Down);
+        QCOMPARE(row->CurrentStatus(), QStringLiteral("DNF"));
+        QVERIFY(forms->prompts.questions.isEmpty());
+        QTest::keyClick(row->EditID(), Qt::Key_Tab);
+        forms->prompts.QueueAnswer(yes ? PromptButton::Yes : PromptButton::No);
+        QTest::keyClicks(row->EditResult(0), QStringLiteral("1642"));
+        QVERIFY(forms->prompts.questions.isEmpty());
+        QTest::keyClick(row->EditResult(0), Qt::Key_Tab);
+        QCOMPARE(forms->prompts.questions.size(), 1);
+        QVERIFY2(forms->prompts.questions[0].startsWith(
+                     QStringLiteral("First is marked Did Not Finish. Record 16.42 as the finish?")),
+            qPrintable(forms->prompts.questions[0]));
+        const QString status = yes ? QStringLiteral("OK") : QStringLiteral("DNF");
+        const QString time = yes ? QStringLiteral("16.42") : QStringLiteral("00.00");
+        QCOMPARE(row->CurrentStatus(), status);
+        QCOMPARE(row->Status()->currentText(), status);
+        QCOMPARE(row->rowResult().Status(), status);
+        QCOMPARE(row->EditResult(0)->text(), time);
+        QCOMPARE(row->rowResult().fieldResult(1), time);
     }
 
     void trophyTapConfirmsAndCelebrates()

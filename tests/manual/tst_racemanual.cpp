@@ -141,6 +141,30 @@ private Q_SLOTS:
     }
 
     // Leaving never loses a result in silence: a row no file can take is named, a failed write shown.
+    void didNotStartOverATimeReachesTheFile_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+
+    // The answer to "Clear ...'s result and mark Did Not Start?" is what the heat's file holds after Back.
+    void didNotStartOverATimeReachesTheFile()
+    {
+        QFETCH(bool, yes);
+        Open(QStringLiteral("100m"));
+        TypeRow(QStringLiteral("7"), { QStringLiteral("1642") });
+        forms->prompts.QueueAnswer(yes ? PromptButton::Yes : PromptButton::No);
+        QTest::keyClick(race->Rows()[0]->Status(), Qt::Key_Up);
+        QCOMPARE(forms->prompts.questions.size(), 1);
+        QTest::mouseClick(race->BackButton(), Qt::LeftButton);
+        const auto stored = StoredOf(*LoadHeat(QStringLiteral("100m")), QStringLiteral("m-7"));
+        QVERIFY(stored);
+        QCOMPARE(stored->Status(), yes ? QStringLiteral("DNS") : QStringLiteral("OK"));
+        QCOMPARE(stored->fieldResult(1), yes ? QStringLiteral("00.00") : QStringLiteral("16.42"));
+        QCOMPARE(summary.size(), std::size_t(yes ? 0 : 1));
+    }
+
     void leavingReportsWhatWasNotSaved_data()
     {
         QTest::addColumn<bool>("byBack");
