@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
 
@@ -36,6 +37,8 @@ namespace {
 constexpr int KeyBarHeight = 54;
 constexpr int KeyBarMoveMs = 200;
 constexpr int ProgressFadeMs = 300;
+// Room kept around a field scrolled into view.
+constexpr int FocusMargin = 10;
 enum Key { KeyLeft, KeyRight, KeyUp, KeyDown, KeySwitch };
 } // namespace
 
@@ -607,6 +610,7 @@ void TRaceManual::MoveKeyBar(qreal bottom)
 
 void TRaceManual::AvoidKeyboard()
 {
+    const bool wasShifted = pageShifted;
     pageShifted = false;
     QWidget* focus = QApplication::focusWidget();
     if (focus && layoutPageOffset->isAncestorOf(focus)) {
@@ -624,8 +628,20 @@ void TRaceManual::AvoidKeyboard()
         }
     }
     MoveKeyBar(keyboardVisible ? keyboardBounds.height() : -KeyBarHeight);
-    if (!pageShifted)
-        RestoreKeyboardScroll();
+    if (!pageShifted) {
+        // Only a shift made for the keyboard is taken back: a list longer than the screen keeps its place.
+        if (wasShifted)
+            RestoreKeyboardScroll();
+        // Once the page has laid out a row just added; the whole field, not only its caret.
+        if (focus && layoutPageOffset->isAncestorOf(focus))
+            QTimer::singleShot(0, focus, [this, focus] {
+                if (!focus->hasFocus())
+                    return;
+                const QPoint centre = focus->mapTo(layoutPageOffset, focus->rect().center());
+                mainScrollBox->ensureVisible(centre.x(), centre.y(), focus->width() / 2 + FocusMargin,
+                    focus->height() / 2 + FocusMargin);
+            });
+    }
 }
 
 void TRaceManual::RestoreKeyboardScroll()

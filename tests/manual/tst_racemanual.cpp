@@ -9,11 +9,14 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/FormsFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace ManualRowTestData;
@@ -65,6 +68,14 @@ class RaceManualTest : public QObject {
         sources.downloadDayEvents = [] { return false; };
         sources.downloadEventResults = [](const QString&) { return false; };
         return sources;
+    }
+
+    bool FocusInView() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        const QWidget* viewport = race->findChild<QScrollArea*>(QStringLiteral("MainScrollBox"))->viewport();
+        return focus && viewport->isAncestorOf(focus)
+            && viewport->rect().contains(QRect(focus->mapTo(viewport, QPoint(0, 0)), focus->size()));
     }
 
 private Q_SLOTS:
@@ -363,6 +374,52 @@ private Q_SLOTS:
         VirtualKeyboard::ReportHidden();
         QCOMPARE(race->PageScroll(), 0);
         QCOMPARE(race->KeyBar()->y(), race->height());
+    }
+
+    void typedFieldStaysInView_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("return in the name box") << "return";
+        QTest::newRow("first digit of a result") << "digit";
+        QTest::newRow("tab to the next row") << "tab";
+    }
+
+    // Once the rows scroll, the field typed into stays in view, and Tab brings the next one into view.
+    void typedFieldStaysInView()
+    {
+        QFETCH(QString, step);
+        Open(QStringLiteral("100m"));
+        for (int i = 0; i < 6; ++i)
+            TypeRow(QString::number(500 + i), {});
+        QCOMPARE(race->Rows().size(), 7);
+        TListBoxManual* last = race->Rows()[5];
+        // The rows are laid out: the page scrolls.
+        const QScrollBar* scroll
+            = race->findChild<QScrollArea*>(QStringLiteral("MainScrollBox"))->verticalScrollBar();
+        QVERIFY(QTest::qWaitFor([scroll] { return scroll->maximum() > 0; }, 20000));
+        if (step == QLatin1String("return")) {
+            Focus(race->BlankRow()->EditID());
+            QVERIFY(QTest::qWaitFor([this] { return FocusInView(); }, 20000));
+            QTest::keyClick(QApplication::focusWidget(), '9');
+            QVERIFY(QTest::qWaitFor([this] { return FocusInView(); }, 20000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(race->BlankRow()->EditID()->hasFocus());
+        } else if (step == QLatin1String("digit")) {
+            Focus(last->EditResult(0));
+            QVERIFY(QTest::qWaitFor([this] { return FocusInView(); }, 20000));
+            QTest::keyClick(last->EditResult(0), '1');
+        } else {
+            Focus(race->Rows()[0]->EditResult(0));
+            QVERIFY(QTest::qWaitFor([this] { return FocusInView(); }, 20000));
+            for (int row = 1; row <= 5; ++row) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                // Rows without a result take the focus in their result edit.
+                QVERIFY(race->Rows()[row]->EditResult(0)->hasFocus());
+                QVERIFY(QTest::qWaitFor([this] { return FocusInView(); }, 20000));
+            }
+        }
+        QVERIFY(race->PageScroll() > 0);
+        QVERIFY(QTest::qWaitFor([this] { return FocusInView(); }, 20000));
     }
 
     // With animation time: a keyboard that comes or goes while the bar moves turns it from where it is,
