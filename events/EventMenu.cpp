@@ -1,7 +1,9 @@
 #include "events/EventForm.h"
 #include "events/EventScreenWidgets.h"
+#include "events/SimpleHJSwitch.h"
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/Prompts.h"
 #include "platform/ui/TouchScrolling.h"
 #include "service/WebForm.h"
 #include "storage/SaveReport.h"
@@ -20,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using namespace EventScreenWidgets;
@@ -430,7 +433,17 @@ void TEvents::CheckBoxShowManualDivisionSelectionChange()
 
 void TEvents::CheckBoxSimpleHJChange()
 {
-    QXData->currentSettings.simpleHJ = CheckBoxSimpleHJ->isChecked();
+    const bool simple = CheckBoxSimpleHJ->isChecked();
+    if (simple != QXData->currentSettings.simpleHJ) {
+        const QStringList hidden = SimpleHJSwitch::EventsHolding(!simple);
+        if (!hidden.isEmpty()
+            && Prompts::Ask(SimpleHJSwitch::Question(simple, hidden)) != PromptButton::Yes) {
+            const QSignalBlocker quiet(CheckBoxSimpleHJ);
+            CheckBoxSimpleHJ->setChecked(!simple);
+            return;
+        }
+    }
+    QXData->currentSettings.simpleHJ = simple;
     SaveSettingsShowingFailure();
     // High-jump result files go by another name while simple entry is on.
     RefreshEventItems();

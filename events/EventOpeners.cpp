@@ -4,11 +4,13 @@
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "events/SelectButton.h"
+#include "events/SimpleHJSwitch.h"
 #include "manual/RaceManualForm.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/Prompts.h"
 #include "results/RaceForm.h"
 #include "storage/StatisticsForm.h"
 
@@ -298,6 +300,11 @@ void TEvents::ImageSummaryRaceClick()
 void TEvents::OpenRace(const RecordList<t_event_guids>& events, const QString& name, const QString& heatText,
     const QString& guidText, const std::shared_ptr<t_event_data>& eventType, bool manualTab)
 {
+    // Entered the other way, the results would not show and the athletes could be given a second result.
+    if (const QStringList other = SimpleHJSwitch::EnteredTheOtherWay(events); !other.isEmpty()) {
+        Prompts::ShowMessage(SimpleHJSwitch::NotOpened(other));
+        return;
+    }
     QString title = LabelEventHeat->text();
     if (events.Count() == 1 && events.At(0))
         title = name + QStringLiteral(": ") + events.At(0)->age + events.At(0)->gender;

@@ -146,6 +146,78 @@ private Q_SLOTS:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
+    void simpleHighJumpSwitchNeverHidesResults_data()
+    {
+        QTest::addColumn<bool>("simpleBefore");
+        QTest::addColumn<bool>("yes");
+        for (bool simple : { false, true })
+            for (bool yes : { true, false })
+                QTest::addRow(
+                    "%s, %s", simple ? "simple to attempts" : "attempts to simple", yes ? "yes" : "no")
+                    << simple << yes;
+    }
+    // The switch names the high-jump events whose results it would no longer show and asks first; after
+    // a yes such an event does not open the other way, so that its athletes never get a second result.
+    void simpleHighJumpSwitchNeverHidesResults()
+    {
+        QFETCH(bool, simpleBefore);
+        QFETCH(bool, yes);
+        FormsFixture f;
+        QXData->currentSettings.simpleHJ = simpleBefore;
+        ShowBuilt();
+        const auto entered = EventTestData::AddEvent(
+            QStringLiteral("e-hj-12"), QStringLiteral("High Jump"), QStringLiteral("Final"), "12", "F");
+        EventTestData::AddEvent(
+            QStringLiteral("e-hj-13"), QStringLiteral("High Jump"), QStringLiteral("Final"), "13", "F");
+        TQXFile::ResultList results;
+        auto result = std::make_shared<t_result>();
+        result->memberGuid = QStringLiteral("m-1");
+        result->eventGuid = entered->eventGuid;
+        result->isSimpleHJ = simpleBefore;
+        result->SetStatus(simpleBefore ? QStringLiteral("OK") : QStringLiteral("No Jump"));
+        if (simpleBefore)
+            result->SetFieldResult(1, QStringLiteral("0.85"));
+        results.Add(QStringLiteral("r-1"), result);
+        QVERIFY(QXFile->SaveEventResults(
+            QStringLiteral("High Jump"), QStringLiteral("Final"), "12", "F", &results));
+
+        QCheckBox* check = Box(QStringLiteral("CheckBoxSimpleHJ"));
+        QCOMPARE(check->isChecked(), simpleBefore);
+        f.prompts.QueueAnswer(yes ? PromptButton::Yes : PromptButton::No);
+        check->click();
+        QCOMPARE(f.prompts.questions.size(), 1);
+        const QString question = f.prompts.questions.front();
+        QVERIFY2(question.contains(
+                     simpleBefore ? QStringLiteral("the simple way") : QStringLiteral("with attempts"))
+                && question.contains(QStringLiteral("High Jump 12F"))
+                && !question.contains(QStringLiteral("13F")),
+            qPrintable(question));
+        const bool simpleNow = yes ? !simpleBefore : simpleBefore;
+        QCOMPARE(check->isChecked(), simpleNow);
+        QCOMPARE(StoredSetting(QStringLiteral("CheckBoxSimpleHJ")), simpleNow);
+
+        RecordList<t_event_guids> events;
+        events.Add(entered->eventGuid, entered);
+        Events->OpenRace(events, QStringLiteral("High Jump"), QStringLiteral("Final"), entered->eventGuid,
+            std::make_shared<t_event_data>(), false);
+        QCOMPARE(Events->Scheduler().Pending().name.isEmpty(), yes);
+        QCOMPARE(f.prompts.messages.size(), yes ? 1 : 0);
+        if (yes)
+            QVERIFY2(f.prompts.messages.front().contains(QStringLiteral("High Jump 12F")),
+                qPrintable(f.prompts.messages.front()));
+
+        // Switched back, the event opens again, and nothing is asked while no results would be hidden.
+        if (yes) {
+            f.prompts.Clear();
+            check->click();
+            QCOMPARE(check->isChecked(), simpleBefore);
+            QVERIFY(f.prompts.questions.isEmpty());
+            Events->OpenRace(events, QStringLiteral("High Jump"), QStringLiteral("Final"), entered->eventGuid,
+                std::make_shared<t_event_data>(), false);
+            QCOMPARE(Events->Scheduler().Pending().name, QStringLiteral("High Jump"));
+        }
+    }
+
     void aFailedSettingsSaveIsShown()
     {
         FormsFixture f;
