@@ -379,13 +379,12 @@ bool ManualRowState::StatusChosen(const QString& value)
     // A value typed and not yet left is logged first, so that the choice reads against it.
     LogTypedChanges();
     if (value == DNS) {
-        // Did Not Start holds no result: every slot goes, fouls included, each change logged.
-        for (int i = 0; i < MaxResults; ++i)
+        // Did Not Start holds no result: every value goes, a foul too, each change logged.
+        const QString empty = FormatResultValue(result->uom(), 0);
+        for (int i = 0; i < ResultCount(); ++i) {
             texts[i] = ResultShape::Empty(MinutesSeconds());
-        for (int slot = 0; slot < t_result::FieldResultCount; ++slot) {
-            const QString empty = FormatResultValue(result->uom(), 0);
-            if (result->fieldResult(slot) != empty) {
-                result->SetFieldResult(slot, empty);
+            if (result->fieldResult(SlotOf(i)) != empty) {
+                result->SetFieldResult(SlotOf(i), empty);
                 result->uploaded = false;
             }
         }
@@ -393,6 +392,7 @@ bool ManualRowState::StatusChosen(const QString& value)
     }
     SetStatus(value, StatusOrigin::Chosen);
     KeepLoggedState();
+    UpdateBadges();
     return true;
 }
 

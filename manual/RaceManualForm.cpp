@@ -250,8 +250,8 @@ void TRaceManual::AppendBlankRow()
     row->OnMemberChanged = [this](TListBoxManual* r, bool) { RowFilled(r); };
     row->OnResultExit = [this](TListBoxManual*) { RecomputePlaces(); };
     row->OnNext = [this](TListBoxManual* r) { NextRow(r); };
-    // A status alone ("DNF") waits for upload too.
-    connect(row->Status(), &QComboBox::activated, this, &TRaceManual::UpdateUploadIcon);
+    // A status alone ("DNF") waits for upload too, and Did Not Start takes the result and its place away.
+    connect(row->Status(), &QComboBox::activated, this, &TRaceManual::RecomputePlaces);
     listLayout->insertWidget(listLayout->count() - 1, row);
     row->show();
     rows << row;

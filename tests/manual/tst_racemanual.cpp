@@ -165,9 +165,12 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         Open(QStringLiteral("100m"));
         TypeRow(QStringLiteral("7"), { QStringLiteral("1642") });
+        QTest::keyClick(race->Rows()[0]->EditResult(0), Qt::Key_Tab);
+        QCOMPARE(race->Rows()[0]->Place(), 1);
         forms->prompts.QueueAnswer(yes ? PromptButton::Yes : PromptButton::No);
         QTest::keyClick(race->Rows()[0]->Status(), Qt::Key_Up);
         QCOMPARE(forms->prompts.questions.size(), 1);
+        QCOMPARE(race->Rows()[0]->Place(), yes ? 0 : 1);
         QTest::mouseClick(race->BackButton(), Qt::LeftButton);
         const auto stored = StoredOf(*LoadHeat(QStringLiteral("100m")), QStringLiteral("m-7"));
         QVERIFY(stored);
