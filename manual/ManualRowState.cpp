@@ -367,14 +367,14 @@ QString ManualRowState::FirstName() const
     return member->firstname.isEmpty() ? member->memberID : member->firstname;
 }
 
-bool ManualRowState::StatusChosen(const QString& value)
+void ManualRowState::StatusChosen(const QString& value)
 {
     if (value == status)
-        return true;
+        return;
     if (StatusQuestions::AsksBeforeDNS(value, AnyValue())
         && Prompts::Ask(StatusQuestions::ClearForDNS(FirstName())) != PromptButton::Yes) {
         Changed();
-        return false;
+        return;
     }
     // A value typed and not yet left is logged first, so that the choice reads against it.
     LogTypedChanges();
@@ -393,7 +393,6 @@ bool ManualRowState::StatusChosen(const QString& value)
     SetStatus(value, StatusOrigin::Chosen);
     KeepLoggedState();
     UpdateBadges();
-    return true;
 }
 
 void ManualRowState::CommentTyped(const QString& text)

@@ -70,10 +70,9 @@ public:
     int Place() const { return place; }
     void SetPlace(int value);
     QString CurrentStatus() const { return status; }
-    // The official's choice in the status box; false when the official, asked first, kept the row as it
-    // was ("DNS" over a result, StatusQuestions). Yes to "DNS" clears the result.
-    bool StatusChosen(const QString& value);
-    bool HoldsResult() const { return AnyValue(); }
+    // The official's choice in the status box. "DNS" over a result asks first (StatusQuestions): yes clears
+    // the result, no keeps the row as it was.
+    void StatusChosen(const QString& value);
     // The member's first name as the questions name the competitor; the number without one.
     QString FirstName() const;
     QString Comment() const { return comment; }
