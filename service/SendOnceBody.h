@@ -17,6 +17,8 @@ public:
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return body.size() - offset + QIODevice::bytesAvailable(); }
     bool reset() override { return false; }
+    // The network layer has taken every byte of the body.
+    bool AllRead() const { return offset >= body.size(); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override

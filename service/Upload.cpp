@@ -1,5 +1,6 @@
 #include "model/DataForm.h"
 #include "model/Result.h"
+#include "platform/Prompts.h"
 #include "service/JSONParser.h"
 #include "service/JsonBodyWriter.h"
 #include "service/WebForm.h"
@@ -278,7 +279,10 @@ bool TQXWeb::PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_d
     const ServiceReply reply = PerformRequest(WaitMode::KeepInputLive);
     requestJson.clear();
     if (reply.error) {
-        ShowConnectionError(reply.errorText);
+        if (reply.answerLost)
+            Prompts::ShowMessage(UploadAnswerLostMessage(reply.errorText));
+        else
+            ShowConnectionError(reply.errorText);
         SetBusy(false);
         return false;
     }

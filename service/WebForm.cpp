@@ -153,6 +153,7 @@ ServiceReply TQXWeb::PerformRequest(WaitMode mode)
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply;
+    const SendOnceBody* sentBody = nullptr;
     if (requestMethod == "POST") {
         const bool json = !requestJson.isNull();
         const QByteArray body = json ? requestJson : EncodeForm(requestParams);
@@ -165,6 +166,7 @@ ServiceReply TQXWeb::PerformRequest(WaitMode mode)
         auto* upload = new SendOnceBody(body, nullptr);
         reply = network->post(request, upload);
         upload->setParent(reply);
+        sentBody = upload;
     } else {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         reply = network->get(request);
@@ -260,6 +262,14 @@ ServiceReply TQXWeb::PerformRequest(WaitMode mode)
     }
     if (out.error && out.status < 400)
         out.content.clear();
+    // A connection that was never made took nothing, whatever the network layer had read of the body.
+    const bool connected = reply->error() != QNetworkReply::ConnectionRefusedError
+        && reply->error() != QNetworkReply::HostNotFoundError
+        && reply->error() != QNetworkReply::ProxyConnectionRefusedError
+        && reply->error() != QNetworkReply::ProxyNotFoundError;
+    // No answer, or one cut short: an error status or a refused redirect is the service's answer.
+    out.answerLost = out.error && (out.status == 0 || (out.status >= 200 && out.status < 300)) && sentBody
+        && sentBody->AllRead() && connected && (stop == Stop::None || stop == Stop::Idle);
     return out;
 }
 
@@ -286,6 +296,14 @@ QString TQXWeb::ConnectionErrorMessage(const QString& errorText)
 void TQXWeb::ShowConnectionError(const QString& errorText)
 {
     Prompts::ShowMessage(ConnectionErrorMessage(errorText));
+}
+
+QString TQXWeb::UploadAnswerLostMessage(const QString& errorText)
+{
+    return QStringLiteral("The connection was lost before Brevanta answered, so it is not known whether the "
+                          "results arrived.\n\nThe results are kept on this device, marked to be sent. The "
+                          "next upload checks what Brevanta already holds, so nothing is entered twice.\n\n")
+        + errorText;
 }
 
 void TQXWeb::ShowProgressText(const QString& text)

@@ -40,6 +40,9 @@ struct ServiceReply {
     QString errorText;
     QByteArray content;
     int status = 0;
+    // Every byte of the request had gone out when it failed without an answer: the service may have acted
+    // on it.
+    bool answerLost = false;
 };
 
 // The only client of the results service. One operation runs at a time: while a request waits, the
@@ -61,6 +64,9 @@ public:
     // The message the official sees for an error text (first matching class wins).
     static QString ConnectionErrorMessage(const QString& errorText);
     void ShowConnectionError(const QString& errorText);
+    // What an upload whose answer was lost says: the service may hold the results, so they are kept and
+    // the next upload settles it.
+    static QString UploadAnswerLostMessage(const QString& errorText);
 
     TSignInResult RequestUserAccess(
         const QString& userName, const QString& password, bool showErrors, ProgressTarget* progressTarget);

@@ -283,6 +283,53 @@ private Q_SLOTS:
         QCOMPARE(forms->service.StoredResultCount(), uploadedFirst.isEmpty() ? 1 : 2);
     }
 
+    // The link was up and the request arrived: the official hears that the answer was lost, that the results
+    // are kept, and the next upload settles it without a second copy.
+    void lostAnswerKeepsTheResultsForTheNextUpload_data()
+    {
+        QTest::addColumn<SampleFault>("fault");
+        QTest::addColumn<bool>("storedFirst");
+        SampleFault cut;
+        cut.path = QStringLiteral("events/posteventresult/");
+        cut.cutReply = true;
+        QTest::newRow("reply cut after the results were stored") << cut << true;
+        SampleFault dropped = cut;
+        dropped.cutReply = false;
+        dropped.dropConnection = true;
+        QTest::newRow("connection closed after the request was read") << dropped << false;
+    }
+    void lostAnswerKeepsTheResultsForTheNextUpload()
+    {
+        QFETCH(SampleFault, fault);
+        QFETCH(bool, storedFirst);
+        SignInAndDownload();
+        TListBoxResults* row = RowOf(Finn);
+        TypeResult(row, QStringLiteral("14.5"));
+        forms->service.Script(fault);
+
+        QTest::mouseClick(UploadImage(), Qt::LeftButton);
+        QCOMPARE(forms->prompts.messages.size(), 1);
+        const QString message = forms->prompts.messages[0];
+        QVERIFY2(message.startsWith(QStringLiteral("The connection was lost before Brevanta answered")),
+            qPrintable(message));
+        QVERIFY2(
+            message.contains(QStringLiteral("The results are kept on this device")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("The next upload checks what Brevanta already holds")),
+            qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("No internet connection")));
+        QVERIFY(!row->State().result->uploaded);
+        QVERIFY(Race->UploadIconShown());
+        QCOMPARE(forms->service.StoredResultCount(), storedFirst ? 1 : 0);
+        Race->LayoutSubUploadStatusCloseClick();
+
+        QTest::mouseClick(UploadImage(), Qt::LeftButton);
+        QCOMPARE(forms->prompts.messages.size(), 1);
+        QVERIFY(row->State().result->uploaded);
+        QVERIFY(!Race->UploadIconShown());
+        QCOMPARE(forms->service.StoredResultCount(), 1);
+        QCOMPARE(forms->service.StoredResult(FinnEntry).value("result").toDouble(), 14.5);
+    }
+
     void rejectedSignInUploadsNothing()
     {
         SignInAndDownload();

@@ -8,6 +8,7 @@
 
 namespace {
 const QString NoInternet = QStringLiteral("No internet connection available, running offline for now");
+const QString AnswerLost = QStringLiteral("The connection was lost before Brevanta answered");
 const QString UploadPath = QStringLiteral("events/posteventresult/");
 const QString SignInPath = QStringLiteral("user/getusereventaccess/");
 const QString UsagePath = QStringLiteral("hardwareinfo/posthardwareinfo/");
@@ -102,15 +103,15 @@ private Q_SLOTS:
     void postIsSentAtMostOnce_data()
     {
         QTest::addColumn<int>("operation");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("result upload") << int(Upload) << true;
-        QTest::newRow("sign-in") << int(SignIn) << true;
-        QTest::newRow("usage record") << int(UsageRecord) << false;
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("result upload") << int(Upload) << AnswerLost;
+        QTest::newRow("sign-in") << int(SignIn) << NoInternet;
+        QTest::newRow("usage record") << int(UsageRecord) << QString();
     }
     void postIsSentAtMostOnce()
     {
         QFETCH(int, operation);
-        QFETCH(bool, shown);
+        QFETCH(QString, shown);
         SignedIn f;
         QXData->currentSettings.current_date = ServiceFixture::DefaultNow();
         UploadRecords r;
@@ -125,7 +126,9 @@ private Q_SLOTS:
         QVERIFY(!Run(Operation(operation), r));
 
         QCOMPARE(f.service.ReceivedFor(path).size(), 1);
-        QCOMPARE(f.prompts.messages, shown ? QStringList { NoInternet } : QStringList());
+        QCOMPARE(f.prompts.messages.size(), shown.isEmpty() ? 0 : 1);
+        if (!shown.isEmpty())
+            QVERIFY2(f.prompts.messages[0].startsWith(shown), qPrintable(f.prompts.messages[0]));
         QVERIFY(!r.Result(0).uploaded);
         QVERIFY(!QXWeb->IsBusy());
     }
@@ -134,13 +137,15 @@ private Q_SLOTS:
     void replyCutShortFails_data()
     {
         QTest::addColumn<int>("operation");
-        QTest::newRow("result upload") << int(Upload);
-        QTest::newRow("sign-in") << int(SignIn);
-        QTest::newRow("day's events") << int(DayEvents);
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("result upload") << int(Upload) << AnswerLost;
+        QTest::newRow("sign-in") << int(SignIn) << NoInternet;
+        QTest::newRow("day's events") << int(DayEvents) << NoInternet;
     }
     void replyCutShortFails()
     {
         QFETCH(int, operation);
+        QFETCH(QString, shown);
         SignedIn f;
         UploadRecords r;
         r.Add(StrangerGuid(1), EntryGuid(1));
@@ -156,7 +161,8 @@ private Q_SLOTS:
 
         QVERIFY(!Run(Operation(operation), r));
 
-        QCOMPARE(f.prompts.messages, QStringList { NoInternet });
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY2(f.prompts.messages[0].startsWith(shown), qPrintable(f.prompts.messages[0]));
         QVERIFY(!r.Result(0).uploaded);
         // Replies come uncompressed, so their length tells whether they are whole.
         const QList<ReceivedRequest> received = f.service.ReceivedFor(path);
