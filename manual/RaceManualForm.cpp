@@ -410,7 +410,8 @@ bool TRaceManual::PostUpload(const RecordList<t_record_upload_data>& records)
         return false;
     FittedProgress progress(labelProgress, nullptr);
     QXWeb->progress = &progress;
-    const bool uploaded = QXWeb->UploadResults(records, false);
+    const bool uploaded = QXWeb->UploadResults(
+        records, false, uploadByBack ? UploadStart::ByProgram : UploadStart::ByOfficial);
     QXWeb->progress = nullptr;
     return uploaded;
 }
@@ -511,8 +512,11 @@ void TRaceManual::ButtonBackClick()
     if (uploading)
         return;
     FinishFocusedEdit();
-    if (QXData && QXData->currentSettings.autoUpload && UploadIconShown())
+    if (QXData && QXData->currentSettings.autoUpload && UploadIconShown()) {
+        uploadByBack = true;
         ButtonUploadClick();
+        uploadByBack = false;
+    }
     const auto summary = ManualScreen::Summary(RowStates());
     SaveResults();
     ReportNotSaved();

@@ -117,6 +117,8 @@ private:
     bool pageShifted = false;
     bool closingForBack = false;
     bool uploading = false;
+    // The upload running was started by Back, not by a tap on the upload image.
+    bool uploadByBack = false;
     QStringList notSaved;
     RecordList<t_record_upload_data> uploadRecords;
 

@@ -349,6 +349,8 @@ private:
     bool saveFailing = false;
     // The upload holds the cards' results while it waits for the service: the screen must not close.
     bool uploading = false;
+    // The upload running was started by Back, not by a tap on the upload image.
+    bool uploadByBack = false;
     QWidget* expandBar = nullptr;
     HeightsBar* heightsBar = nullptr;
     HeightSelector* heightSelector = nullptr;

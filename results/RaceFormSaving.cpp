@@ -227,7 +227,8 @@ bool TRace::PostUpload(SaveData::UploadBatch& batch)
         batch.records.Add(QString::number(batch.records.Count()), record);
     FittedProgress progress(labelProgress, progressBar);
     QXWeb->progress = &progress;
-    const bool uploaded = QXWeb->UploadResults(batch.records, batch.highJump);
+    const bool uploaded = QXWeb->UploadResults(
+        batch.records, batch.highJump, uploadByBack ? UploadStart::ByProgram : UploadStart::ByOfficial);
     QXWeb->progress = nullptr;
     return uploaded;
 }
@@ -292,8 +293,11 @@ void TRace::ButtonBackClick()
         if (tieDialog && tieDialog->IsOpen())
             return;
     }
-    if (QXData->currentSettings.autoUpload && UploadIconShown())
+    if (QXData->currentSettings.autoUpload && UploadIconShown()) {
+        uploadByBack = true;
         ButtonUploadClick();
+        uploadByBack = false;
+    }
     // A failure here is reported even when editing already reported one: the official is about to leave.
     saveFailing = false;
     SaveResults();

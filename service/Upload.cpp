@@ -160,14 +160,17 @@ void TQXWeb::PrepareJsonPost(const QString& path, const QByteArray& body)
     requestJson = body.isNull() ? QByteArray("") : body;
 }
 
-bool TQXWeb::UploadResults(const RecordList<t_record_upload_data>& records, bool noRecalcPositions)
+bool TQXWeb::UploadResults(
+    const RecordList<t_record_upload_data>& records, bool noRecalcPositions, UploadStart start)
 {
     if (busy)
         return false;
+    uploadStart = start;
     // The downloads inside the upload set their own progress; the batches show on the caller's.
     ProgressTarget* const callerProgress = progress;
     const auto done = [this](bool ok) {
         progress = nullptr;
+        uploadStart = UploadStart::ByOfficial;
         return ok;
     };
     UpdateDailyHardwareInfo(QXData->currentSettings.current_date);
@@ -281,7 +284,8 @@ bool TQXWeb::PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_d
     if (reply.error) {
         if (reply.answerLost)
             Prompts::ShowMessage(UploadAnswerLostMessage(reply.errorText));
-        else
+        // The official knows already; the results stay marked to be sent.
+        else if (!(uploadStart == UploadStart::ByProgram && outageTold && IsLinkDown(reply.errorText)))
             ShowConnectionError(reply.errorText);
         SetBusy(false);
         return false;

@@ -270,6 +270,9 @@ ServiceReply TQXWeb::PerformRequest(WaitMode mode)
     // No answer, or one cut short: an error status or a refused redirect is the service's answer.
     out.answerLost = out.error && (out.status == 0 || (out.status >= 200 && out.status < 300)) && sentBody
         && sentBody->AllRead() && connected && (stop == Stop::None || stop == Stop::Idle);
+    // Any answer, even an error status, shows that the service can be reached again.
+    if (out.status > 0)
+        outageTold = false;
     return out;
 }
 
@@ -293,8 +296,17 @@ QString TQXWeb::ConnectionErrorMessage(const QString& errorText)
     return QStringLiteral("Unknown connection error\n\n") + errorText;
 }
 
+bool TQXWeb::IsLinkDown(const QString& errorText)
+{
+    return errorText.contains(QLatin1String("REST request failed"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("Error resolving Address"), Qt::CaseInsensitive)
+        || errorText.contains(QLatin1String("Host not found"), Qt::CaseInsensitive);
+}
+
 void TQXWeb::ShowConnectionError(const QString& errorText)
 {
+    if (IsLinkDown(errorText))
+        outageTold = true;
     Prompts::ShowMessage(ConnectionErrorMessage(errorText));
 }
 

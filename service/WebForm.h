@@ -45,6 +45,9 @@ struct ServiceReply {
     bool answerLost = false;
 };
 
+// Who started an upload: the official with a tap, or the program by itself (Back with automatic upload).
+enum class UploadStart { ByOfficial, ByProgram };
+
 // The only client of the results service. One operation runs at a time: while a request waits, the
 // event loop goes on, and an operation started meanwhile (by a timer or a click) is refused at once,
 // touching nothing.
@@ -63,6 +66,8 @@ public:
 
     // The message the official sees for an error text (first matching class wins).
     static QString ConnectionErrorMessage(const QString& errorText);
+    // The error text says that the service could not be reached at all.
+    static bool IsLinkDown(const QString& errorText);
     void ShowConnectionError(const QString& errorText);
     // What an upload whose answer was lost says: the service may hold the results, so they are kept and
     // the next upload settles it.
@@ -127,6 +132,9 @@ private:
         emit BusyChanged(value);
     }
     int requestTimeoutMs = 30000;
+    // The official was told that the service cannot be reached, and no request has been answered since.
+    bool outageTold = false;
+    UploadStart uploadStart = UploadStart::ByOfficial;
     qint64 replyLimit = DefaultReplyLimit;
 
     QString requestAddress;
@@ -293,7 +301,10 @@ public:
     // first, then the new ones, in batches of at most UploadBatchSize, never two records of one member in a
     // batch. True when every batch was accepted or nothing needed sending; false at the first batch that
     // failed, whose error has been shown. Refused (false, no message) while another operation runs.
-    bool UploadResults(const RecordList<t_record_upload_data>& records, bool noRecalcPositions);
+    // While the link stays down, an upload the program started by itself after the official was told says
+    // nothing more; an upload the official started always answers.
+    bool UploadResults(const RecordList<t_record_upload_data>& records, bool noRecalcPositions,
+        UploadStart start = UploadStart::ByOfficial);
     bool PostResultBatch(const std::vector<std::shared_ptr<t_record_upload_data>>& batch,
         bool noRecalcPositions, QStringList& redownloadedEvents, bool& mayRedownload);
     static constexpr int UploadBatchSize = 10;

@@ -1,8 +1,11 @@
+#include "app/ApplicationEntry.h"
 #include "app/Forms.h"
 #include "events/EventForm.h"
 #include "events/ListBoxEvents.h"
 #include "model/DataForm.h"
 #include "platform/Clock.h"
+#include "results/ListBoxResults.h"
+#include "results/RaceForm.h"
 #include "service/UploadStatus.h"
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
@@ -238,6 +241,72 @@ private Q_SLOTS:
         QVERIFY(item->Upload());
         QCOMPARE(f.PostedMembers(), QStringList({ StrangerGuid(11), StrangerGuid(12) }));
         QVERIFY(!Screen::UploadShown(1));
+    }
+
+    // Five results keyed and left with Back while the service is down: the official is told once; every
+    // event keeps its upload image and "Upload All" stays. A tap on an upload image always answers, and once
+    // the service has answered again, the next outage is told again.
+    void outageAcrossAutomaticUploadsIsToldOnce()
+    {
+        Screen f;
+        QVERIFY(QXWeb->DownloadEventTypes(nullptr));
+        for (const int k : { 1, 2, 4, 6 })
+            QVERIFY(QXWeb->DownloadEventResults(SampleEvent(k)));
+        QXData->currentSettings.autoUpload = true;
+        QXData->currentSettings.startNominated = true;
+        ConnectResultScreensToTheSummaries();
+        f.Show();
+        const quint16 port = f.service.Port();
+        const auto keyAndLeave = [](int k, const QString& typed) {
+            const auto event = QXData->GetEventGuid(SampleEvent(k));
+            QVERIFY(event);
+            Race->OpenForEvents({ event }, event->eventType, event->heatType, event->eventGuid,
+                QXData->GetEvent(event->eventType), false);
+            QVERIFY(QTest::qWaitFor([] { return !Race->Busy(); }, 20000));
+            QVERIFY(!Race->NominatedRows().isEmpty());
+            if (!typed.isEmpty()) {
+                Race->OpenKeypad(Race->NominatedRows().first(), 0);
+                QTest::keyClicks(Race, typed);
+                Race->ButtonFinishEditClick();
+                QVERIFY(Race->UploadIconShown());
+            }
+            Race->ButtonBackClick();
+            QVERIFY(!Race->isVisible());
+            Events->RefreshEventItems();
+        };
+        // The official's events: two 100 m, a long jump and a shot put, the first of them twice.
+        const int events[] = { 1, 2, 4, 6, 1 };
+        const QString typed[] = { "14.5", "15.2", "3.12", "8.45", "14.9" };
+        // Opened once while the link is up, as the morning's downloads leave each event's file.
+        for (int i = 0; i < 4; ++i)
+            keyAndLeave(events[i], QString());
+        QCOMPARE(f.prompts.messages, QStringList());
+        f.service.Stop();
+        const QString noInternet
+            = QStringLiteral("No internet connection available, running offline for now");
+        for (int i = 0; i < 5; ++i) {
+            keyAndLeave(events[i], typed[i]);
+            QCOMPARE(f.prompts.messages, QStringList { noInternet });
+            for (int j = 0; j <= i; ++j)
+                QVERIFY(Screen::UploadShown(events[j]));
+            QVERIFY(Screen::UploadAllShown());
+        }
+
+        // The official's tap answers, down as the link still is.
+        Screen::Item(1)->UploadClick();
+        QCOMPARE(f.prompts.messages, QStringList({ noInternet, noInternet }));
+        QVERIFY(Screen::UploadShown(1));
+
+        // Back again: the tap's upload went through, so a new outage is news.
+        QVERIFY(f.service.Start(port));
+        Screen::Item(1)->UploadClick();
+        QVERIFY(!Screen::UploadShown(1));
+        QCOMPARE(f.prompts.messages.size(), 2);
+        f.service.Stop();
+        keyAndLeave(2, QStringLiteral("12.8"));
+        QCOMPARE(f.prompts.messages, QStringList({ noInternet, noInternet, noInternet }));
+        QVERIFY(Screen::UploadShown(2));
+        Race->close();
     }
 
     void refusedSignInStopsBeforeAnyPost()
