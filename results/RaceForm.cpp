@@ -826,6 +826,7 @@ void TRace::closeEvent(QCloseEvent* event)
         Statistics->Log(QStringLiteral("Finished edit"));
     // The window itself closed with no events screen to return to: keep the results, then end.
     if (!closingByBack && eventsScreenVisible && !eventsScreenVisible()) {
+        leaving = true;
         // A value still on the keypad is the official's last entry: it is kept as OK keeps it.
         if (keypadOpen) {
             CommitEdit();
@@ -833,6 +834,7 @@ void TRace::closeEvent(QCloseEvent* event)
             RecomputePlaces();
         }
         SaveResults();
+        leaving = false;
         if (closeApplication)
             closeApplication();
     }

@@ -351,6 +351,8 @@ private:
     bool uploading = false;
     // The upload running was started by Back, not by a tap on the upload image.
     bool uploadByBack = false;
+    // The screen is closing: a result that cannot be saved now does not stay on it.
+    bool leaving = false;
     QWidget* expandBar = nullptr;
     HeightsBar* heightsBar = nullptr;
     HeightSelector* heightSelector = nullptr;

@@ -11,6 +11,8 @@
 #include "results/TieDialog.h"
 #include "service/WebForm.h"
 #include "service/ui/UploadStatusList.h"
+#include "storage/AuditLog.h"
+#include "storage/SaveReport.h"
 #include "widgets/Animate.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -130,11 +132,21 @@ void TRace::SaveResults()
             KeptStoredResults(placed, denominated), entriesChecked ? &changedEntries : nullptr)) {
         saveFailing = false;
         entriesChecked = true;
+        // Room again: the audit lines of the changes made meanwhile follow the results.
+        AuditLog::WritePending();
         return;
     }
     // Every place computation saves: one message per run of failures, not one per keypad entry.
-    if (!saveFailing)
-        Prompts::ShowMessage(QStringLiteral("The results could not be saved.\n") + error);
+    if (!saveFailing) {
+        QString text = SaveReport::FailureText(QStringLiteral("The results could not be saved"), error,
+            leaving ? QString()
+                    : QStringLiteral("The results stay on this screen and are saved at your next change."));
+        // The change that could not be saved could not be logged either: one fault, one message.
+        if (const auto audit = AuditLog::TakeUntoldFailure())
+            text += QStringLiteral("\n\nThe audit log could not be written either. ") + AuditLog::KeptText()
+                + QLatin1Char('\n') + SaveReport::InDataFolder(*audit);
+        Prompts::ShowMessage(text);
+    }
     saveFailing = true;
 }
 
@@ -300,7 +312,9 @@ void TRace::ButtonBackClick()
     }
     // A failure here is reported even when editing already reported one: the official is about to leave.
     saveFailing = false;
+    leaving = true;
     SaveResults();
+    leaving = false;
     closingByBack = true;
     if (openedForEvents) {
         if (showEventsSummary)

@@ -4,24 +4,63 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "storage/FileForm.h"
+#include "storage/SaveReport.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <deque>
 
 namespace {
 QString lastError;
 bool failing = false;
+// A failure the official has not been told of yet: a save failing in the same moment says it in its own
+// message, otherwise it is said from the event loop.
+bool untold = false;
+
+// A line that could not be written yet, with the moment of its change, which names its day's file.
+struct PendingLine {
+    QDateTime moment;
+    QStringList texts;
+};
+std::deque<PendingLine> pending;
 
 void ReportFailure(const QString& error)
 {
     lastError = error;
     if (std::exchange(failing, true))
         return;
+    untold = true;
     // Shown from the event loop, so the entry that logged goes through first and is never held up.
-    const QString text = QStringLiteral("The audit log could not be written.\n") + error;
     if (auto* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            app, [text] { Prompts::ShowMessage(text); }, Qt::QueuedConnection);
+            app,
+            [] {
+                if (const auto error = AuditLog::TakeUntoldFailure())
+                    Prompts::ShowMessage(SaveReport::FailureText(
+                        QStringLiteral("The audit log could not be written"), *error, AuditLog::KeptText()));
+            },
+            Qt::QueuedConnection);
+}
+
+// Writes the lines that wait, oldest first; stops at the first that fails.
+bool WriteWaitingLines()
+{
+    if (!QXFile) {
+        ReportFailure(QStringLiteral("log.dat: the file store is not open"));
+        return false;
+    }
+    while (!pending.empty()) {
+        const PendingLine& line = pending.front();
+        QString error;
+        if (!TQXFile::AppendLogLine(AuditLog::FileName(line.moment), line.moment, line.texts, &error)) {
+            ReportFailure(error);
+            return false;
+        }
+        pending.pop_front();
+    }
+    failing = false;
+    untold = false;
+    return true;
 }
 
 void WriteChange(const AuditChange& change)
@@ -65,18 +104,31 @@ QString AuditLog::FileName(const QDateTime& day)
 
 bool AuditLog::AppendLine(const QStringList& texts)
 {
-    if (!QXFile) {
-        ReportFailure(QStringLiteral("log.dat: the file store is not open"));
-        return false;
-    }
-    const QDateTime now = Clock::Now();
-    QString error;
-    if (!TQXFile::AppendLogLine(FileName(now), now, texts, &error)) {
-        ReportFailure(error);
-        return false;
-    }
-    failing = false;
-    return true;
+    // Kept until written: a line never overtakes one that waits.
+    pending.push_back({ Clock::Now(), texts });
+    return WriteWaitingLines();
+}
+
+bool AuditLog::WritePending()
+{
+    return pending.empty() || WriteWaitingLines();
+}
+
+int AuditLog::PendingLines()
+{
+    return int(pending.size());
+}
+
+std::optional<QString> AuditLog::TakeUntoldFailure()
+{
+    if (!std::exchange(untold, false))
+        return std::nullopt;
+    return lastError;
+}
+
+QString AuditLog::KeptText()
+{
+    return QStringLiteral("Its lines are kept and written as soon as writing works again.");
 }
 
 bool AuditLog::LogNewResult(const QString& eventType, const QString& membershipNumber, int index,
@@ -107,10 +159,20 @@ QString AuditLog::LastError()
 
 void AuditLog::Connect()
 {
+    pending.clear();
+    failing = false;
+    untold = false;
     SetAuditHook(&WriteChange);
 }
 
 void AuditLog::Disconnect()
 {
     SetAuditHook({});
+    // A last try for the lines that wait, with no message left to show; what the file store cannot take
+    // now is gone with it.
+    failing = true;
+    if (!pending.empty() && QXFile)
+        WriteWaitingLines();
+    pending.clear();
+    untold = false;
 }

@@ -19,10 +19,18 @@ std::optional<QDateTime> ReadTimeStamp(QStringView text);
 // The day's log file, its date folder created on the way.
 QString FileName(const QDateTime& day);
 
-// Append one line to the present day's log. False on failure, with the file's name and the system's
-// reason in LastError(); the first failure after a good write is also shown to the official, after the
-// change that logs it has gone through.
+// Append one line to the present day's log. A line that cannot be written is kept and written, in order,
+// before the next one, or by WritePending. False on failure, with the file's name and the system's reason
+// in LastError(); the first failure after a good write is shown to the official after the change that logs
+// it has gone through, unless a save of the same moment took it into its own message (TakeUntoldFailure).
 bool AppendLine(const QStringList& texts);
+// Writes the lines kept from failed appends; true when none is left. Called once a save has worked again.
+bool WritePending();
+int PendingLines();
+// The failure the official has not been told of yet, with its file and reason; the caller tells it.
+std::optional<QString> TakeUntoldFailure();
+// What happens to the lines of a failed write.
+QString KeptText();
 bool LogNewResult(const QString& eventType, const QString& membershipNumber, int index, const QString& status,
     const QString& newValue, const QString& bestResult);
 bool LogEditResult(const QString& eventType, const QString& membershipNumber, int index,

@@ -3,6 +3,7 @@
 #include "platform/Prompts.h"
 #include "storage/FileForm.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QSet>
 
@@ -38,4 +39,44 @@ bool SaveReport::ShownOnce(bool saved, const QString& what, const QString& reaso
 bool SaveReport::SaveSettings()
 {
     return Shown(QXFile->SaveSettings(), QStringLiteral("The settings could not be saved."));
+}
+
+QString SaveReport::InDataFolder(const QString& text)
+{
+    if (!QXFile)
+        return text;
+    QString folder = QDir::toNativeSeparators(QXFile->GetDataFolder());
+    QString cut = text;
+    cut.replace(folder, QString());
+    // A folder named without its closing separator is the data folder itself.
+    if (folder.endsWith(QDir::separator()))
+        folder.chop(1);
+    return cut.replace(folder, QStringLiteral("the data folder"));
+}
+
+QString SaveReport::PlainReason(const QString& error)
+{
+    const auto has
+        = [&](const char* words) { return error.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    // A file past the size the system allows fails as a full disk does.
+    if (has("No space left") || has("File too large") || has("quota exceeded"))
+        return QStringLiteral("the disk is full");
+    if (has("Permission denied") || has("Read-only file system") || has("Operation not permitted"))
+        return QStringLiteral("the folder cannot be written");
+    if (has("Is a directory") || has("a file of that name is in the way"))
+        return QStringLiteral("a folder stands where the file belongs");
+    if (has("Input/output error"))
+        return QStringLiteral("the disk could not be read or written");
+    return {};
+}
+
+QString SaveReport::FailureText(const QString& what, const QString& error, const QString& next)
+{
+    const QString plain = PlainReason(error);
+    QString text = what + (plain.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + plain + '.');
+    if (!next.isEmpty())
+        text += QLatin1Char('\n') + next;
+    if (!error.isEmpty())
+        text += QStringLiteral("\n\n") + InDataFolder(error);
+    return text;
 }

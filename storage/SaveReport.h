@@ -11,4 +11,14 @@ bool Shown(bool saved, const QString& what, const QString& reason = {});
 bool ShownOnce(bool saved, const QString& what, const QString& reason = {});
 // Saves the settings file; a failure is shown.
 bool SaveSettings();
+
+// The message of a failed save or read: what was not done (a sentence without its full stop), why in plain
+// words where the system's reason tells it, what happens next when given, and then the detail: the file by
+// its place in the data folder and the system's words.
+QString FailureText(const QString& what, const QString& error, const QString& next = {});
+// The text with every whole path inside the data folder cut to its place in that folder.
+QString InDataFolder(const QString& text);
+// "the disk is full", "the folder cannot be written", ...: the system's reason in the official's words;
+// empty when it says nothing an official can act on.
+QString PlainReason(const QString& error);
 } // namespace SaveReport

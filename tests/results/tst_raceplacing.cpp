@@ -1,14 +1,43 @@
 #include "model/DataForm.h"
+#include "platform/Clock.h"
 #include "results/RaceForm.h"
 #include "results/TieDialog.h"
+#include "storage/AuditLog.h"
 #include "tests/results/RaceScreenTestData.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace RaceScreenTestData;
+
+namespace {
+// While it lives, no file of this process grows past the given size: a write that would fails part-way with
+// EFBIG (SIGXFSZ ignored), as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+        : signal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &before);
+        const rlimit limit { rlim_t(bytes), before.rlim_max };
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal);
+    }
+
+private:
+    rlimit before {};
+    void (*signal)(int);
+};
+} // namespace
 
 // Placing on the results screen itself: keypad entries, the tie dialog and the saves that follow.
 class RacePlacingTest : public QObject {
@@ -156,9 +185,65 @@ private Q_SLOTS:
         Enter("m-0", 0, "8.6");
         Enter("m-0", 0, "8.7");
         QCOMPARE(forms->prompts.messages.size(), 1);
-        QVERIFY(
-            forms->prompts.messages.first().startsWith(QStringLiteral("The results could not be saved.")));
-        QVERIFY(forms->prompts.messages.first().contains(QDir::toNativeSeparators(path)));
+        const QString message = forms->prompts.messages.first();
+        QVERIFY2(message.startsWith(QStringLiteral("The results could not be saved")), qPrintable(message));
+        // The file by its place in the data folder.
+        QVERIFY2(message.contains(QDir::toNativeSeparators(path.mid(QXFile->GetDataFolder().size()))),
+            qPrintable(message));
+        QVERIFY2(!message.contains(forms->Root()), qPrintable(message));
+    }
+
+    // The disk fills during a keypad entry: one message, at once, naming the file by its place in the data
+    // folder, in plain words, with the audit log's part of the same fault; the log's line waits and is
+    // written in its order once there is room again.
+    void fullDiskDuringAnEntryIsToldOnceAndLosesNoLogLine()
+    {
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F" }), QStringLiteral("Shot Put")));
+        Enter("m-0", 0, "8.5");
+        QVERIFY(forms->prompts.messages.isEmpty());
+        const QString log = AuditLog::FileName(Clock::Now());
+        const QByteArray logBefore = FileTestSupport::ReadBytes(log);
+        const QString path = QXFile->GetEventResultFileName(
+            QStringLiteral("Shot Put"), QStringLiteral("Final"), QStringLiteral("12"), QStringLiteral("F"));
+        QVERIFY(!logBefore.isEmpty());
+        QVERIFY(QFileInfo(path).size() > logBefore.size());
+        {
+            const FileSizeLimit full(logBefore.size());
+            Enter("m-1", 0, "9.25");
+            QCOMPARE(forms->prompts.messages.size(), 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(forms->prompts.messages.size(), 1);
+            // Still full: the official knows already.
+            Enter("m-1", 1, "9.61");
+            QCoreApplication::processEvents();
+            QCOMPARE(forms->prompts.messages.size(), 1);
+        }
+        QCOMPARE(FileTestSupport::ReadBytes(log), logBefore);
+        const QString message = forms->prompts.messages.first();
+        QVERIFY2(
+            message.startsWith(QStringLiteral("The results could not be saved: the disk is full.\n"
+                                              "The results stay on this screen and are saved at your next "
+                                              "change.\n\n")),
+            qPrintable(message));
+        QVERIFY2(message.contains(path.mid(QXFile->GetDataFolder().size())), qPrintable(message));
+        QVERIFY2(
+            message.contains(QStringLiteral("The audit log could not be written either. Its lines are kept "
+                                            "and written as soon as writing works again.")),
+            qPrintable(message));
+        QVERIFY2(message.contains(log.mid(QXFile->GetDataFolder().size())), qPrintable(message));
+        QVERIFY2(!message.contains(forms->Root()), qPrintable(message));
+
+        // Room again: the next change saves the results, and every line reaches the log in its order.
+        Enter("m-1", 2, "9.72");
+        QCoreApplication::processEvents();
+        QCOMPARE(forms->prompts.messages.size(), 1);
+        QCOMPARE(Stored("Shot Put", "12", "F").value("m-1")->BestResultFloat(), 9.72f);
+        const QByteArray added = FileTestSupport::ReadBytes(log).mid(logBefore.size());
+        const qsizetype first = added.indexOf(",09.25,");
+        const qsizetype second = added.indexOf(",09.61,");
+        const qsizetype third = added.indexOf(",09.72,");
+        QVERIFY2(first >= 0 && first < second && second < third, added.constData());
+        QCOMPARE(AuditLog::PendingLines(), 0);
     }
 
     // Not a check: a picture to look at, written when ARDENTA_SCREENSHOT names a file.

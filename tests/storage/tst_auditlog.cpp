@@ -136,6 +136,11 @@ private Q_SLOTS:
         // Once a write succeeds again, the next failure is shown again.
         QVERIFY(QDir(LogOf(present)).removeRecursively());
         QVERIFY(AuditLog::AppendLine({ "ok" }));
+        // The lines that could not be written came first, in their order.
+        const QByteArray kept = ReadBytes(LogOf(present));
+        const qsizetype first = kept.indexOf(",7.85,");
+        const qsizetype second = kept.indexOf(",8.10,");
+        QVERIFY2(first >= 0 && first < second && second < kept.indexOf(",ok,"), kept.constData());
         QVERIFY(QFile::remove(LogOf(present)));
         QVERIFY(QDir().mkpath(LogOf(present)));
         QVERIFY(!AuditLog::AppendLine({ "lost" }));
