@@ -14,6 +14,16 @@ const QString xmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"
 const QByteArray userAgent = "Ostrega Sulvane";
 const QString connectFailed = QStringLiteral("Could not connect to upload server:\n\n");
 const QString writeFailed = QStringLiteral("Could not write to upload server:\n\n");
+const QString NotHttps = QStringLiteral("the upload server's address is not a secure (https) address");
+
+QString NotSent(const SupportNetwork::Outcome& outcome, const QString& what)
+{
+    // The address refused before any request (Blocking).
+    const QString reason = outcome.code == QNetworkReply::ProtocolUnknownError
+        ? NotHttps
+        : SupportNetwork::PlainReason(outcome);
+    return SupportNetwork::NotSentText(reason, what + outcome.error);
+}
 
 // The declaration, then the element with each child behind one blank, all on one line.
 QByteArray XmlBody(const QString& element, const QList<QPair<QString, QString>>& children)
@@ -52,7 +62,8 @@ SupportNetwork::Outcome Blocking(
     QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
 {
     if (!IsHttps(request.url().toString()))
-        return { false, QStringLiteral("The address is not https: ") + request.url().toString(), {} };
+        return { false, QStringLiteral("The address is not https: ") + request.url().toString(), {},
+            QNetworkReply::ProtocolUnknownError, 0, false };
     SupportNetwork::Transfer transfer;
     transfer.flags = QEventLoop::ExcludeUserInputEvents;
     transfer.inactivityMs = timeoutMs;
@@ -110,7 +121,7 @@ void StorageUpload::AuthoriseUpload()
                 { QStringLiteral("privateAccessKey"), settings.storagePrivateAccessKey } }),
         requestTimeoutMs);
     if (!answer.ok) {
-        Prompts::ShowMessage(connectFailed + answer.error);
+        Prompts::ShowMessage(NotSent(answer, connectFailed));
         return;
     }
     ReadLocationHeader(answer.headers, 0);
@@ -123,13 +134,15 @@ void StorageUpload::AuthoriseUpload()
                     { QStringLiteral("refreshToken"), refreshTokenLocation } }),
             requestTimeoutMs);
         if (!answer.ok) {
-            Prompts::ShowMessage(connectFailed + answer.error);
+            Prompts::ShowMessage(NotSent(answer, connectFailed));
             return;
         }
         ReadLocationHeader(answer.headers, 1);
     }
     if (refreshTokenLocation.isEmpty() || accessTokenLocation.isEmpty())
-        Prompts::ShowMessage(QStringLiteral("Error connecting to upload server"));
+        Prompts::ShowMessage(
+            SupportNetwork::NotSentText(QStringLiteral("the upload server did not grant access"),
+                QStringLiteral("Error connecting to upload server")));
 }
 
 void StorageUpload::CreateUploadFile()
@@ -143,13 +156,13 @@ void StorageUpload::CreateUploadFile()
                 { QStringLiteral("mediaType"), QStringLiteral("zip") } }),
         requestTimeoutMs);
     if (!answer.ok) {
-        Prompts::ShowMessage(writeFailed + answer.error);
+        Prompts::ShowMessage(NotSent(answer, writeFailed));
         return;
     }
     ReadLocationHeader(answer.headers, 2);
     if (!uploadFileLocation.isEmpty() && !IsHttps(uploadFileLocation)) {
-        Prompts::ShowMessage(
-            writeFailed + QStringLiteral("The file location is not https: ") + uploadFileLocation);
+        Prompts::ShowMessage(SupportNetwork::NotSentText(
+            NotHttps, writeFailed + QStringLiteral("The file location is not https: ") + uploadFileLocation));
         uploadFileLocation.clear();
     }
 }
@@ -170,7 +183,8 @@ void StorageUpload::PUTThreadRun(WorkerThread& thread)
     {
         QFile file(zipPath);
         if (!file.open(QIODevice::ReadOnly)) {
-            uploadResult = QStringLiteral("Could not upload file to server:\n\n") + file.errorString();
+            uploadResult = SupportNetwork::NotSentText(QStringLiteral("the backup file could not be read"),
+                QStringLiteral("Could not upload file to server:\n\n") + file.errorString());
             return;
         }
         archive = file.readAll();
@@ -189,7 +203,7 @@ void StorageUpload::PUTThreadRun(WorkerThread& thread)
         if (total > 0)
             thread.Synchronize([this, done, total] { emit UploadProgress(done, total); });
     };
-    QString lastError;
+    SupportNetwork::Outcome last;
     for (int attempt = 0; attempt < 3 && !thread.StopRequested(); ++attempt) {
         const SupportNetwork::Outcome outcome
             = SupportNetwork::Send(manager, request, "PUT", archive, transfer);
@@ -197,10 +211,10 @@ void StorageUpload::PUTThreadRun(WorkerThread& thread)
             uploadResult = QStringLiteral("All files uploaded to Ostrega");
             return;
         }
-        lastError = outcome.error;
+        last = outcome;
     }
     if (!thread.StopRequested())
-        uploadResult = QStringLiteral("Could not upload file to server:\n\n") + lastError;
+        uploadResult = NotSent(last, QStringLiteral("Could not upload file to server:\n\n"));
 }
 
 void StorageUpload::UpdateUploadProgress()

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/InstallSettings.h"
 #include "platform/Prompts.h"
+#include "support/SupportNetwork.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +53,31 @@ struct Upload {
     QByteArray message;
     qsizetype sent = 0;
 };
+
+// The reason a send failed, in the official's words.
+QString MailFailureReason(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("the mail server's name was not found; check the internet connection");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("the mail server could not be reached");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("the mail server refused the support account");
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("the mail server offers no secure connection");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("the mail server's certificate could not be verified");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("the connection to the mail server was lost");
+    default:
+        return QStringLiteral("the mail server refused it");
+    }
+}
 
 size_t ReadMessage(char* buffer, size_t size, size_t count, void* data)
 {
@@ -181,7 +207,13 @@ void SupportMail::MailThreadRun(WorkerThread& thread)
     const InstallSettings& settings = InstallSettings::Current();
     QFile file(zipPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        mailResult = file.errorString();
+        mailResult = SupportNetwork::NotSentText(
+            QStringLiteral("the backup file could not be read"), file.errorString());
+        return;
+    }
+    if (settings.smtpHost.isEmpty()) {
+        mailResult = SupportNetwork::NotSentText(QStringLiteral("no mail server is set up for this program"),
+            QStringLiteral("The installation setting smtpHost is empty"));
         return;
     }
     Upload upload { Message(settings.mailSender, recipients, centre, QFileInfo(zipPath).fileName(),
@@ -191,7 +223,8 @@ void SupportMail::MailThreadRun(WorkerThread& thread)
 
     CURL* curl = curl_easy_init();
     if (!curl) {
-        mailResult = QStringLiteral("Could not start the mail client");
+        mailResult = SupportNetwork::NotSentText(QStringLiteral("the mail client could not start"),
+            QStringLiteral("Could not start the mail client"));
         return;
     }
     const QString port = settings.smtpPort.isEmpty() ? QStringLiteral("587") : settings.smtpPort;
@@ -239,10 +272,11 @@ void SupportMail::MailThreadRun(WorkerThread& thread)
     if (code == CURLE_OK)
         mailResult = QStringLiteral("All files emailed to ") + typedAddress;
     else if (code == CURLE_OPERATION_TIMEDOUT)
-        mailResult
-            = QStringLiteral("Nothing was received from the mail server for %1 s").arg(inactivitySeconds);
+        mailResult = SupportNetwork::NotSentText(QStringLiteral("the mail server stopped answering"),
+            QStringLiteral("Nothing was received from the mail server for %1 s").arg(inactivitySeconds));
     else if (!thread.StopRequested())
-        mailResult = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
+        mailResult = SupportNetwork::NotSentText(
+            MailFailureReason(code), QString::fromUtf8(error[0] ? error : curl_easy_strerror(code)));
 }
 
 void SupportMail::MailThreadTerminate()

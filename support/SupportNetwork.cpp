@@ -87,6 +87,9 @@ Outcome Send(QNetworkAccessManager& manager, QNetworkRequest request, const QByt
     idle.stop();
     Outcome outcome;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    outcome.code = reply->error();
+    outcome.status = status;
+    outcome.stalled = stalled;
     if (stalled) {
         outcome.error = QStringLiteral("Nothing was received from the server for %1 s")
                             .arg(transfer.inactivityMs / 1000.0);
@@ -103,6 +106,40 @@ Outcome Send(QNetworkAccessManager& manager, QNetworkRequest request, const QByt
     }
     delete reply;
     return outcome;
+}
+
+QString NotSentText(const QString& reason, const QString& detail)
+{
+    return QStringLiteral("The backup was not sent: ") + reason + QStringLiteral(".\n\n") + detail;
+}
+
+QString PlainReason(const Outcome& outcome)
+{
+    if (outcome.stalled)
+        return QStringLiteral("the upload server stopped answering");
+    if (outcome.status == 401 || outcome.status == 403)
+        return QStringLiteral("the upload server refused the support account");
+    if (outcome.status >= 400)
+        return QStringLiteral("the upload server answered with an error");
+    switch (outcome.code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return QStringLiteral("the upload server could not be reached; check the internet connection");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("the upload server's certificate could not be verified");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("the connection to the upload server was lost");
+    default:
+        return QStringLiteral("the upload server could not be used");
+    }
 }
 
 QString XmlElement(const QString& name, const QString& value)

@@ -21,6 +21,9 @@ struct Outcome {
     bool ok = false;
     QString error;
     QList<QNetworkReply::RawHeaderPair> headers;
+    QNetworkReply::NetworkError code = QNetworkReply::NoError;
+    int status = 0;
+    bool stalled = false;
 };
 
 struct Transfer {
@@ -38,6 +41,12 @@ struct Transfer {
 // layer never sends it again on a new connection.
 Outcome Send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& verb,
     const QByteArray& body, const Transfer& transfer = {});
+
+// What the official reads when the backup did not go: "The backup was not sent:", the reason in plain words,
+// then the detail for support.
+QString NotSentText(const QString& reason, const QString& detail);
+// The reason a request to the upload server failed, in plain words.
+QString PlainReason(const Outcome& outcome);
 
 // "<name>value</name>" with the value XML-escaped.
 QString XmlElement(const QString& name, const QString& value);

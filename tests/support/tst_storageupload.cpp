@@ -5,11 +5,13 @@
 #include "tests/support/FormsFixture.h"
 #include "tests/support/SupportTestSupport.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(StorageFault)
 
 namespace {
+const QString NotSent = QStringLiteral("The backup was not sent: ");
 // The storage settings pointed at the fake, with values that need escaping.
 void PointAt(InstallEnvironment& environment, const FakeStorageService& service, const QString& caFile)
 {
@@ -149,7 +151,9 @@ private Q_SLOTS:
         c.service.Script(script);
         StorageUpload upload;
         QVERIFY(!c.Send(upload));
-        QCOMPARE(c.forms.prompts.messages, QStringList { "Error connecting to upload server" });
+        QCOMPARE(c.forms.prompts.messages,
+            QStringList {
+                NotSent + "the upload server did not grant access.\n\nError connecting to upload server" });
         QCOMPARE(c.Paths(), QList<QByteArray> { "POST /app-authorization" });
     }
 
@@ -180,7 +184,8 @@ private Q_SLOTS:
         StorageUpload upload;
         QVERIFY(!c.Send(upload));
         QCOMPARE(c.forms.prompts.messages.size(), 1);
-        QVERIFY2(c.forms.prompts.messages[0].startsWith(prefix), qPrintable(c.forms.prompts.messages[0]));
+        QVERIFY2(c.forms.prompts.messages[0].startsWith(NotSent), qPrintable(c.forms.prompts.messages[0]));
+        QVERIFY2(c.forms.prompts.messages[0].contains(prefix), qPrintable(c.forms.prompts.messages[0]));
         QCOMPARE(c.Paths().size(), requests);
     }
 
@@ -190,8 +195,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("puts");
         QTest::addColumn<QString>("message");
         QTest::newRow("two failures") << 2 << 3 << "All files uploaded to Ostrega";
-        QTest::newRow("three failures")
-            << 3 << 3 << "Could not upload file to server:\n\nHTTP 503 Service Unavailable";
+        QTest::newRow("three failures") << 3 << 3
+                                        << NotSent
+                + "the upload server answered with an error.\n\nCould not upload file to server:\n\nHTTP 503 "
+                  "Service Unavailable";
     }
     void retriesThePutAtMostThreeTimes()
     {
@@ -255,7 +262,8 @@ private Q_SLOTS:
         QCOMPARE(putStarted, path.endsWith("/data"));
         QVERIFY(!upload.Busy());
         QCOMPARE(c.forms.prompts.messages.size(), 1);
-        QVERIFY2(c.forms.prompts.messages[0].startsWith(prefix), qPrintable(c.forms.prompts.messages[0]));
+        QVERIFY2(c.forms.prompts.messages[0].startsWith(NotSent), qPrintable(c.forms.prompts.messages[0]));
+        QVERIFY2(c.forms.prompts.messages[0].contains(prefix), qPrintable(c.forms.prompts.messages[0]));
         QVERIFY2(c.forms.prompts.messages[0].contains(reason), qPrintable(c.forms.prompts.messages[0]));
         // Nothing after the failed request, and no request sent more often than our own attempts.
         const QByteArray failed = (putStarted ? "PUT " : "POST ") + path;
@@ -274,7 +282,39 @@ private Q_SLOTS:
         QVERIFY(!c.Send(upload));
         QCOMPARE(c.Paths().size(), 3);
         QCOMPARE(c.forms.prompts.messages.size(), 1);
-        QVERIFY(c.forms.prompts.messages[0].startsWith("Could not write to upload server:\n\n"));
+        QVERIFY(c.forms.prompts.messages[0].startsWith(NotSent));
+        QVERIFY(c.forms.prompts.messages[0].contains("Could not write to upload server:\n\n"));
+    }
+
+    // Nothing listens at the address, or it is plain http: the official reads that the backup was not sent
+    // and why, in words, before the detail.
+    void unusableAddressSaysTheBackupWasNotSent_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("closed port")
+            << "https"
+            << "the upload server could not be reached; check the internet connection";
+        QTest::newRow("plain http") << "http"
+                                    << "the upload server's address is not a secure (https) address";
+    }
+    void unusableAddressSaysTheBackupWasNotSent()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QString, reason);
+        StorageCase c;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("%1://127.0.0.1:%2/api").arg(scheme).arg(closed.serverPort());
+        closed.close();
+        c.environment.Set("storageBaseAddress", address);
+        StorageUpload upload;
+        QVERIFY(!c.Send(upload));
+        QCOMPARE(c.forms.prompts.messages.size(), 1);
+        const QString message = c.forms.prompts.messages[0];
+        QVERIFY2(message.startsWith(NotSent + reason + ".\n\nCould not connect to upload server:\n\n"),
+            qPrintable(message));
+        QCOMPARE(c.Paths().size(), 0);
     }
 
     void untrustedCertificateFailsBeforeAnythingIsSent()
@@ -287,7 +327,8 @@ private Q_SLOTS:
         QVERIFY(!c.Send(upload));
         QCOMPARE(c.Paths().size(), 0);
         QCOMPARE(c.forms.prompts.messages.size(), 1);
-        QVERIFY(c.forms.prompts.messages[0].startsWith("Could not connect to upload server:\n\n"));
+        QVERIFY(c.forms.prompts.messages[0].startsWith(NotSent));
+        QVERIFY(c.forms.prompts.messages[0].contains("Could not connect to upload server:\n\n"));
     }
 };
 

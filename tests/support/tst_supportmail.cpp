@@ -5,6 +5,7 @@
 #include "tests/support/FormsFixture.h"
 #include "tests/support/SupportTestSupport.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(SmtpScript)
@@ -181,7 +182,37 @@ private Q_SLOTS:
         QVERIFY(!c.forms.prompts.messages[0].isEmpty());
         QVERIFY2(!c.forms.prompts.messages[0].startsWith("All files emailed"),
             qPrintable(c.forms.prompts.messages[0]));
-        QVERIFY2(c.forms.prompts.messages[0].startsWith(reason), qPrintable(c.forms.prompts.messages[0]));
+        QVERIFY2(c.forms.prompts.messages[0].startsWith("The backup was not sent: "),
+            qPrintable(c.forms.prompts.messages[0]));
+        QVERIFY2(c.forms.prompts.messages[0].contains(reason), qPrintable(c.forms.prompts.messages[0]));
+    }
+
+    // No mail server set up, or none listening where it is set: the official reads that the backup was not
+    // sent and why, in words, before the detail.
+    void missingMailServerSaysTheBackupWasNotSent_data()
+    {
+        QTest::addColumn<bool>("hostSet");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing listens") << true << "the mail server could not be reached.\n\n";
+        QTest::newRow("no mail server set up") << false << "no mail server is set up for this program.\n\n";
+    }
+    void missingMailServerSaysTheBackupWasNotSent()
+    {
+        QFETCH(bool, hostSet);
+        QFETCH(QString, reason);
+        MailCase c;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        c.environment.Set("smtpPort", QString::number(closed.serverPort()));
+        closed.close();
+        if (!hostSet)
+            c.environment.Set("smtpHost", "");
+        SupportMail mail;
+        QVERIFY(c.Send(mail, "a@x.test"));
+        QCOMPARE(c.forms.prompts.messages.size(), 1);
+        const QString message = c.forms.prompts.messages[0];
+        QVERIFY2(message.startsWith("The backup was not sent: " + reason), qPrintable(message));
+        QVERIFY(message.size() > QString("The backup was not sent: " + reason).size());
     }
 
     void refusesAnAddressThatIsNotPlain_data()

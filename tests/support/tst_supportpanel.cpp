@@ -128,7 +128,10 @@ private Q_SLOTS:
         }
         QVERIFY(QTest::qWaitFor([&] { return !panel->mail->Busy(); }, 20000));
         QVERIFY(panel->LayoutBackupProgress->isHidden());
-        QCOMPARE(f.prompts.messages, QStringList { "Nothing was received from the mail server for 1 s" });
+        QCOMPARE(f.prompts.messages,
+            QStringList {
+                "The backup was not sent: the mail server stopped answering.\n\nNothing was received "
+                "from the mail server for 1 s" });
     }
 
     void reopeningDuringASendPacksNothingNew()
