@@ -211,9 +211,11 @@ void SupportMail::MailThreadRun(WorkerThread& thread)
             QStringLiteral("the backup file could not be read"), file.errorString());
         return;
     }
-    if (settings.smtpHost.isEmpty()) {
+    // The built-in host is a name reserved never to resolve: the installation has no mail server of its own.
+    if (settings.smtpHost.isEmpty()
+        || settings.smtpHost.endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive)) {
         mailResult = SupportNetwork::NotSentText(QStringLiteral("no mail server is set up for this program"),
-            QStringLiteral("The installation setting smtpHost is empty"));
+            QStringLiteral("The installation setting smtpHost is \"%1\"").arg(settings.smtpHost));
         return;
     }
     Upload upload { Message(settings.mailSender, recipients, centre, QFileInfo(zipPath).fileName(),

@@ -191,22 +191,25 @@ private Q_SLOTS:
     // sent and why, in words, before the detail.
     void missingMailServerSaysTheBackupWasNotSent_data()
     {
-        QTest::addColumn<bool>("hostSet");
+        QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("nothing listens") << true << "the mail server could not be reached.\n\n";
-        QTest::newRow("no mail server set up") << false << "no mail server is set up for this program.\n\n";
+        QTest::newRow("nothing listens") << "127.0.0.1"
+                                         << "the mail server could not be reached.\n\n";
+        QTest::newRow("the built-in placeholder") << "smtp.invalid"
+                                                  << "no mail server is set up for this program.\n\n";
+        QTest::newRow("no mail server set up") << ""
+                                               << "no mail server is set up for this program.\n\n";
     }
     void missingMailServerSaysTheBackupWasNotSent()
     {
-        QFETCH(bool, hostSet);
+        QFETCH(QString, host);
         QFETCH(QString, reason);
         MailCase c;
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         c.environment.Set("smtpPort", QString::number(closed.serverPort()));
         closed.close();
-        if (!hostSet)
-            c.environment.Set("smtpHost", "");
+        c.environment.Set("smtpHost", host);
         SupportMail mail;
         QVERIFY(c.Send(mail, "a@x.test"));
         QCOMPARE(c.forms.prompts.messages.size(), 1);
