@@ -12,10 +12,14 @@
 #include <utility>
 #include <vector>
 
-// The bytes of one GET and nothing else: the floor of a transfer.
+// The bytes of one GET and nothing else: the floor of a transfer. It asks for the reply as the program does,
+// uncompressed, and goes over the manager's kept connection as the program's client does; a caller keeps
+// one manager for all its GETs.
 inline qsizetype BareGet(QNetworkAccessManager& network, const QString& url)
 {
-    QNetworkReply* reply = network.get(QNetworkRequest { QUrl(url) });
+    QNetworkRequest request { QUrl(url) };
+    request.setRawHeader("Accept-Encoding", "identity");
+    QNetworkReply* reply = network.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())

@@ -1,10 +1,11 @@
 // The member and PB downloads from the sample service on loopback, from request to saved file, split into
-// transfer, walk, list replacement and save. The baseline is a bare GET of the same reply in the same run,
-// so the transfer's share and the cost of everything after it stand out. stall_ms is the longest the
-// interface thread's event loop went without serving a 1 ms timer during a download: the time the screen
-// stood still. On a shared machine that includes time the thread waited for a processor, so stall_cpu_ms
-// is the longest the thread itself worked between two ticks. Each download must leave its list's records
-// and a new file in place.
+// transfer, walk, list replacement and save. The baselines, in the same run: a bare GET of the same reply,
+// asked for as the program asks (uncompressed, over the kept connection), so the transfer's share and the
+// cost of everything after it stand out; and that GET followed by an atomic write of the saved file. stall_ms
+// is the longest the interface thread's event loop went without serving a 1 ms timer during a download: the
+// time the screen stood still. On a shared machine that includes time the thread waited for a processor, so
+// stall_cpu_ms is the longest the thread itself worked between two ticks. Each download must leave its list's
+// records and a new file in place.
 #include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
 #include "bench/BenchService.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -73,11 +75,33 @@ void WriteData(const QString& folder)
     MustWrite(folder + "/pbs.json", pbs + "\n]");
 }
 
-// One GET on a manager of its own, as each download starts anew.
-qsizetype BareGet(const QString& url)
+// The bare GETs share one manager, as the program's client keeps its connection from one download to the
+// next.
+QNetworkAccessManager* network = nullptr;
+QString dataFolder;
+
+// The whole reply, as the service holds it: a GET that fetched fewer bytes measured another transfer. With
+// a saved file, the GET is followed by an atomic write of that file's bytes beside it, as a download ends.
+void BareGetOf(benchmark::State& state, const QString& url, const char* file, const QString& saved = {})
 {
-    QNetworkAccessManager network;
-    return ::BareGet(network, url);
+    const qint64 expected = QFileInfo(dataFolder + '/' + file).size();
+    QByteArray bytes;
+    if (!saved.isEmpty() && !TQXFile::ReadFile(saved, bytes)) {
+        state.SkipWithError("the downloaded file is not there to copy");
+        return;
+    }
+    for (auto _ : state) {
+        if (BareGet(*network, url) != expected) {
+            state.SkipWithError("the GET did not fetch the whole reply");
+            return;
+        }
+        if (!saved.isEmpty() && !TQXFile::WriteFile(saved + QStringLiteral(".floor"), bytes)) {
+            state.SkipWithError("the copy could not be written");
+            return;
+        }
+    }
+    if (!saved.isEmpty())
+        QFile::remove(saved + QStringLiteral(".floor"));
 }
 
 // The interface thread's own processor time.
@@ -164,9 +188,11 @@ QString Address(const char* path)
 
 void BM_MemberBareGet(benchmark::State& state)
 {
-    const QString url = Address("memberlist/getmemberlist/") + '/';
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BareGet(url));
+    BareGetOf(state, Address("memberlist/getmemberlist/") + '/', "members.json");
+}
+void BM_MemberGetAndWrite(benchmark::State& state)
+{
+    BareGetOf(state, Address("memberlist/getmemberlist/") + '/', "members.json", QXFile->GetMemberFileName());
 }
 void BM_MemberDownload(benchmark::State& state)
 {
@@ -176,9 +202,11 @@ void BM_MemberDownload(benchmark::State& state)
 }
 void BM_PBBareGet(benchmark::State& state)
 {
-    const QString url = Address("pblist/getpblist/");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BareGet(url));
+    BareGetOf(state, Address("pblist/getpblist/"), "pbs.json");
+}
+void BM_PBGetAndWrite(benchmark::State& state)
+{
+    BareGetOf(state, Address("pblist/getpblist/"), "pbs.json", QXFile->GetPBFileName());
 }
 void BM_PBDownload(benchmark::State& state)
 {
@@ -189,8 +217,10 @@ void BM_PBDownload(benchmark::State& state)
 
 BENCHMARK(BM_MemberBareGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberDownload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberGetAndWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBBareGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PBGetAndWrite)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,7 +228,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir root;
     QTemporaryDir data;
-    WriteData(data.path());
+    dataFolder = data.path();
+    WriteData(dataFolder);
     Documents::SetRoot(root.path());
     QXData = new TQXData;
     QXFile = new TQXFile;
@@ -209,8 +240,14 @@ int main(int argc, char** argv)
     QXData->currentSettings.current_user = QStringLiteral("official");
     QXData->currentSettings.current_guid = QString::fromLatin1(centreGuid);
 
+    QNetworkAccessManager manager;
+    network = &manager;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({ { "member download / bare GET", "BM_MemberDownload", "BM_MemberBareGet" },
+        { "member download / GET + atomic write", "BM_MemberDownload", "BM_MemberGetAndWrite" },
+        { "PB download / bare GET", "BM_PBDownload", "BM_PBBareGet" },
+        { "PB download / GET + atomic write", "BM_PBDownload", "BM_PBGetAndWrite" } });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     delete QXWeb;

@@ -3,7 +3,8 @@
 // Measured: the whole pass until the day's files hold every entry, every prepared result file and every
 // event marked fetched, the longest step, the longest time the event loop waited for the interface thread
 // during the pass, and the wait for the background writer at its end; the floor is the 36 bare GETs of the
-// same replies in the same run.
+// same replies, fetched as the program fetches them, and one atomic write of the finished day file, in the
+// same run.
 #include "bench/BenchChecks.h"
 #include "bench/BenchRatios.h"
 #include "bench/BenchService.h"
@@ -95,7 +96,9 @@ QByteArray EntryReply(const t_event_guids& event, int ev)
 // The store, the sample service's data and the day's files before the pass.
 struct Centre {
     QByteArray dayFile;
+    QByteArray finishedDayFile;
     QString dayPath;
+    qint64 replyBytes = 0;
 
     void Fill(const QString& serviceFolder)
     {
@@ -126,13 +129,23 @@ struct Centre {
                 for (int k = 0; k < EntrantsPerEvent; ++k)
                     QXData->eventResultDownloadList.Add(Entry(*event, ev, k));
             } else {
-                MustWrite(serviceFolder + "/entries/" + event->eventGuid + ".json", EntryReply(*event, ev));
+                const QByteArray reply = EntryReply(*event, ev);
+                MustWrite(serviceFolder + "/entries/" + event->eventGuid + ".json", reply);
+                replyBytes += reply.size();
             }
         }
         MustSave(QXFile->SaveEventResultGUIDs(s.current_date), "The day's entries");
         QXData->eventResultDownloadList.Clear();
         dayPath = QXFile->GetEventResultGUIDFileName(s.current_date);
         TQXFile::ReadFile(dayPath, dayFile);
+        // The day's file as the pass leaves it, for the floor's write; Reset puts back the one before the
+        // pass.
+        for (int ev = FetchedBefore; ev < EventsOfTheDay; ++ev)
+            for (int k = 0; k < EntrantsPerEvent; ++k)
+                QXData->eventResultDownloadList.Add(Entry(*QXData->eventGuidList.At(ev), ev, k));
+        MustSave(QXFile->SaveEventResultGUIDs(s.current_date), "The finished day's entries");
+        QXData->eventResultDownloadList.Clear();
+        TQXFile::ReadFile(dayPath, finishedDayFile);
     }
 
     // The day as before the pass: the 36 events not fetched, no result files of theirs, the day's file with
@@ -311,21 +324,25 @@ void BM_OfflineLongestStep(benchmark::State& state)
     }
 }
 
-// The floor: the 36 replies fetched and nothing else.
+// The floor: the 36 replies fetched over one kept connection, uncompressed as the program asks for them, and
+// the finished day file written once beside the day's own, by the atomic write every save uses.
 void BM_BareGets(benchmark::State& state)
 {
     QNetworkAccessManager network;
+    const QString dayCopy = centre.dayPath + QStringLiteral(".floor");
     for (auto _ : state) {
         qsizetype bytes = 0;
         for (int ev = FetchedBefore; ev < EventsOfTheDay; ++ev)
             bytes += BareGet(network,
                 InstallSettings::Current().serviceBaseAddress + "events/geteventresultsbyevent/"
                     + Guid(5, ev));
-        if (bytes < (EventsOfTheDay - FetchedBefore) * EntrantsPerEvent * 100) {
-            state.SkipWithError("the replies were not served");
+        const bool written = TQXFile::WriteFile(dayCopy, centre.finishedDayFile);
+        if (bytes != centre.replyBytes || !written) {
+            state.SkipWithError("the replies were not fetched whole or the day file was not written");
             return;
         }
     }
+    QFile::remove(dayCopy);
 }
 
 BENCHMARK(BM_BareGets)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -348,7 +365,7 @@ int main(int argc, char** argv)
         return 1;
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({ { "offline pass / bare GETs", "BM_OfflinePass", "BM_BareGets" } });
+    RatioReporter reporter({ { "offline pass / GETs + write", "BM_OfflinePass", "BM_BareGets" } });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
