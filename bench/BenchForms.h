@@ -24,8 +24,9 @@ inline std::shared_ptr<t_event_data> AddShotPut()
 
 // Runs the registered benchmarks with the program's forms built offscreen on a temporary documents root
 // and no animation time: setUp fills what they measure, tearDown releases what they kept.
-inline int RunWithForms(
-    int argc, char** argv, const std::function<void()>& setUp, const std::function<void()>& tearDown = {})
+// With a reporter, it prints the ratios too.
+inline int RunWithForms(int argc, char** argv, const std::function<void()>& setUp,
+    const std::function<void()>& tearDown = {}, benchmark::BenchmarkReporter* reporter = nullptr)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -35,7 +36,7 @@ inline int RunWithForms(
     CreateForms();
     setUp();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::RunSpecifiedBenchmarks(reporter);
     benchmark::Shutdown();
     if (tearDown)
         tearDown();

@@ -106,9 +106,9 @@ std::pair<ino_t, qint64> Stamp(const QString& path)
     return { info.st_ino, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec };
 }
 
-// The same opening with the ticks driven directly: the collection, the longest tick and the work alone.
-// One tick saves the opened group's result file (and the day's entry file when it changed): its floor is an
-// atomic write of the same bytes, made right after each opening.
+// The same opening with the ticks driven directly: the collection, the longest tick (the opening call
+// included) and the work alone. One tick saves the opened group's result file (and the day's entry file when
+// it changed): its floor is an atomic write of the same bytes, made right after each opening.
 void OpenTicksDriven(benchmark::State& bench)
 {
     std::vector<double> longestButSave;
@@ -120,32 +120,37 @@ void OpenTicksDriven(benchmark::State& bench)
     const QString copy = OpenedResultFile() + QStringLiteral(".atomic");
     for (auto _ : bench) {
         QElapsedTimer clock;
-        clock.start();
-        Open();
-        collect.push_back(clock.nsecsElapsed() / 1e6);
         ticks = 0;
         std::vector<double> tickMs;
         int savingTick = -1;
         bool resultWritten = false;
         bool entriesWritten = false;
-        while (Race->Busy()) {
+        // The opening call is the first tick: the screen waits for it as for any other.
+        const auto step = [&](const auto& work) {
             const auto result = Stamp(OpenedResultFile());
             const auto entries = Stamp(DayEntryFile());
             clock.start();
-            Race->TimerLoadTimer();
+            work();
             tickMs.push_back(clock.nsecsElapsed() / 1e6);
             const bool r = result != Stamp(OpenedResultFile());
             const bool e = entries != Stamp(DayEntryFile());
             if (r || e) {
-                if (savingTick >= 0) {
-                    bench.SkipWithError("the opening saved in more than one tick");
-                    return;
-                }
+                if (savingTick >= 0)
+                    return false;
                 savingTick = ticks;
                 resultWritten = r;
                 entriesWritten = e;
             }
             ++ticks;
+            return true;
+        };
+        bool oneSave = step(Open);
+        collect.push_back(tickMs.back());
+        while (oneSave && Race->Busy())
+            oneSave = step([] { Race->TimerLoadTimer(); });
+        if (!oneSave) {
+            bench.SkipWithError("the opening saved in more than one tick");
+            return;
         }
         if (!resultWritten) {
             bench.SkipWithError("the opening did not save its result file");

@@ -1,7 +1,10 @@
 // One keystroke in a manual row's member edit runs the member look-up, the completion and the load of the
 // member's stored result; it must stay well within a frame. Measured at a centre's size (20,000 members,
-// a heat's result file of 300) against the look-up alone, the floor of the work, in the same run.
+// a heat's result file of 300) against the floor of the look-up, in the same run: a sorted index of the
+// members' names answering the same question (the first member in list order whose full name, first name
+// or surname starts with the text typed), and the program's own look-up beside it.
 #include "bench/BenchForms.h"
+#include "bench/BenchRatios.h"
 #include "manual/ListBoxManual.h"
 #include "manual/ManualRowState.h"
 #include "model/DataForm.h"
@@ -9,7 +12,10 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr int MemberCount = 20000;
@@ -52,11 +58,54 @@ void FillStore()
 const QString Typed[]
     = { QStringLiteral("First%1").arg(MemberCount - 1), QStringLiteral("First%1").arg(MemberCount - 2) };
 
+// Every member's three names, sorted, each with the member's place in the list.
+struct NameIndex {
+    std::vector<std::pair<QString, int>> names;
+    std::vector<std::shared_ptr<t_member_data>> members;
+
+    void Build()
+    {
+        for (const auto& [key, m] : QXData->memberList) {
+            const int at = int(members.size());
+            members.push_back(m);
+            for (const QString& name :
+                { m->firstname + QLatin1Char(' ') + m->surname, m->firstname, m->surname })
+                names.emplace_back(name, at);
+        }
+        std::sort(names.begin(), names.end());
+    }
+    std::shared_ptr<t_member_data> Find(const QString& search) const
+    {
+        int first = -1;
+        for (auto it = std::lower_bound(names.begin(), names.end(), std::pair(search, -1));
+             it != names.end() && it->first.startsWith(search); ++it)
+            if (first < 0 || it->second < first)
+                first = it->second;
+        return first < 0 ? nullptr : members[std::size_t(first)];
+    }
+};
+NameIndex nameIndex;
+
+void MemberLookUpSortedIndex(benchmark::State& bench)
+{
+    if (nameIndex.names.empty())
+        nameIndex.Build();
+    int k = 0;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(nameIndex.Find(Typed[k++ % 2]));
+    for (const QString& typed : Typed)
+        if (!nameIndex.Find(typed) || nameIndex.Find(typed) != QXData->FindMember(typed))
+            bench.SkipWithError("the index did not find the member the program finds");
+}
+
 void MemberLookUpAlone(benchmark::State& bench)
 {
     int k = 0;
     for (auto _ : bench)
         benchmark::DoNotOptimize(QXData->FindMember(Typed[k++ % 2]));
+    for (const QString& typed : Typed)
+        if (!QXData->FindMember(typed) || QXData->FindMember(typed)->firstname != typed)
+            bench.SkipWithError("the look-up did not find the member typed");
 }
 
 void MemberKeystroke(benchmark::State& bench)
@@ -92,12 +141,20 @@ void MemberKeystrokeOnRow(benchmark::State& bench)
 }
 } // namespace
 
+BENCHMARK(MemberLookUpSortedIndex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemberLookUpAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemberKeystroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MemberKeystrokeOnRow)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    RatioReporter reporter({ { "keystroke / sorted index", "MemberKeystroke", "MemberLookUpSortedIndex" },
+        { "keystroke on row / index", "MemberKeystrokeOnRow", "MemberLookUpSortedIndex" } });
     return RunWithForms(
-        argc, argv, [] { FillStore(); }, [] { event.reset(); });
+        argc, argv, [] { FillStore(); },
+        [] {
+            event.reset();
+            nameIndex = {};
+        },
+        &reporter);
 }

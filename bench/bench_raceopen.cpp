@@ -4,6 +4,7 @@
 #include "bench/BenchChecks.h"
 #include "bench/BenchForms.h"
 #include "model/DataForm.h"
+#include "platform/Prompts.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -126,7 +128,9 @@ void OpenAndBuildWithTimer(benchmark::State& bench)
     }
 }
 
-// One key and its commit on a full screen, up to the edited card repainted.
+// One key and its commit on a full screen, up to the edited card repainted. The keys before the last are
+// typed untimed; each commit must store the value typed without a question, alternately two values so that
+// every commit changes the card.
 void KeypadEntry(benchmark::State& bench)
 {
     Open();
@@ -137,12 +141,26 @@ void KeypadEntry(benchmark::State& bench)
         bench.SkipWithError("no nominated row");
         return;
     }
+    ScriptedPrompts prompts;
     int i = 0;
     for (auto _ : bench) {
+        bench.PauseTiming();
+        const QString value = i++ % 2 ? QStringLiteral("7.13") : QStringLiteral("7.17");
         Race->OpenKeypad(row, 0);
-        Race->KeypadInput(QChar('1' + i++ % 9));
+        for (const QChar key : value.chopped(1))
+            Race->KeypadInput(key);
+        bench.ResumeTiming();
+        Race->KeypadInput(value.back());
         Race->CommitEdit();
         row->repaint();
+        bench.PauseTiming();
+        const QString stored = row->State().result->fieldResult(0);
+        if (Race->ConfirmShown() || !prompts.questions.isEmpty() || !prompts.messages.isEmpty()
+            || std::abs(stored.toDouble() - value.toDouble()) > 1e-6) {
+            bench.SkipWithError("the keypad did not store the value typed without a question");
+            break;
+        }
+        bench.ResumeTiming();
     }
     Race->CloseKeypad();
 }
