@@ -1,10 +1,13 @@
 #pragma once
 // A real centre's store, in memory and in its files: 20,000 members in 20 age-group and gender groups,
 // 200,000 PBs, 200 scheduled events of 60 entrants each (12,000 entries), and the results of the first
-// event, whose group of 1,057 members is the one the results-screen benchmarks open.
+// event, whose group of 1,057 members is the one the results-screen benchmarks open. It is written for the
+// working day it is used on, signed in as the sample service's official, so that the program started on it
+// opens on the day's events.
 #include "bench/BenchChecks.h"
 #include "model/DataForm.h"
 #include "model/Portrait.h"
+#include "platform/Clock.h"
 #include "storage/FileForm.h"
 
 #include <QRandomGenerator>
@@ -42,12 +45,16 @@ inline QString GenderOf(int group)
     return group % 2 ? QStringLiteral("M") : QStringLiteral("F");
 }
 
-inline void FillStoreAndFiles(const QString& centre = QStringLiteral("Bench Centre"))
+inline void FillStoreAndFiles()
 {
     s_settings& s = QXData->currentSettings;
-    s.current_centre = centre;
+    // The sample service's official and centre (tools/sample-service/data).
+    s.current_centre = QStringLiteral("Harbour Vale Athletics Centre");
+    s.current_guid = QStringLiteral("c3a1e2f0-5b7d-4c21-9a0e-1f2d3c4b5a60");
     s.current_user = QStringLiteral("official");
-    s.current_date = QDateTime(QDate(2026, 12, 16), QTime(0, 0));
+    s.current_password = QStringLiteral("lane&7+wind=0%");
+    s.current_access_level = QStringLiteral("MobileUser");
+    s.current_date = QDateTime(Clock::Now().date(), QTime(0, 0));
     for (int e = 0; e < PBsPerMember; ++e) {
         auto event = std::make_shared<t_event_data>();
         event->shortName = EventNames[e];
@@ -134,6 +141,7 @@ inline void FillStoreAndFiles(const QString& centre = QStringLiteral("Bench Cent
             results.Add(result);
         }
     }
+    MustSave(QXFile->SaveSettings(), "The settings");
     MustSave(QXFile->SaveMembers(), "The members");
     MustSave(QXFile->SavePBs(), "The PBs");
     MustSave(QXFile->SaveCRs(), "The centre records");

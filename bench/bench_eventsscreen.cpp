@@ -13,6 +13,7 @@
 #include "bench/CentreStore.h"
 #include "events/EventForm.h"
 #include "model/DataForm.h"
+#include "model/Portrait.h"
 #include "platform/Clock.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
@@ -246,13 +247,14 @@ BENCHMARK(RebuildViews)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 BENCHMARK(StartupWithPortraits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // With ARDENTA_WRITE_CENTRE_STORE naming a documents folder, writes the centre's files there for the
-// sample service's official (its centre, today's day files) and ends: a store to try the program on.
+// sample service's official (its centre and login, today's day files) and ends: a store to try the program
+// on.
 int WriteCentreStore(int argc, char** argv, const QString& documents)
 {
     QApplication app(argc, argv);
     Documents::SetRoot(documents);
     CreateForms();
-    FillStoreAndFiles(QStringLiteral("Harbour Vale Athletics Centre"));
+    FillStoreAndFiles();
     std::printf("centre store written under %s\n", qPrintable(QXFile->GetUserFolder()));
     DestroyForms();
     return 0;
@@ -268,11 +270,6 @@ int main(int argc, char** argv)
         // Styled as the program is: the application style sheet costs every widget it builds.
         ApplyStyleSheet(*qApp);
         FillStoreAndFiles();
-        s_settings& s = QXData->currentSettings;
-        s.current_password = QStringLiteral("not used");
-        s.current_access_level = QStringLiteral("MobileUser");
-        // The first show makes today the working day: today is the day the files were written for.
-        Clock::SetNow(s.current_date.addSecs(10 * 3600));
         Events->resize(480, 800);
     });
 }
