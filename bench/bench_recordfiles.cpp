@@ -19,6 +19,7 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
@@ -66,13 +67,15 @@ void FillMembers()
     }
 }
 
+// Ten PBs of each member, under the member's number and GUID, as the service lists them.
 void FillPBs()
 {
     QXData->pbList.Clear();
     for (int i = 0; i < pbCount; ++i) {
+        const auto& member = QXData->memberList.At(i % memberCount);
         auto p = std::make_shared<t_pb_data>();
-        p->memberID = QString::number(100000 + i % memberCount);
-        p->memberGuid = Guid();
+        p->memberID = member->memberID;
+        p->memberGuid = member->memberGuid;
         p->resultValue = QString::number(10 + (i % 700) / 100.0, 'f', 2);
         p->unitofmeasure = i % 3 ? QStringLiteral("m") : QStringLiteral("m.s");
         p->eventName = QStringLiteral("Event %1").arg(i % 40);
@@ -174,27 +177,46 @@ void AtomicWrite(benchmark::State& state, const QString& path)
         }
 }
 
+// The bytes the heap has handed out and not taken back.
+double HeapInUse()
+{
+    return double(mallinfo2().uordblks);
+}
+
 // A load proves itself by the records it gives. The program loads a list once a session, into the list the
 // last sign-out emptied; emptied is that start, and without it the load also frees the list it replaces.
+// Loaded into the emptied list, what the heap holds more after the load is what the list takes in memory.
 void Load(benchmark::State& state, const std::function<void()>& load, const std::function<int()>& count,
-    int expected, const std::function<void()>& empty = {})
+    int expected, const QString& path, const std::function<void()>& empty = {})
 {
     long faults = 0;
+    double held = 0;
     for (auto _ : state) {
+        double before = 0;
         if (empty) {
             state.PauseTiming();
             empty();
+            before = HeapInUse();
             state.ResumeTiming();
         }
-        const long before = MinorFaults();
+        const long faultsBefore = MinorFaults();
         load();
-        faults += MinorFaults() - before;
+        faults += MinorFaults() - faultsBefore;
+        if (empty) {
+            state.PauseTiming();
+            held = HeapInUse() - before;
+            state.ResumeTiming();
+        }
         if (count() != expected) {
             state.SkipWithError("the load lost records");
             return;
         }
     }
     state.counters["records"] = double(count());
+    if (empty) {
+        state.counters["memory_MB"] = held / 1e6;
+        state.counters["memory_x_file"] = held / double(QFileInfo(path).size());
+    }
     // The pages the load touched for the first time: on a virtual machine each costs microseconds.
     state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
@@ -202,13 +224,14 @@ void Load(benchmark::State& state, const std::function<void()>& load, const std:
 void BM_MemberLoad(benchmark::State& state)
 {
     Load(
-        state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount);
+        state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount,
+        QXFile->GetMemberFileName());
 }
 void BM_MemberLoadEmptied(benchmark::State& state)
 {
     Load(
         state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount,
-        [] { QXData->memberList.Clear(); });
+        QXFile->GetMemberFileName(), [] { QXData->memberList.Clear(); });
 }
 // What any load of these records pays whatever its parser: the 20,000 records with a text of their own for
 // each value that is a member's own (its GUID, numbers, the portrait's address) and a shared text for each
@@ -341,13 +364,14 @@ void BM_MemberAtomicWrite(benchmark::State& state)
 void BM_PBLoad(benchmark::State& state)
 {
     Load(
-        state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount);
+        state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount,
+        QXFile->GetPBFileName());
 }
 void BM_PBLoadEmptied(benchmark::State& state)
 {
     Load(
         state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount,
-        [] { QXData->pbList.Clear(); });
+        QXFile->GetPBFileName(), [] { QXData->pbList.Clear(); });
 }
 void BM_PBRead(benchmark::State& state)
 {
@@ -412,6 +436,7 @@ int main(int argc, char** argv)
         { "member load / read", "BM_MemberLoad", "BM_MemberRead" },
         { "member load / read+split", "BM_MemberLoad", "BM_MemberFloor" },
         { "member load into the emptied list / read", "BM_MemberLoadEmptied", "BM_MemberRead" },
+        { "member reload into the held list / emptied", "BM_MemberLoad", "BM_MemberLoadEmptied" },
         { "member records alone / read", "BM_MemberRecords", "BM_MemberRead" },
         { "member load into the emptied list / records alone", "BM_MemberLoadEmptied", "BM_MemberRecords" },
         { "member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite" },
@@ -421,6 +446,7 @@ int main(int argc, char** argv)
         { "PB load / read", "BM_PBLoad", "BM_PBRead" },
         { "PB load / read+split", "BM_PBLoad", "BM_PBFloor" },
         { "PB load into the emptied list / read", "BM_PBLoadEmptied", "BM_PBRead" },
+        { "PB reload into the held list / emptied", "BM_PBLoad", "BM_PBLoadEmptied" },
         { "PB save / plain write", "BM_PBSave", "BM_PBPlainWrite" },
         { "PB save / atomic write", "BM_PBSave", "BM_PBAtomicWrite" },
     });

@@ -465,19 +465,22 @@ typename LinePieces<T>::MakeParser LineParsers(std::span<const Key<T>> keys, con
     return [keys, terminator] { return LineParser<T>(keys, terminator); };
 }
 
-// The worker builds the list; the interface thread installs it.
+// The worker builds the list; the interface thread installs it. The records replaced are let go on a line
+// helper, off the load's path: freeing a centre's 200,000 PBs where the load runs made a reload into the list
+// held half again as long as a load into an emptied one. Records still held elsewhere live on.
 template <class T> void Install(WorkerThread* thread, RecordList<T>& target, RecordList<T>&& loaded)
 {
-    if (!thread) {
+    auto replaced = std::make_shared<RecordList<T>>();
+    const auto swap = [&] {
+        *replaced = std::move(target);
         target = std::move(loaded);
-        return;
-    }
-    // The records replaced are freed here, on the worker, not in the interface thread's tick.
-    RecordList<T> replaced;
-    thread->Synchronize([&] {
-        replaced = std::move(target);
-        target = std::move(loaded);
-    });
+    };
+    if (thread)
+        thread->Synchronize(swap);
+    else
+        swap();
+    if (!replaced->IsEmpty() && LineHelpers::Instance().Count() > 0)
+        LineHelpers::Instance().Post([replaced = std::move(replaced)](int) mutable { replaced.reset(); });
 }
 } // namespace
 
