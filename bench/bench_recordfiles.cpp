@@ -8,6 +8,7 @@
 #include "model/DataForm.h"
 #include "platform/Documents.h"
 #include "storage/FileForm.h"
+#include "storage/LinePieces.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,9 +26,11 @@
 #endif
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,7 +70,7 @@ void FillMembers()
     }
 }
 
-// Ten PBs of each member, under the member's number and GUID, as the service lists them.
+// Ten PBs of each member, one an event, under the member's number and GUID, as the service lists them.
 void FillPBs()
 {
     QXData->pbList.Clear();
@@ -78,7 +81,7 @@ void FillPBs()
         p->memberGuid = member->memberGuid;
         p->resultValue = QString::number(10 + (i % 700) / 100.0, 'f', 2);
         p->unitofmeasure = i % 3 ? QStringLiteral("m") : QStringLiteral("m.s");
-        p->eventName = QStringLiteral("Event %1").arg(i % 40);
+        p->eventName = QStringLiteral("Event %1").arg(i / memberCount);
         QXData->pbList.Add(p);
     }
 }
@@ -183,6 +186,30 @@ double HeapInUse()
     return double(mallinfo2().uordblks);
 }
 
+// Returns once the line helpers have run every job posted so far: each helper takes one marker, and none
+// lets go until all are taken, so no earlier job is still running. A load's freeing of the records it
+// replaced, which goes on after it, is then not counted in the next load.
+void WaitForLineHelpers()
+{
+    LineHelpers& helpers = LineHelpers::Instance();
+    const int count = helpers.Count();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int taken = 0;
+    int done = 0;
+    for (int i = 0; i < count; ++i)
+        helpers.Post([&](int) {
+            std::unique_lock lock(mutex);
+            ++taken;
+            changed.notify_all();
+            changed.wait(lock, [&] { return taken == count; });
+            ++done;
+            changed.notify_all();
+        });
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return done == count; });
+}
+
 // A load proves itself by the records it gives. The program loads a list once a session, into the list the
 // last sign-out emptied; emptied is that start, and without it the load also frees the list it replaces.
 // Loaded into the emptied list, what the heap holds more after the load is what the list takes in memory.
@@ -193,12 +220,13 @@ void Load(benchmark::State& state, const std::function<void()>& load, const std:
     double held = 0;
     for (auto _ : state) {
         double before = 0;
+        state.PauseTiming();
+        WaitForLineHelpers();
         if (empty) {
-            state.PauseTiming();
             empty();
             before = HeapInUse();
-            state.ResumeTiming();
         }
+        state.ResumeTiming();
         const long faultsBefore = MinorFaults();
         load();
         faults += MinorFaults() - faultsBefore;
