@@ -256,6 +256,7 @@ void StartUpInFreshProcess(benchmark::State& bench, const char* mode)
     const double readMs = ReadStartupFilesMs();
     const double bareMs = BareProcessMs();
     QList<double> usable;
+    QList<double> whole;
     QList<double> longestStalls;
     ChildRun run;
     for (auto _ : bench) {
@@ -267,6 +268,7 @@ void StartUpInFreshProcess(benchmark::State& bench, const char* mode)
         }
         bench.SetIterationTime(run.usableMs / 1e3);
         usable.append(run.usableMs);
+        whole.append(run.wholeMs);
         longestStalls.append(run.figures["stall_ms"]);
     }
     bench.counters["events"] = run.figures["events"];
@@ -276,6 +278,7 @@ void StartUpInFreshProcess(benchmark::State& bench, const char* mode)
     bench.counters["stall_min_ms"] = *std::min_element(longestStalls.begin(), longestStalls.end());
     bench.counters["stall_median_ms"] = Median(longestStalls);
     bench.counters["stall_max_ms"] = *std::max_element(longestStalls.begin(), longestStalls.end());
+    bench.counters["process_to_exit_median_ms"] = Median(whole);
     bench.counters["bare_process_ms"] = bareMs;
     bench.counters["read_files_ms"] = readMs;
     bench.counters["usable_median_x_bare"] = Median(usable) / bareMs;
