@@ -129,7 +129,7 @@ void PlainPlacesAndWrite(benchmark::State& bench)
             return best == other.best && failsAtBest == other.failsAtBest && fails == other.fails;
         }
     };
-    // What one computation writes is what the floor writes: the files whose content changed.
+    // What one computation rewrites (a new file in place) is what the floor writes.
     const auto before = GroupFileStamps();
     Race->RecomputePlaces();
     std::map<QString, QByteArray> files;
