@@ -78,11 +78,16 @@ std::shared_ptr<t_member_data> TQXData::FindMember(const QString& search) const
     // A number is a member ID only; it is never looked for among the names.
     if (ok && number >= 0)
         return GetMemberByID(search);
+    // The full name "first surname" is matched in its two parts: made anew for each of a centre's 20,000
+    // members, it took most of a keystroke's look-up.
+    const QStringView typed(search);
     return memberList.FindIf([&](const t_member_data& m) {
-        for (const QString& tried : { m.firstname + QLatin1Char(' ') + m.surname, m.firstname, m.surname })
-            if (tried.startsWith(search, Qt::CaseSensitive))
-                return true;
-        return false;
+        const qsizetype first = m.firstname.size();
+        const bool fullName = typed.size() <= first
+            ? m.firstname.startsWith(typed, Qt::CaseSensitive)
+            : typed.first(first) == m.firstname && typed[first] == QLatin1Char(' ')
+                && m.surname.startsWith(typed.sliced(first + 1), Qt::CaseSensitive);
+        return fullName || m.surname.startsWith(typed, Qt::CaseSensitive);
     });
 }
 
