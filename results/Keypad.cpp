@@ -34,32 +34,39 @@ void EditBuffer::Open(const QString& value, int editColumn, bool time)
     timeEvent = time;
     text = column == CommentColumn ? QString() : value;
     firstKeyReplaces = true;
+    digitRefused = false;
 }
 
-void EditBuffer::Input(QChar key)
+bool EditBuffer::Input(QChar key)
 {
     if (!IsKeypadKey(key))
-        return;
+        return false;
     if (column == CommentColumn)
-        InputComment(key);
-    else
-        InputResult(key);
+        return InputComment(key);
+    const bool taken = InputResult(key);
+    if (!taken && IsAsciiDigit(key))
+        digitRefused = true;
+    return taken;
 }
 
-void EditBuffer::InputComment(QChar key)
+bool EditBuffer::InputComment(QChar key)
 {
     // Four characters at most, whatever the key: the finishing order is a short number.
+    const QString before = text;
     if (key == Backspace) {
         text.chop(1);
-    } else if (key == QLatin1Char('.')) {
+        return true;
+    }
+    if (key == QLatin1Char('.')) {
         if (!text.isEmpty() && !text.contains(QLatin1Char('.')) && text.size() < 4)
             text += key;
     } else if (IsAsciiDigit(key) && text.size() < 4) {
         text += key;
     }
+    return text != before;
 }
 
-void EditBuffer::InputResult(QChar key)
+bool EditBuffer::InputResult(QChar key)
 {
     if (firstKeyReplaces) {
         firstKeyReplaces = false;
@@ -70,50 +77,64 @@ void EditBuffer::InputResult(QChar key)
     const int dot = LastPos(text, QLatin1Char('.'));
     const int colon = LastPos(text, QLatin1Char(':'));
 
+    // Backspace is never refused: on an empty text there is simply nothing left to remove.
     if (key == Backspace) {
         if (foul)
             text.clear();
         text.chop(1);
-        return;
+        return true;
     }
     if (key == QLatin1Char('.')) {
         if (text.isEmpty()) {
             text = timeEvent ? QStringLiteral("0:00.") : QStringLiteral("0.");
-        } else if (!foul && dot == 0) {
-            if (timeEvent && colon > 0) {
-                QString seconds = text.mid(colon);
-                while (seconds.size() < 2)
-                    seconds.prepend(QLatin1Char('0'));
-                text = text.left(colon) + seconds;
-            }
-            text += key;
+            return true;
         }
-        return;
+        if (foul || dot > 0)
+            return false;
+        if (timeEvent && colon > 0) {
+            QString seconds = text.mid(colon);
+            while (seconds.size() < 2)
+                seconds.prepend(QLatin1Char('0'));
+            text = text.left(colon) + seconds;
+        }
+        text += key;
+        return true;
     }
     if (key == QLatin1Char(':')) {
         if (!timeEvent)
-            return;
-        if (text.isEmpty())
+            return false;
+        if (text.isEmpty()) {
             text = QStringLiteral("0:");
-        else if (!foul && colon == 0 && dot == 0)
-            text += key;
-        return;
+            return true;
+        }
+        if (foul || colon > 0 || dot > 0)
+            return false;
+        text += key;
+        return true;
     }
     // A digit.
     if (foul)
-        return;
+        return false;
     if (dot > 0) {
-        if (len - 2 < dot)
-            text += key;
+        if (len - 2 >= dot)
+            return false;
     } else if (colon == 0) {
-        if (text != QLatin1String("0") && len < (timeEvent ? 2 : 4))
-            text += key;
+        if (timeEvent) {
+            // Seconds typed without a point, as on a timing console: the third digit brings the point,
+            // so 1 5 2 3 reads 15.23. A leading zero is a digit of the seconds (0 5 2 3 reads 05.23).
+            if (len == 2)
+                text += QLatin1Char('.');
+        } else if (text == QLatin1String("0") || len >= 4) {
+            return false;
+        }
     } else if (len < colon + 1) {
-        if (key >= QLatin1Char('0') && key <= QLatin1Char('5'))
-            text += key;
-    } else if (len < colon + 2) {
-        text += key;
+        if (key < QLatin1Char('0') || key > QLatin1Char('5'))
+            return false;
+    } else if (len >= colon + 2) {
+        return false;
     }
+    text += key;
+    return true;
 }
 
 std::vector<StatusItem> StatusItems(const QString& category)
@@ -187,5 +208,12 @@ QString UnexpectedResultText(bool higher, const QString& firstname, const QStrin
     return firstname + QStringLiteral("'s result (") + resultText
         + (higher ? QStringLiteral(") is better than expected, are you sure this is correct?")
                   : QStringLiteral(") is lower than expected, are you sure this is correct?"));
+}
+
+QString RefusedKeyText(const QString& firstname, const QString& resultText)
+{
+    return QStringLiteral("Not every key was taken: ") + firstname + QStringLiteral("'s result reads ")
+        + (resultText.isEmpty() ? QStringLiteral("nothing") : resultText)
+        + QStringLiteral(". Keep it as it reads?");
 }
 } // namespace Keypad

@@ -19,23 +19,28 @@ struct StatusItem {
 class EditBuffer {
 public:
     void Open(const QString& text, int column, bool timeEvent);
-    // Keys that break the rules, and keys that are no keypad keys, are ignored.
-    void Input(QChar key);
+    // Keys that break the rules, and keys that are no keypad keys, leave the text as it was: false.
+    bool Input(QChar key);
     // The foul key's text ("No Throw", "No Jump") replaces what was typed.
     void SetText(const QString& value) { text = value; }
 
     const QString& Text() const { return text; }
     int Column() const { return column; }
     bool FirstKeyReplaces() const { return firstKeyReplaces; }
+    // A digit was refused in a result column since the column opened or since the official kept the
+    // value as it reads: what is on the keypad may not be what was meant.
+    bool DigitRefused() const { return digitRefused; }
+    void KeepAsItReads() { digitRefused = false; }
 
 private:
-    void InputComment(QChar key);
-    void InputResult(QChar key);
+    bool InputComment(QChar key);
+    bool InputResult(QChar key);
 
     QString text;
     int column = 0;
     bool timeEvent = false;
     bool firstKeyReplaces = false;
+    bool digitRefused = false;
 };
 
 bool IsFoulText(const QString& text);
@@ -66,6 +71,7 @@ int WalkRows(const std::vector<bool>& visible, int from, int step);
 // card shows only the middle result column and the comment.
 int StepColumn(int column, int step, bool singleResult);
 
-// The confirmation overlay's question.
+// The confirmation overlay's questions.
 QString UnexpectedResultText(bool higher, const QString& firstname, const QString& resultText);
+QString RefusedKeyText(const QString& firstname, const QString& resultText);
 } // namespace Keypad

@@ -226,6 +226,13 @@ private:
     // Every key label and header label at size 21, lowered until its text fits.
     void FitKeyLabels();
     void ShowKeyLabel(QLabel* label, const QString& text);
+    // A refused key and the value it was refused in flash, so that the official sees the key was not taken.
+    void FlashRefused(QChar key, QLabel* label);
+    void EndRefusedFlash();
+    // Runs `proceed` (a commit and what follows it) at once, or, after a digit was refused, once the
+    // official chose to keep the value as it reads; declining leaves the keypad as it is.
+    void WhenKeptAsTyped(std::function<void()> proceed);
+    void AskInOverlay(const QString& question, std::function<void(bool)> answer);
     void AnswerConfirmation(bool confirmed);
     // A tap on the keypad's header labels or the dimmed area; true when it was taken.
     bool KeypadTap(QObject* watched, QEvent* event);
@@ -330,6 +337,8 @@ private:
     QPointer<QVariantAnimation> expandBarAnimation;
     bool expandBarShown = true;
     QList<QPushButton*> litKeys;
+    QList<QWidget*> refusedShown;
+    QPointer<QVariantAnimation> refusedFlash;
     QObject* releaseWatcher = nullptr;
     QWidget* layoutMain = nullptr;
     QTabWidget* tabControl = nullptr;

@@ -64,7 +64,9 @@ QWidget* TRace::BuildKeypad()
     pad->setStyleSheet(QStringLiteral("#Keypad { background: #15639C; } #Keypad QLabel { color: white; } "
                                       "#Keypad QPushButton { background: white; color: #15639C; border: 2px "
                                       "solid #15639C; border-radius: 4px; }"
-                                      "#Keypad QPushButton[lit=\"true\"] { background: #BEE0EA; }"));
+                                      "#Keypad QPushButton[lit=\"true\"] { background: #BEE0EA; }"
+                                      "#Keypad QPushButton[refused=\"true\"] { background: #F2B8B5; }"
+                                      "#Keypad QLabel[refused=\"true\"] { color: #FFB4A9; }"));
     auto* column = new QVBoxLayout(pad);
     column->setContentsMargins(5, 5, 5, 5);
     column->setSpacing(2);
@@ -73,14 +75,12 @@ QWidget* TRace::BuildKeypad()
         resultLabels[i] = new QLabel(pad);
         resultLabels[i]->setObjectName(QStringLiteral("LabelKeyPadResult%1").arg(i + 1));
         resultLabels[i]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        resultLabels[i]->setStyleSheet(QStringLiteral("color: white;"));
         resultLabels[i]->installEventFilter(this);
         header->addWidget(resultLabels[i]);
     }
     labelComments = new QLabel(QStringLiteral("Order#"), pad);
     labelComments->setObjectName(QStringLiteral("LabelKeyPadComments"));
     labelComments->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    labelComments->setStyleSheet(QStringLiteral("color: white;"));
     labelComments->installEventFilter(this);
     header->addWidget(labelComments);
     column->addLayout(header);
@@ -394,14 +394,55 @@ void TRace::KeypadInput(QChar key)
 {
     if (!keypadOpen || !editRow)
         return;
-    editBuffer.Input(key);
+    const bool taken = editBuffer.Input(key);
     const int column = editBuffer.Column();
-    if (column == Keypad::CommentColumn) {
-        ShowKeyLabel(labelComments, editBuffer.Text());
+    QLabel* label = column == Keypad::CommentColumn ? labelComments : resultLabels[column];
+    if (column == Keypad::CommentColumn)
         editRow->SetComment(editBuffer.Text());
-    } else {
-        ShowKeyLabel(resultLabels[column], editBuffer.Text());
+    ShowKeyLabel(label, editBuffer.Text());
+    if (!taken)
+        FlashRefused(key, label);
+}
+
+void TRace::FlashRefused(QChar key, QLabel* label)
+{
+    EndRefusedFlash();
+    refusedShown << label;
+    for (QPushButton* k : keys)
+        if (k->property("keyText").toString() == QString(key))
+            refusedShown << k;
+    for (QWidget* w : refusedShown) {
+        w->setProperty("refused", true);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
     }
+    refusedFlash = Animate::Tween(
+        this, 0, 1, 400, QEasingCurve::Linear, [](qreal) {}, [this] { EndRefusedFlash(); });
+}
+
+void TRace::EndRefusedFlash()
+{
+    Animate::Stop(refusedFlash);
+    for (QWidget* w : std::exchange(refusedShown, {})) {
+        w->setProperty("refused", false);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+    }
+}
+
+void TRace::WhenKeptAsTyped(std::function<void()> proceed)
+{
+    if (!editRow || editBuffer.Column() == Keypad::CommentColumn || !editBuffer.DigitRefused()) {
+        proceed();
+        return;
+    }
+    const CardState& s = editRow->State();
+    AskInOverlay(Keypad::RefusedKeyText(s.member ? s.member->firstname : QString(), editBuffer.Text()),
+        [this, proceed = std::move(proceed)](bool keep) {
+            editBuffer.KeepAsItReads();
+            if (keep && keypadOpen && editRow)
+                proceed();
+        });
 }
 
 void TRace::ShowKeyLabel(QLabel* label, const QString& text)
@@ -433,8 +474,10 @@ void TRace::CloseKeypad()
 
 void TRace::ButtonFinishEditClick()
 {
-    CommitEdit();
-    CloseKeypad();
+    WhenKeptAsTyped([this] {
+        CommitEdit();
+        CloseKeypad();
+    });
 }
 
 void TRace::ButtonCancelEditClick()
@@ -473,20 +516,22 @@ void TRace::Walk(int step, int removedAt)
 
 void TRace::ButtonNextClick()
 {
-    Walk(1);
+    WhenKeptAsTyped([this] { Walk(1); });
 }
 
 void TRace::ButtonPrevClick()
 {
-    Walk(-1);
+    WhenKeptAsTyped([this] { Walk(-1); });
 }
 
 void TRace::LabelClick(int column)
 {
     if (!keypadOpen || !editRow || column == editBuffer.Column())
         return;
-    CommitEdit();
-    OpenKeypad(editRow, column);
+    WhenKeptAsTyped([this, column] {
+        CommitEdit();
+        OpenKeypad(editRow, column);
+    });
 }
 
 void TRace::ComboBoxStatusChange(int index)
@@ -528,7 +573,12 @@ void TRace::ButtonNoClick()
 void TRace::ConfirmUnexpectedResult(
     bool higher, const QString& firstname, const QString& resultText, std::function<void(bool)> answer)
 {
-    labelConfirmEntry->setText(Keypad::UnexpectedResultText(higher, firstname, resultText));
+    AskInOverlay(Keypad::UnexpectedResultText(higher, firstname, resultText), std::move(answer));
+}
+
+void TRace::AskInOverlay(const QString& question, std::function<void(bool)> answer)
+{
+    labelConfirmEntry->setText(question);
     confirmCallback = std::move(answer);
     layoutConfirmEntry->setGeometry(rect());
     Animate::Fade(layoutConfirmEntry, true, 300);
@@ -620,10 +670,11 @@ void TRace::keyPressEvent(QKeyEvent* event)
         // Only through the columns the card shows, so that no value lands in a hidden one.
         const int next
             = Keypad::StepColumn(column, key == Qt::Key_Left ? -1 : 1, editRow->State().SingleResult());
-        if (next >= 0) {
-            CommitEdit();
-            OpenKeypad(editRow, next);
-        }
+        if (next >= 0)
+            WhenKeptAsTyped([this, next] {
+                CommitEdit();
+                OpenKeypad(editRow, next);
+            });
         return;
     }
     default:

@@ -64,8 +64,8 @@ private Q_SLOTS:
                                                     << "1:00.";
         QTest::newRow("time two minute digits") << "" << 1 << true << "59:"
                                                 << "59:";
-        QTest::newRow("time third digit before colon") << "" << 1 << true << "591"
-                                                       << "59";
+        QTest::newRow("time third digit brings the point") << "" << 1 << true << "591"
+                                                           << "59.1";
         QTest::newRow("time full") << "" << 1 << true << "2:35.678"
                                    << "2:35.67";
         QTest::newRow("time third seconds digit") << "" << 1 << true << "2:355"

@@ -206,7 +206,10 @@ private Q_SLOTS:
         Race->OpenKeypad(Row("m-2"), 0);
         Race->ButtonNoClick();
         Race->ButtonFinishEditClick();
+        // The keypad takes two decimals: kept as it reads, the value is no result.
         Enter("m-3", 0, "0.0005");
+        QVERIFY(Race->ConfirmShown());
+        Race->ButtonConfirmEntryClick();
         Row("m-1")->State().SetStatus(QStringLiteral("DNF"));
 
         Race->ButtonNomAllClick();

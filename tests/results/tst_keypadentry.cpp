@@ -1,0 +1,170 @@
+#include "model/DataForm.h"
+#include "platform/Animation.h"
+#include "results/RaceForm.h"
+#include "tests/results/RaceScreenTestData.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using namespace RaceScreenTestData;
+
+// Results typed on the results screen's keypad as an official types them, on the keypad's own keys and on
+// a keyboard: what reaches the card, and when the screen asks first.
+class KeypadEntryTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> forms;
+    QList<std::shared_ptr<t_member_data>> members;
+
+    static TListBoxResults* At(int i) { return Race->NominatedList()->At(i); }
+    static QWidget* Keypad() { return Race->findChild<QWidget*>(QStringLiteral("Keypad")); }
+    // A key of the keypad by the text it types, or by its label for the other keys.
+    static QPushButton* Key(const QString& text)
+    {
+        for (QPushButton* key : Keypad()->findChildren<QPushButton*>())
+            if (key->isVisible() && (key->property("keyText").toString() == text || key->text() == text))
+                return key;
+        return nullptr;
+    }
+    static QPushButton* ConfirmButton(const QString& text)
+    {
+        for (QPushButton* button :
+            Race->findChild<QWidget*>(QStringLiteral("LayoutConfirmEntry"))->findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+    static int SlotOf(const QString& event)
+    {
+        return event == QLatin1String("100m") || event == QLatin1String("800m")
+                || event == QLatin1String("High Jump")
+            ? 1
+            : 0;
+    }
+    static void Type(const QString& keys, bool onKeypad)
+    {
+        if (!onKeypad) {
+            QTest::keyClicks(Race, keys);
+            return;
+        }
+        for (QChar c : keys) {
+            QPushButton* key = Key(QString(c));
+            QVERIFY2(key, qPrintable(QString(c)));
+            QTest::mouseClick(key, Qt::LeftButton);
+        }
+    }
+    // OK on the keypad, Enter (Next) on a keyboard; each question asked is answered with `keep`.
+    static int FinishAnswering(bool onKeypad, bool keep)
+    {
+        int questions = 0;
+        if (onKeypad)
+            QTest::mouseClick(Key(QStringLiteral("OK")), Qt::LeftButton);
+        else
+            QTest::keyClick(Race, Qt::Key_Return);
+        while (Race->ConfirmShown()) {
+            ++questions;
+            if (onKeypad)
+                QTest::mouseClick(ConfirmButton(keep ? QStringLiteral("Confirm") : QStringLiteral("Cancel")),
+                    Qt::LeftButton);
+            else
+                QTest::keyClick(Race, keep ? Qt::Key_Return : Qt::Key_Escape);
+        }
+        return questions;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        forms = SignedInScreen();
+        // Times as the service gives them: minutes and seconds.
+        QXData->GetEvent(QStringLiteral("100m"))->unitOfMeasure = QStringLiteral("m.s");
+        QXData->currentSettings.simpleHJ = true;
+        members = AddMembers({ QStringLiteral("12F"), QStringLiteral("12F") });
+    }
+    void cleanup()
+    {
+        Race->close();
+        Animation::SetScale(0);
+        forms.reset();
+    }
+
+    void typedKeysGiveTheStoredText_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("onKeypad");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("questions");
+        struct Row {
+            const char *name, *event, *keys, *stored;
+            int questions;
+        };
+        for (const Row& r : {
+                 Row { "100 m digits only", "100m", "1523", "00:15.23", 0 },
+                 Row { "100 m with the point", "100m", "15.23", "00:15.23", 0 },
+                 Row { "100 m leading zero", "100m", "0523", "00:05.23", 0 },
+                 Row { "100 m three digits", "100m", "152", "00:15.20", 0 },
+                 Row { "100 m third decimal refused", "100m", "15235", "00:15.23", 1 },
+                 Row { "800 m with the colon", "800m", "2:34.56", "02:34.56", 0 },
+                 Row { "800 m minute digit over 5 refused", "800m", "2:74.56", "02:04.56", 1 },
+                 Row { "800 m digits only", "800m", "23456", "00:23.45", 1 },
+                 Row { "long jump", "Long Jump", "3.12", "03.12", 0 },
+                 Row { "long jump third decimal refused", "Long Jump", "5.678", "05.67", 1 },
+                 Row { "long jump fifth digit refused", "Long Jump", "12345", "1234.00", 1 },
+                 Row { "shot", "Shot Put", "8.5", "08.50", 0 },
+                 Row { "shot second point refused", "Shot Put", "8.5.5", "08.55", 0 },
+                 Row { "high jump", "High Jump", "1.45", "01.45", 0 },
+                 Row { "high jump third decimal refused", "High Jump", "1.455", "01.45", 1 },
+             })
+            for (bool onKeypad : { true, false })
+                QTest::addRow("%s, %s", r.name, onKeypad ? "keypad" : "keyboard")
+                    << QString::fromLatin1(r.event) << QString::fromLatin1(r.keys) << onKeypad
+                    << QString::fromLatin1(r.stored) << r.questions;
+    }
+    void typedKeysGiveTheStoredText()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, keys);
+        QFETCH(bool, onKeypad);
+        QFETCH(QString, stored);
+        QFETCH(int, questions);
+        QVERIFY(OpenForMembers(members, event));
+        const int slot = SlotOf(event);
+        Race->OpenKeypad(At(0), slot);
+        Type(keys, onKeypad);
+        QCOMPARE(FinishAnswering(onKeypad, true), questions);
+        QCOMPARE(At(0)->State().result->fieldResult(slot), stored);
+        QCOMPARE(
+            Stored(event, QStringLiteral("12"), QStringLiteral("F")).value("m-0")->fieldResult(slot), stored);
+    }
+
+    // A refused key flashes with the value it was refused in; declining to keep the value leaves the
+    // keypad open on it with nothing stored, and the value corrected then goes in without a question.
+    void refusedKeyFlashesAndDecliningKeepsTheKeypad()
+    {
+        Animation::SetScale(1);
+        QVERIFY(OpenForMembers(members, QStringLiteral("Long Jump")));
+        Race->OpenKeypad(At(0), 0);
+        QTRY_VERIFY(!Race->findChild<QWidget*>(QStringLiteral("LayoutKeypadParent"))->isHidden());
+        Type(QStringLiteral("5.678"), true);
+        QWidget* value = Race->findChild<QWidget*>(QStringLiteral("LabelKeyPadResult1"));
+        QVERIFY(value->property("refused").toBool());
+        QVERIFY(Key(QStringLiteral("8"))->property("refused").toBool());
+        QTRY_VERIFY(!value->property("refused").toBool());
+
+        QTest::mouseClick(Key(QStringLiteral("OK")), Qt::LeftButton);
+        QVERIFY(Race->ConfirmShown());
+        QTest::mouseClick(ConfirmButton(QStringLiteral("Cancel")), Qt::LeftButton);
+        QVERIFY(Race->KeypadOpen());
+        QCOMPARE(Race->EditText(), QStringLiteral("5.67"));
+        QCOMPARE(At(0)->State().result->fieldResultFloat(0), 0.0f);
+
+        Type(QString(QChar(0x08)) + QStringLiteral("8"), true);
+        QTest::mouseClick(Key(QStringLiteral("OK")), Qt::LeftButton);
+        QVERIFY(!Race->ConfirmShown());
+        QCOMPARE(At(0)->State().result->fieldResult(0), QStringLiteral("05.68"));
+    }
+};
+
+QTEST_MAIN(KeypadEntryTest)
+#include "tst_keypadentry.moc"
