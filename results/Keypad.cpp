@@ -35,6 +35,7 @@ void EditBuffer::Open(const QString& value, int editColumn, bool time)
     text = column == CommentColumn ? QString() : value;
     firstKeyReplaces = true;
     digitRefused = false;
+    typed = false;
 }
 
 bool EditBuffer::Input(QChar key)
@@ -43,6 +44,7 @@ bool EditBuffer::Input(QChar key)
         return false;
     if (column == CommentColumn)
         return InputComment(key);
+    typed = true;
     const bool taken = InputResult(key);
     if (!taken && IsAsciiDigit(key))
         digitRefused = true;

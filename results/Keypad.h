@@ -22,11 +22,18 @@ public:
     // Keys that break the rules, and keys that are no keypad keys, leave the text as it was: false.
     bool Input(QChar key);
     // The foul key's text ("No Throw", "No Jump") replaces what was typed.
-    void SetText(const QString& value) { text = value; }
+    void SetText(const QString& value)
+    {
+        text = value;
+        typed = true;
+    }
 
     const QString& Text() const { return text; }
     int Column() const { return column; }
     bool FirstKeyReplaces() const { return firstKeyReplaces; }
+    // The official typed in this result column since it opened: only then is there a value to store.
+    bool Typed() const { return typed; }
+    void MarkStored() { typed = false; }
     // A digit was refused in a result column since the column opened or since the official kept the
     // value as it reads: what is on the keypad may not be what was meant.
     bool DigitRefused() const { return digitRefused; }
@@ -41,6 +48,7 @@ private:
     bool timeEvent = false;
     bool firstKeyReplaces = false;
     bool digitRefused = false;
+    bool typed = false;
 };
 
 bool IsFoulText(const QString& text);

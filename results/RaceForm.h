@@ -233,6 +233,8 @@ private:
     // official chose to keep the value as it reads; declining leaves the keypad as it is.
     void WhenKeptAsTyped(std::function<void()> proceed);
     void AskInOverlay(const QString& question, std::function<void(bool)> answer);
+    // Stores what the official typed in the open result column, once.
+    void StoreTyped();
     void AnswerConfirmation(bool confirmed);
     // A tap on the keypad's header labels or the dimmed area; true when it was taken.
     bool KeypadTap(QObject* watched, QEvent* event);

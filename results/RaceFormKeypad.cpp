@@ -456,12 +456,19 @@ void TRace::ShowKeyLabel(QLabel* label, const QString& text)
 
 void TRace::CommitEdit()
 {
-    if (!editRow)
-        return;
     // A status chosen from the list reached the row when it was chosen. Writing the list's item again
     // would undo what the row derived since (a kept value's "OK") and log a change nobody made.
-    if (editBuffer.Column() < Keypad::CommentColumn)
-        editRow->State().SetFieldResult(editBuffer.Text(), editBuffer.Column());
+    StoreTyped();
+}
+
+void TRace::StoreTyped()
+{
+    // A slot the official did not type in keeps its value: storing it again could ask about a result
+    // nobody entered.
+    if (!editRow || editBuffer.Column() == Keypad::CommentColumn || !editBuffer.Typed())
+        return;
+    editBuffer.MarkStored();
+    editRow->State().SetFieldResult(editBuffer.Text(), editBuffer.Column());
 }
 
 void TRace::CloseKeypad()
@@ -542,7 +549,7 @@ void TRace::ComboBoxStatusChange(int index)
     s.ChooseStatus(statusItems[static_cast<size_t>(index)].code);
     if (s.Category() == QLatin1String("running"))
         buttonNo->setText(Keypad::FoulKeyNextLabel(s.Status()));
-    s.SetFieldResult(editBuffer.Text(), editBuffer.Column());
+    StoreTyped();
 }
 
 void TRace::ButtonNoClick()
@@ -564,7 +571,7 @@ void TRace::ButtonNoClick()
         statusChangeOff = false;
         s.ChooseStatus(status);
         buttonNo->setText(Keypad::FoulKeyNextLabel(status));
-        s.SetFieldResult(editBuffer.Text(), editBuffer.Column());
+        StoreTyped();
     }
     if (editBuffer.Column() < Keypad::CommentColumn)
         ShowKeyLabel(resultLabels[editBuffer.Column()], editBuffer.Text());

@@ -1,7 +1,10 @@
 #include "model/DataForm.h"
 #include "platform/Animation.h"
+#include "platform/Clock.h"
 #include "results/RaceForm.h"
+#include "storage/AuditLog.h"
 #include "tests/results/RaceScreenTestData.h"
+#include "tests/support/FileTestSupport.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -71,6 +74,15 @@ class KeypadEntryTest : public QObject {
         }
         return questions;
     }
+
+    // A tap where the window system would deliver it: to the topmost widget at that place on the screen.
+    static void TapScreen(QPoint at)
+    {
+        QWidget* target = Race->childAt(at);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(Race, at));
+    }
+    static QStringList Log() { return FileTestSupport::AuditLogEntries(AuditLog::FileName(Clock::Now())); }
 
 private Q_SLOTS:
     void init()
@@ -163,6 +175,31 @@ private Q_SLOTS:
         QTest::mouseClick(Key(QStringLiteral("OK")), Qt::LeftButton);
         QVERIFY(!Race->ConfirmShown());
         QCOMPARE(At(0)->State().result->fieldResult(0), QStringLiteral("05.68"));
+    }
+
+    // Next opens the following card, whose stored value lies outside its PB's range; a tap on the dimmed
+    // layer (where "Event Select" is) closes the keypad without storing that value again or asking about it.
+    void closingStoresOnlyWhatWasTyped()
+    {
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        Enter(QStringLiteral("m-1"), 0, QStringLiteral("4.20"));
+        CardTestData::AddPB(QStringLiteral("Shot Put"), QStringLiteral("8.00"), QStringLiteral("m-1"));
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        const QStringList logBefore = Log();
+
+        Race->OpenKeypad(Row(QStringLiteral("m-0")), 0);
+        QTest::keyClicks(Race, QStringLiteral("9"));
+        QTest::mouseClick(Key(QStringLiteral("Next")), Qt::LeftButton);
+        QCOMPARE(Race->EditRow(), Row(QStringLiteral("m-1")));
+        TapScreen(QPoint(Race->width() / 2, 20));
+
+        QVERIFY(!Race->KeypadOpen());
+        QVERIFY(!Race->ConfirmShown());
+        QCOMPARE(Row(QStringLiteral("m-1"))->State().result->fieldResult(0), QStringLiteral("04.20"));
+        const QString member = Row(QStringLiteral("m-0"))->State().result->membershipNumber;
+        QCOMPARE(Log().mid(logBefore.size()),
+            QStringList({ "New Result,Shot Put," + member + ",0,DNS,09.00,09.00,",
+                "Edit Status,Shot Put," + member + ",DNS,OK," }));
     }
 };
 
