@@ -140,6 +140,7 @@ void CardState::Build(const std::shared_ptr<t_event_result_guids>& entry, const 
     }
     result->uploaded = uploaded;
     SetStatus(result->Status());
+    markedDidNotStart = result->heldByService && result->Status() == QLatin1String("DNS");
     result->loading = false;
     host = keptHost;
 }
@@ -373,8 +374,49 @@ void CardState::DeriveStatus(bool valid, bool foul)
     }
 }
 
+bool CardState::SlotHoldsResult(int slot) const
+{
+    const QString text = result->fieldResult(slot);
+    return text == NoThrow || text == NoJump || IsValidEntry(text);
+}
+
+bool CardState::HoldsResult() const
+{
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (SlotHoldsResult(slot))
+            return true;
+    return false;
+}
+
+bool CardState::IsValidEntry(const QString& text) const
+{
+    return eventData && text != NoThrow && text != NoJump && !text.isEmpty()
+        && IsValidValue(ParseResultValue(text, eventData->unitOfMeasure));
+}
+
+void CardState::MarkDidNotStart()
+{
+    // The status first, so that the log reads as the official acted: the status changed, then the slots
+    // were emptied under it; nothing derives the old status back.
+    ChooseStatus(QStringLiteral("DNS"));
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (SlotHoldsResult(slot)) {
+            statusTags[slot] = NoResultTag;
+            StoreSlot(slot, 0);
+        }
+    UpdateFieldOverall();
+}
+
+QString CardState::ShownOverallText() const
+{
+    if (overallText.isEmpty() && markedDidNotStart && !AttemptMode() && Status() == QLatin1String("DNS"))
+        return QStringLiteral("DNS");
+    return overallText;
+}
+
 void CardState::ChooseStatus(const QString& status)
 {
+    markedDidNotStart = status == QLatin1String("DNS");
     // The service holds the status sent before: a changed one goes again, whether or not the best moved.
     if (status != result->Status())
         result->uploaded = false;

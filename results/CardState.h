@@ -112,10 +112,20 @@ public:
     QString ShownFieldText(int slot) const;
     int StatusTag(int slot) const;
     QString OverallText() const { return overallText; }
+    // What the Result column shows: the overall result, or "DNS" on a card marked Did Not Start, so that
+    // it does not look like a card still to be entered.
+    QString ShownOverallText() const;
     // The slot whose proposed value waits for the plausibility answer, -1 when none.
     int PendingSlot() const { return pendingSlot; }
 
     QString Status() const { return result->Status(); }
+    // A slot holds a value or a foul.
+    bool HoldsResult() const;
+    // The text typed reads as a valid value in this event.
+    bool IsValidEntry(const QString& text) const;
+    // The official's "Did Not Start" over a result: the slots are cleared and the status is DNS, which the
+    // upload sends where the service holds the result.
+    void MarkDidNotStart();
     // The official's choice of status (status list, foul key): a change is pending upload.
     void ChooseStatus(const QString& status);
     void SetStatus(const QString& status);
@@ -199,6 +209,7 @@ public:
 
 private:
     static int TagOf(float value);
+    bool SlotHoldsResult(int slot) const;
     void StoreSlot(int slot, float value);
     void UpdateSimpleOverall(bool& valid, bool& foul);
     void DeriveStatus(bool valid, bool foul);
@@ -217,6 +228,9 @@ private:
     std::array<int, SlotCount> hjTags { -1, -1, -1 };
     QString overallText;
     int pendingSlot = -1;
+    // The official marked the card Did Not Start (in this opening, or a correction of a result the
+    // service held): an untouched card is "DNS" too, and shows nothing.
+    bool markedDidNotStart = false;
     bool pbVisible = false;
     bool crVisible = false;
 };

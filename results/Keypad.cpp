@@ -218,4 +218,15 @@ QString RefusedKeyText(const QString& firstname, const QString& resultText)
         + (resultText.isEmpty() ? QStringLiteral("nothing") : resultText)
         + QStringLiteral(". Keep it as it reads?");
 }
+
+QString ClearForDidNotStartText(const QString& firstname)
+{
+    return QStringLiteral("Clear ") + firstname + QStringLiteral("'s result and mark Did Not Start?");
+}
+
+QString RecordFinishText(const QString& firstname, const QString& resultText)
+{
+    return firstname + QStringLiteral(" is marked Did Not Finish. Record the finish in ") + resultText
+        + QStringLiteral(" and set the status to OK?\n\nNo keeps Did Not Finish without the result.");
+}
 } // namespace Keypad

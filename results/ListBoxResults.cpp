@@ -828,7 +828,7 @@ void TListBoxResults::paintEvent(QPaintEvent*)
     if (state.AttemptMode()) {
         DrawIcon(p, CardState::OverallIcon, QPointF(w / 2, RowY + 15));
     } else {
-        p.drawText(OverallRect(), Qt::AlignCenter, state.OverallText());
+        p.drawText(OverallRect(), Qt::AlignCenter, state.ShownOverallText());
     }
     if (state.Place() >= 1)
         p.drawText(PlaceRect(), Qt::AlignCenter, QString::number(state.Place()));

@@ -233,7 +233,8 @@ private:
     // official chose to keep the value as it reads; declining leaves the keypad as it is.
     void WhenKeptAsTyped(std::function<void()> proceed);
     void AskInOverlay(const QString& question, std::function<void(bool)> answer);
-    // Stores what the official typed in the open result column, once.
+    // Stores what the official typed in the open result column, once; a finish typed on a card marked
+    // Did Not Finish only when the official records it.
     void StoreTyped();
     void AnswerConfirmation(bool confirmed);
     // A tap on the keypad's header labels or the dimmed area; true when it was taken.

@@ -3,6 +3,7 @@
 // hardware keys.
 #include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/Prompts.h"
 #include "results/CardList.h"
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
@@ -468,7 +469,18 @@ void TRace::StoreTyped()
     if (!editRow || editBuffer.Column() == Keypad::CommentColumn || !editBuffer.Typed())
         return;
     editBuffer.MarkStored();
-    editRow->State().SetFieldResult(editBuffer.Text(), editBuffer.Column());
+    CardState& s = editRow->State();
+    if (s.Status() == QLatin1String("DNF") && s.IsValidEntry(editBuffer.Text())) {
+        const QString name = s.member ? s.member->firstname : QString();
+        if (Prompts::Ask(Keypad::RecordFinishText(name, editBuffer.Text())) != PromptButton::Yes) {
+            // The slot goes on showing what it holds.
+            ShowKeyLabel(resultLabels[editBuffer.Column()], s.ShownFieldText(editBuffer.Column()));
+            return;
+        }
+        s.ChooseStatus(QStringLiteral("OK"));
+        ShowStatusItems();
+    }
+    s.SetFieldResult(editBuffer.Text(), editBuffer.Column());
 }
 
 void TRace::CloseKeypad()
@@ -546,7 +558,22 @@ void TRace::ComboBoxStatusChange(int index)
     if (statusChangeOff || !editRow || index < 0 || index >= static_cast<int>(statusItems.size()))
         return;
     CardState& s = editRow->State();
-    s.ChooseStatus(statusItems[static_cast<size_t>(index)].code);
+    const QString code = statusItems[static_cast<size_t>(index)].code;
+    if (code == QLatin1String("DNS") && s.HoldsResult()) {
+        // Not starting and a result contradict each other: the result goes, or nothing changes.
+        const QString name = s.member ? s.member->firstname : QString();
+        if (Prompts::Ask(Keypad::ClearForDidNotStartText(name)) != PromptButton::Yes) {
+            ShowStatusItems();
+            return;
+        }
+        s.MarkDidNotStart();
+        editBuffer.Open(QString(), editBuffer.Column(), TimeEvent(editRow));
+        for (int i = 0; i < 3; ++i)
+            resultLabels[i]->setText(s.ShownFieldText(i));
+        ShowStatusItems();
+        return;
+    }
+    s.ChooseStatus(code);
     if (s.Category() == QLatin1String("running"))
         buttonNo->setText(Keypad::FoulKeyNextLabel(s.Status()));
     StoreTyped();

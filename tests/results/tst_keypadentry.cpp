@@ -6,6 +6,7 @@
 #include "tests/results/RaceScreenTestData.h"
 #include "tests/support/FileTestSupport.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -75,6 +76,14 @@ class KeypadEntryTest : public QObject {
         return questions;
     }
 
+    static void ChooseStatus(const QString& text)
+    {
+        auto* list = Keypad()->findChild<QComboBox*>();
+        QVERIFY(list);
+        const int item = list->findText(text);
+        QVERIFY(item >= 0);
+        list->setCurrentIndex(item);
+    }
     // A tap where the window system would deliver it: to the topmost widget at that place on the screen.
     static void TapScreen(QPoint at)
     {
@@ -175,6 +184,89 @@ private Q_SLOTS:
         QTest::mouseClick(Key(QStringLiteral("OK")), Qt::LeftButton);
         QVERIFY(!Race->ConfirmShown());
         QCOMPARE(At(0)->State().result->fieldResult(0), QStringLiteral("05.68"));
+    }
+
+    // "Did Not Start" over a time: asked first; Yes empties the slot and keeps DNS (sent as DNS where the
+    // service holds the time), No leaves the card, its file and the status list as they were.
+    void didNotStartOverAResult_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void didNotStartOverAResult()
+    {
+        QFETCH(bool, yes);
+        QVERIFY(OpenForMembers(members, QStringLiteral("100m")));
+        CardState& card = At(0)->State();
+        card.result->heldByService = true;
+        Enter(QStringLiteral("m-0"), 1, QStringLiteral("15.23"));
+        QCOMPARE(card.Status(), QStringLiteral("OK"));
+        card.result->uploaded = true;
+        const QStringList logBefore = Log();
+        forms->prompts.Clear();
+        forms->prompts.QueueAnswer(yes ? PromptButton::Yes : PromptButton::No);
+
+        Race->OpenKeypad(At(0), 1);
+        ChooseStatus(QStringLiteral("Did Not Start"));
+        QCOMPARE(forms->prompts.questions,
+            QStringList { QStringLiteral("Clear Athlete0's result and mark Did Not Start?") });
+        QTest::mouseClick(Key(QStringLiteral("OK")), Qt::LeftButton);
+
+        const auto stored
+            = Stored(QStringLiteral("100m"), QStringLiteral("12"), QStringLiteral("F")).value("m-0");
+        const QString member = card.result->membershipNumber;
+        if (yes) {
+            QCOMPARE(card.Status(), QStringLiteral("DNS"));
+            QCOMPARE(card.BestResult(), QString());
+            QCOMPARE(card.ShownOverallText(), QStringLiteral("DNS"));
+            QCOMPARE(stored->Status(), QStringLiteral("DNS"));
+            QCOMPARE(stored->BestResult(), QString());
+            QVERIFY(!card.result->uploaded);
+            QVERIFY(card.result->StatusForService());
+            QCOMPARE(Log().mid(logBefore.size()),
+                QStringList({ "Edit Status,100m," + member + ",OK,DNS,",
+                    "Edit Result,100m," + member + ",1,DNS,00:15.23,00:00.00,," }));
+        } else {
+            QCOMPARE(card.Status(), QStringLiteral("OK"));
+            QCOMPARE(card.result->fieldResult(1), QStringLiteral("00:15.23"));
+            QCOMPARE(stored->Status(), QStringLiteral("OK"));
+            QCOMPARE(stored->fieldResult(1), QStringLiteral("00:15.23"));
+            QVERIFY(card.result->uploaded);
+            QCOMPARE(Log(), logBefore);
+            Race->OpenKeypad(At(0), 1);
+            QCOMPARE(Race->StatusText(), QStringLiteral("OK"));
+        }
+    }
+
+    // A time typed on a card marked Did Not Finish: asked whether the athlete finished. Yes records it with
+    // status OK; No keeps Did Not Finish and no time.
+    void finishTypedOnADidNotFinishCard_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("record the finish") << true;
+        QTest::newRow("keep Did Not Finish") << false;
+    }
+    void finishTypedOnADidNotFinishCard()
+    {
+        QFETCH(bool, yes);
+        QVERIFY(OpenForMembers(members, QStringLiteral("100m")));
+        Race->OpenKeypad(At(0), 1);
+        ChooseStatus(QStringLiteral("Did Not Finish"));
+        Race->ButtonFinishEditClick();
+        QCOMPARE(At(0)->State().Status(), QStringLiteral("DNF"));
+        forms->prompts.Clear();
+        forms->prompts.QueueAnswer(yes ? PromptButton::Yes : PromptButton::No);
+
+        Enter(QStringLiteral("m-0"), 1, QStringLiteral("16.00"));
+        QCOMPARE(forms->prompts.questions.size(), 1);
+        QVERIFY(forms->prompts.questions[0].startsWith(QStringLiteral("Athlete0 is marked Did Not Finish.")));
+        const auto stored
+            = Stored(QStringLiteral("100m"), QStringLiteral("12"), QStringLiteral("F")).value("m-0");
+        QCOMPARE(At(0)->State().Status(), yes ? QStringLiteral("OK") : QStringLiteral("DNF"));
+        QCOMPARE(stored->Status(), yes ? QStringLiteral("OK") : QStringLiteral("DNF"));
+        QCOMPARE(stored->BestResult(), yes ? QStringLiteral("00:16.00") : QString());
+        QCOMPARE(At(0)->State().Place(), yes ? 1 : 0);
     }
 
     // Next opens the following card, whose stored value lies outside its PB's range; a tap on the dimmed
