@@ -130,6 +130,9 @@ void CardState::Build(const std::shared_ptr<t_event_result_guids>& entry, const 
     // The build places nobody and asks nothing, and the stored upload mark stands.
     CardHost* const keptHost = std::exchange(host, nullptr);
     const bool uploaded = result->uploaded;
+    // A stored record with marks started, like every result, as not started.
+    statusBeforeJumps = QStringLiteral("DNS");
+    jumped = false;
     if (AttemptMode()) {
         // The codes were just read from the result: writing them back would only trim the later heights
         // that nobody has jumped yet, and the bar would lose them at the next opening.
@@ -670,14 +673,7 @@ void CardState::DeriveHJOverall(bool raisePlaces, bool store)
     }
     if (lastMark != previousMark)
         Pop(OverallIcon, previousMark);
-    const QString status = Status();
-    if (lastMark == 2 && hjIndex == 0) {
-        if (status == QLatin1String("DNS") || status == QLatin1String("OK"))
-            SetStatus(NoJump);
-    } else if (IsValidValue(bestValue)) {
-        if (status == QLatin1String("DNS") || status == NoJump)
-            SetStatus(QStringLiteral("OK"));
-    }
+    DeriveHJStatus();
     if (clearedAttempt != previousCleared) {
         result->uploaded = false;
         ResultChanged();
@@ -687,6 +683,31 @@ void CardState::DeriveHJOverall(bool raisePlaces, bool store)
     Changed();
     if (raisePlaces && host)
         host->UpdatePlaces(*this);
+}
+
+void CardState::DeriveHJStatus()
+{
+    // From the whole record, not the current height: a competitor who passed one height and failed out at
+    // the next has no result, and one who cleared an earlier height keeps it.
+    bool cleared = false;
+    bool failed = false;
+    for (int h = 0; h < result->hjCount(); ++h)
+        for (int a = 0; a < t_hj_result::AttemptCount; ++a) {
+            cleared = cleared || result->hjResultInt(h, a) == 1;
+            failed = failed || result->hjResultInt(h, a) == 2;
+        }
+    const QString status = Status();
+    const bool derived = status == QLatin1String("DNS") || status == QLatin1String("OK") || status == NoJump;
+    if (derived && cleared)
+        SetStatus(QStringLiteral("OK"));
+    else if (derived && failed)
+        SetStatus(NoJump);
+    else if (derived && jumped)
+        // Passes alone are no jump yet: the status is what it was before the first mark.
+        SetStatus(statusBeforeJumps);
+    jumped = cleared || failed;
+    if (!jumped)
+        statusBeforeJumps = Status();
 }
 
 void CardState::MirrorHJStatus()

@@ -214,6 +214,7 @@ private:
     void UpdateSimpleOverall(bool& valid, bool& foul);
     void DeriveStatus(bool valid, bool foul);
     void DeriveHJOverall(bool raisePlaces, bool store);
+    void DeriveHJStatus();
     void Changed() const;
     void Pop(int icon, int fromCode) const;
 
@@ -228,6 +229,10 @@ private:
     std::array<int, SlotCount> hjTags { -1, -1, -1 };
     QString overallText;
     int pendingSlot = -1;
+    // High jump: the record held a clearance or a failure at the last derivation, and the status it had
+    // while it held neither.
+    bool jumped = false;
+    QString statusBeforeJumps;
     // The official marked the card Did Not Start (in this opening, or a correction of a result the
     // service held): an untouched card is "DNS" too, and shows nothing.
     bool markedDidNotStart = false;

@@ -702,13 +702,20 @@ private Q_SLOTS:
 
         QTest::newRow("cross at the first height")
             << QStringList { "1.20 1 -1 -1" } << "DNS" << QList<int> { 0 } << "No Jump" << false;
-        QTest::newRow("cross at a later height")
-            << QStringList { "1.20 3 -1 -1", "1.30 1 -1 -1" } << "DNS" << QList<int> { 0 } << "DNS" << false;
+        QTest::newRow("cross at a later height after a pass")
+            << QStringList { "1.20 3 -1 -1", "1.30 1 -1 -1" } << "DNS" << QList<int> { 0 } << "No Jump"
+            << false;
+        QTest::newRow("pass, then three failures") << QStringList { "0.90 3 -1 -1", "1.00 2 2 0" } << "DNS"
+                                                   << QList<int> { 2, 2 } << "No Jump" << false;
+        QTest::newRow("cross at a later height after a clearance")
+            << QStringList { "1.20 1 -1 -1", "1.30 1 -1 -1" } << "OK" << QList<int> { 0 } << "OK" << false;
+        QTest::newRow("tick, cross, pass at the first height")
+            << QStringList { "1.20 0 -1 -1" } << "DNS" << QList<int> { 0, 0, 0 } << "DNS" << false;
         QTest::newRow("tick") << QStringList { "1.20 0 -1 -1" } << "DNS" << QList<int> { 0 } << "OK" << false;
         QTest::newRow("tick after No Jump")
             << QStringList { "1.20 2 2 0" } << "No Jump" << QList<int> { 2 } << "OK" << false;
         QTest::newRow("cross to pass")
-            << QStringList { "1.20 2 0 -1" } << "No Jump" << QList<int> { 0 } << "No Jump" << true;
+            << QStringList { "1.20 2 0 -1" } << "No Jump" << QList<int> { 0 } << "DNS" << true;
         QTest::newRow("pass to blank")
             << QStringList { "1.20 3 -1 -1" } << "DNS" << QList<int> { 0 } << "DNS" << true;
         QTest::newRow("refused tap") << QStringList { "1.20 1 -1 -1" } << "OK" << QList<int> { 2 } << "OK"
