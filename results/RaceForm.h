@@ -239,6 +239,8 @@ private:
     void AnswerConfirmation(bool confirmed);
     // A tap on the keypad's header labels or the dimmed area; true when it was taken.
     bool KeypadTap(QObject* watched, QEvent* event);
+    // The column a keypad header label stands for, -1 for any other object.
+    int HeaderColumn(const QObject* label) const;
     void RecreateNominatedList();
     void PrepareOpening();
     // Resets what an opening starts from; runs once per opening, not at every window-system show.

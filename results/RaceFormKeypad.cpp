@@ -317,12 +317,21 @@ QString TRace::StatusText() const
 void TRace::MoveKeypad(bool open)
 {
     const int padHeight = height() / 2;
+    // While the keypad moves, a tap is aimed at where things will be: on the way up every tap reaches the
+    // dimmed layer, which ends the slide and hands the tap to the key at its resting place (KeypadTap); on
+    // the way down the layer lets taps through to the list the official is going back to.
+    layoutKeypadParent->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
+    keypad->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    Animate::Stop(keypadSlide);
     if (open) {
         keypad->move(0, height());
-        keypadSlide = Animate::Slide(keypad, QPoint(0, height() - padHeight), 400, QEasingCurve::InOutSine,
-            [this] { ScrollRowAboveKeypad(); });
+        keypadSlide
+            = Animate::Slide(keypad, QPoint(0, height() - padHeight), 400, QEasingCurve::InOutSine, [this] {
+                  keypad->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+                  ScrollRowAboveKeypad();
+              });
     } else {
-        Animate::Slide(keypad, QPoint(0, height()), 300, QEasingCurve::InBack, [this] {
+        keypadSlide = Animate::Slide(keypad, QPoint(0, height()), 300, QEasingCurve::InBack, [this] {
             if (!keypadOpen) {
                 layoutKeypadParent->hide();
                 StopGlow();
@@ -755,36 +764,38 @@ void TRace::LayoutKeypad()
         PositionEditIndicator(false);
 }
 
+int TRace::HeaderColumn(const QObject* label) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (label == resultLabels[i])
+            return i;
+    return label == labelComments ? Keypad::CommentColumn : -1;
+}
+
 bool TRace::KeypadTap(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        for (int i = 0; i < 3; ++i)
-            if (watched == resultLabels[i]) {
-                LabelClick(i);
-                return true;
-            }
-        if (watched == labelComments) {
-            LabelClick(Keypad::CommentColumn);
-            return true;
-        }
+    if (event->type() == QEvent::MouseButtonRelease && HeaderColumn(watched) >= 0) {
+        LabelClick(HeaderColumn(watched));
+        return true;
     }
     // Only a tap on the dimmed area above the keypad finishes the edit: a near-miss between keys, on the
     // keypad's margins or on a header label reaches the keypad and ends there.
     if (watched == layoutKeypadParent && event->type() == QEvent::MouseButtonPress) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QRect resting(0, height() - keypad->height(), keypad->width(), keypad->height());
-        if (keypad->geometry().contains(at))
-            return true;
         if (!resting.contains(at)) {
             ButtonFinishEditClick();
             return true;
         }
-        // A key tapped before the keypad has slid up to it: the slide ends at once and the key takes the tap.
+        // A tap aimed at the keypad before it has slid up: the slide ends at once and what lies at the tap's
+        // place on the keypad at rest takes it.
         if (keypadOpen && keypadSlide && keypadSlide->state() == QAbstractAnimation::Running) {
             keypadSlide->setCurrentTime(keypadSlide->totalDuration());
-            if (auto* key
-                = qobject_cast<QPushButton*>(keypad->childAt(keypad->mapFrom(layoutKeypadParent, at))))
+            QWidget* target = keypad->childAt(keypad->mapFrom(layoutKeypadParent, at));
+            if (auto* key = qobject_cast<QPushButton*>(target))
                 key->click();
+            else if (HeaderColumn(target) >= 0)
+                LabelClick(HeaderColumn(target));
         }
         return true;
     }

@@ -269,6 +269,63 @@ private Q_SLOTS:
         QCOMPARE(At(0)->State().Place(), yes ? 1 : 0);
     }
 
+    // Keys tapped at their resting place while the keypad is still sliding up, at its real speed, after a
+    // tap on the card's Result strip: each reaches the key it was aimed at.
+    void tapsDuringTheSlideReachTheKeysAimedAt_data()
+    {
+        QTest::addColumn<qreal>("travelled");
+        QTest::newRow("at once") << 0.0;
+        QTest::newRow("a third of the way") << 0.33;
+        QTest::newRow("half way") << 0.5;
+    }
+    void tapsDuringTheSlideReachTheKeysAimedAt()
+    {
+        QFETCH(qreal, travelled);
+        QVERIFY(OpenForMembers(members, QStringLiteral("100m")));
+        // Where each key sits once the keypad is up.
+        Race->OpenKeypad(At(0), 1);
+        QMap<QString, QPoint> resting;
+        for (const QString& k :
+            { QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("."), QStringLiteral("OK") })
+            resting.insert(k, Key(k)->mapTo(Race, Key(k)->rect().center()));
+        Race->ButtonCancelEditClick();
+
+        Animation::SetScale(1);
+        QWidget* keypad = Keypad();
+        TListBoxResults* card = At(0);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 6, 95));
+        QVERIFY(Race->KeypadOpen());
+        const int from = Race->height();
+        const int to = Race->height() - keypad->height();
+        QVERIFY(QTest::qWaitFor([&] { return keypad->y() <= from - (from - to) * travelled; }, 2000));
+        QVERIFY(keypad->y() > to);
+        // The first key low on the keypad, where the sliding keypad's upper rows pass.
+        for (const QString& k : { QStringLiteral("0"), QStringLiteral("."), QStringLiteral("5"),
+                 QStringLiteral("5"), QStringLiteral("OK") })
+            TapScreen(resting.value(k));
+        QVERIFY(!Race->KeypadOpen());
+        QCOMPARE(card->State().result->fieldResult(1), QStringLiteral("00:00.55"));
+    }
+
+    // OK, then at once a tap on another card's Result strip while the keypad slides down: the tap reaches
+    // that card, which opens the keypad on it, instead of the dimmed layer that is going away.
+    void tapDuringTheSlideDownReachesTheList()
+    {
+        QVERIFY(OpenForMembers(members, QStringLiteral("100m")));
+        Animation::SetScale(1);
+        Race->OpenKeypad(At(0), 1);
+        QWidget* keypad = Keypad();
+        QVERIFY(QTest::qWaitFor([&] { return keypad->y() == Race->height() - keypad->height(); }, 2000));
+        Type(QStringLiteral("1523"), true);
+        QTest::mouseClick(Key(QStringLiteral("OK")), Qt::LeftButton);
+        QVERIFY(!Race->KeypadOpen());
+        TListBoxResults* other = At(1);
+        TapScreen(other->mapTo(Race, QPoint(other->width() / 6, 95)));
+        QVERIFY(Race->KeypadOpen());
+        QCOMPARE(Race->EditRow(), other);
+        QCOMPARE(At(0)->State().result->fieldResult(1), QStringLiteral("00:15.23"));
+    }
+
     // Next opens the following card, whose stored value lies outside its PB's range; a tap on the dimmed
     // layer (where "Event Select" is) closes the keypad without storing that value again or asking about it.
     void closingStoresOnlyWhatWasTyped()
