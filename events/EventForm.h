@@ -168,7 +168,7 @@ public:
     void ButtonMenuClick();
     void ShowMenu();
     void HideMenu();
-    void PanelMenuClick();
+    void PanelMenuClick(QPoint at);
     void ShowChangeDate();
     void ButtonCancelClick();
     void ButtonConfirmClick();

@@ -11,6 +11,7 @@
 #include "widgets/ScreenNavigation.h"
 #include "widgets/TouchButtons.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +30,26 @@
 using namespace EventScreenWidgets;
 
 namespace {
+// Hands a press on the watched widget, with its place, to the handler; the press goes on as usual.
+class PressHook : public QObject {
+public:
+    PressHook(QWidget* watched, std::function<void(QPoint)> handler)
+        : QObject(watched)
+        , handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            handler(static_cast<QMouseEvent*>(event)->position().toPoint());
+        return false;
+    }
+
+private:
+    std::function<void(QPoint)> handler;
+};
+
 constexpr int DrawerWidth = 250;
 constexpr int DrawerMs = 400;
 constexpr int DimMs = 200;
@@ -120,7 +142,7 @@ void TEvents::BuildMenu()
     auto* dim = new QGraphicsOpacityEffect(PanelMenu);
     dim->setOpacity(DimOpacity);
     PanelMenu->setGraphicsEffect(dim);
-    new EventHook(PanelMenu, QEvent::MouseButtonPress, [this] { PanelMenuClick(); });
+    new PressHook(PanelMenu, [this](QPoint at) { PanelMenuClick(at); });
 
     LayoutMenu = new QWidget(LayoutMenuPage);
     LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
@@ -317,8 +339,23 @@ bool TEvents::RefreshPending() const
     return false;
 }
 
-void TEvents::PanelMenuClick()
+void TEvents::PanelMenuClick(QPoint at)
 {
+    // A tap on the dimmed page while the drawer slides in was aimed at the drawer where it comes to rest or
+    // at the page beside it: the slide ends at once and the tap goes where it was aimed.
+    if (FloatAnimationShowHideMenu2->IsRunning() && !FloatAnimationShowHideMenu2->finish) {
+        FloatAnimationShowHideMenu1->Complete();
+        FloatAnimationShowHideMenu2->Complete();
+        const QPoint inPage = PanelMenu->mapToParent(at);
+        if (LayoutMenu->geometry().contains(inPage)) {
+            QWidget* target = LayoutMenu->childAt(LayoutMenu->mapFromParent(inPage));
+            while (target && target != LayoutMenu && !qobject_cast<QAbstractButton*>(target))
+                target = target->parentWidget();
+            if (auto* button = qobject_cast<QAbstractButton*>(target); button && button->isEnabled())
+                button->click();
+            return;
+        }
+    }
     // A pending refresh keeps the drawer open until the scheduler has served it.
     if (!RefreshPending())
         HideMenu();

@@ -52,6 +52,12 @@ void FloatAnimation::Stop()
     Animate::Stop(running);
 }
 
+void FloatAnimation::Complete()
+{
+    if (running && running->state() == QAbstractAnimation::Running)
+        running->setCurrentTime(running->totalDuration());
+}
+
 bool FloatAnimation::IsRunning() const
 {
     return waiting || (running && running->state() == QAbstractAnimation::Running);

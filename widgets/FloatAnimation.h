@@ -16,6 +16,8 @@ public:
 
     void Start(qreal from, qreal to);
     void Stop();
+    // Jumps a running animation to its end, `finish` included.
+    void Complete();
     bool IsRunning() const;
 
     int delayMilliseconds = 0;

@@ -6,6 +6,7 @@
 #include "tests/support/FormsFixture.h"
 #include "widgets/FloatAnimation.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -58,6 +59,38 @@ private Q_SLOTS:
     {
         Animation::SetScale(0);
         fixture.reset();
+    }
+
+    // A tap while the drawer slides in goes where it was aimed: at a box of the drawer where it comes to
+    // rest, or beside the drawer, which closes it.
+    void aTapWhileTheDrawerSlidesInGoesWhereItWasAimed_data()
+    {
+        QTest::addColumn<bool>("onTheBox");
+        QTest::newRow("a box of the drawer") << true;
+        QTest::newRow("beside the drawer") << false;
+    }
+    void aTapWhileTheDrawerSlidesInGoesWhereItWasAimed()
+    {
+        QFETCH(bool, onTheBox);
+        ShowBuilt();
+        QCheckBox* box = Events->CheckBoxAutoUpload;
+        const bool before = box->isChecked();
+        Animation::SetScale(1);
+        Events->ShowMenu();
+        QVERIFY(Events->LayoutMenu->x() < 0);
+        // The drawer comes to rest at the page's left edge, so its own coordinates are the page's there.
+        const QPoint inPage = onTheBox ? box->mapTo(Events->LayoutMenu, box->rect().center())
+                                       : QPoint(Events->LayoutMenuPage->width() - 20, 400);
+        QTest::mouseClick(
+            Events->windowHandle(), Qt::LeftButton, {}, Events->LayoutMenuPage->mapTo(Events, inPage));
+        if (onTheBox) {
+            QCOMPARE(box->isChecked(), !before);
+            QCOMPARE(Events->LayoutMenu->x(), 0);
+            QVERIFY(Events->LayoutMenuPage->isVisible());
+        } else {
+            QVERIFY(QTest::qWaitFor([] { return Events->LayoutMenuPage->isHidden(); }, 20000));
+            QCOMPARE(box->isChecked(), before);
+        }
     }
 
     void nominationsOverlayListsAndDeletesTheDaysFiles()
