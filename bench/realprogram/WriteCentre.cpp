@@ -122,28 +122,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Documents::SetRoot(QString::fromLocal8Bit(argv[1]));
     CreateForms();
-    FillStoreAndFiles(CentreName);
+    // The store is the sample official's, for today.
+    FillStoreAndFiles();
     s_settings& s = QXData->currentSettings;
-    // The store's day is today's, as the program's first show makes it.
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
-    if (s.current_date != today) {
-        const QString from = QDir::cleanPath(QXFile->GetDateFolder(s.current_date));
-        const QString to = QDir::cleanPath(QXFile->GetDateFolder(today));
-        // Today's folder holds the audit log already: the day's files move into it.
-        for (const QString& name : QDir(from).entryList(QDir::Files)) {
-            QFile::remove(to + '/' + name);
-            if (!QFile::rename(from + '/' + name, to + '/' + name)) {
-                std::fprintf(stderr, "the day's files could not be moved to today\n");
-                return 1;
-            }
-        }
-        QDir().rmdir(from);
-        s.current_date = today;
-    }
-    s.current_user = Official;
-    s.current_password = OfficialPassword;
-    s.current_guid = CentreGuid;
-    s.current_access_level = QStringLiteral("MobileUser");
+    const QDateTime today = s.current_date;
     s.firstTime = false;
     // Feedback given today: the prompt after a summary's Back is not part of the walk.
     s.last_feedback_date = today;
