@@ -6,6 +6,7 @@
 #include "model/ResultValue.h"
 #include "model/UtilitiesForm.h"
 #include "platform/Prompts.h"
+#include "results/Keypad.h"
 #include "storage/FileForm.h"
 
 #include <utility>
@@ -265,7 +266,7 @@ void ManualRowState::ResultLeft()
 {
     const int edit = std::exchange(typedOnDNF, -1);
     if (edit >= 0 && StatusQuestions::AsksFinish(status, HoldsValue(Result(edit)))) {
-        if (Prompts::Ask(StatusQuestions::RecordFinish(FirstName(), texts[edit])) == PromptButton::Yes) {
+        if (Prompts::Ask(Keypad::RecordFinishText(FirstName(), texts[edit])) == PromptButton::Yes) {
             SetStatus(OK, StatusOrigin::Chosen);
         } else {
             texts[edit] = textBeforeDNFTyping;
@@ -372,7 +373,7 @@ void ManualRowState::StatusChosen(const QString& value)
     if (value == status)
         return;
     if (StatusQuestions::AsksBeforeDNS(value, AnyValue())
-        && Prompts::Ask(StatusQuestions::ClearForDNS(FirstName())) != PromptButton::Yes) {
+        && Prompts::Ask(Keypad::ClearForDidNotStartText(FirstName())) != PromptButton::Yes) {
         Changed();
         return;
     }

@@ -226,7 +226,8 @@ QString ClearForDidNotStartText(const QString& firstname)
 
 QString RecordFinishText(const QString& firstname, const QString& resultText)
 {
-    return firstname + QStringLiteral(" is marked Did Not Finish. Record the finish in ") + resultText
-        + QStringLiteral(" and set the status to OK?\n\nNo keeps Did Not Finish without the result.");
+    return QStringLiteral("%1 is marked Did Not Finish. Record %2 as the finish?\n"
+                          "No keeps Did Not Finish without the result.")
+        .arg(firstname, resultText);
 }
 } // namespace Keypad

@@ -82,7 +82,7 @@ int StepColumn(int column, int step, bool singleResult);
 // The confirmation overlay's questions.
 QString UnexpectedResultText(bool higher, const QString& firstname, const QString& resultText);
 QString RefusedKeyText(const QString& firstname, const QString& resultText);
-// The status questions, asked through the prompts.
+// The status questions, asked through the prompts on both results screens.
 QString ClearForDidNotStartText(const QString& firstname);
 QString RecordFinishText(const QString& firstname, const QString& resultText);
 } // namespace Keypad
