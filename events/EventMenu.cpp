@@ -30,26 +30,6 @@
 using namespace EventScreenWidgets;
 
 namespace {
-// Hands a press on the watched widget, with its place, to the handler; the press goes on as usual.
-class PressHook : public QObject {
-public:
-    PressHook(QWidget* watched, std::function<void(QPoint)> handler)
-        : QObject(watched)
-        , handler(std::move(handler))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            handler(static_cast<QMouseEvent*>(event)->position().toPoint());
-        return false;
-    }
-
-private:
-    std::function<void(QPoint)> handler;
-};
-
 constexpr int DrawerWidth = 250;
 constexpr int DrawerMs = 400;
 constexpr int DimMs = 200;
@@ -142,7 +122,8 @@ void TEvents::BuildMenu()
     auto* dim = new QGraphicsOpacityEffect(PanelMenu);
     dim->setOpacity(DimOpacity);
     PanelMenu->setGraphicsEffect(dim);
-    new PressHook(PanelMenu, [this](QPoint at) { PanelMenuClick(at); });
+    new EventHook(PanelMenu, QEvent::MouseButtonPress,
+        [this](QEvent* event) { PanelMenuClick(static_cast<QMouseEvent*>(event)->position().toPoint()); });
 
     LayoutMenu = new QWidget(LayoutMenuPage);
     LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));

@@ -47,23 +47,27 @@ inline QPushButton* Button(QWidget* parent, const char* name, const QString& tex
 // Runs a handler on the watched object's events of one type; the event goes on as usual.
 class EventHook : public QObject {
 public:
-    EventHook(QObject* watched, QEvent::Type type, std::function<void()> handler)
+    EventHook(QObject* watched, QEvent::Type type, std::function<void(QEvent*)> handler)
         : QObject(watched)
         , type(type)
         , handler(std::move(handler))
     {
         watched->installEventFilter(this);
     }
+    EventHook(QObject* watched, QEvent::Type type, std::function<void()> handler)
+        : EventHook(watched, type, [handler = std::move(handler)](QEvent*) { handler(); })
+    {
+    }
     QEvent::Type Type() const { return type; }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == type)
-            handler();
+            handler(event);
         return false;
     }
 
 private:
     QEvent::Type type;
-    std::function<void()> handler;
+    std::function<void(QEvent*)> handler;
 };
 } // namespace EventScreenWidgets
