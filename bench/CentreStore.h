@@ -54,6 +54,7 @@ inline void FillStoreAndFiles()
     s.current_user = QStringLiteral("official");
     s.current_password = QStringLiteral("lane&7+wind=0%");
     s.current_access_level = QStringLiteral("MobileUser");
+    s.allowManual = true; // the official's AllowCalendarAPI is "YES"
     s.current_date = QDateTime(Clock::Now().date(), QTime(0, 0));
     for (int e = 0; e < PBsPerMember; ++e) {
         auto event = std::make_shared<t_event_data>();
