@@ -24,6 +24,14 @@ bool HoldsResult(const ManualRowState& row)
 {
     return row.BestResult() > ResultFloor;
 }
+
+// As on the results screen, a value kept beside these statuses is no finish: it ranks nobody.
+bool Unplaced(const ManualRowState& row)
+{
+    const QString status = row.CurrentStatus();
+    return status == QLatin1String("DNF") || status == QLatin1String("DSQ")
+        || status == QLatin1String("Participate");
+}
 } // namespace
 
 std::vector<int> Places(const std::vector<float>& bests, bool improvementUp)
@@ -48,7 +56,7 @@ void RecomputePlaces(const std::vector<ManualRowState*>& rows)
     std::vector<float> bests;
     bests.reserve(rows.size());
     for (const ManualRowState* row : rows)
-        bests.push_back(row->BestResult());
+        bests.push_back(Unplaced(*row) ? 0.0F : row->BestResult());
     const bool up = TUtilities::IsImprovementUp(rows.front()->Event()->improvement);
     const std::vector<int> places = Places(bests, up);
     for (std::size_t i = 0; i < rows.size(); ++i)

@@ -179,6 +179,48 @@ private Q_SLOTS:
         QCOMPARE(summary.size(), std::size_t(yes ? 0 : 1));
     }
 
+    // A row that did not finish, was disqualified or only took part keeps its time but takes no place,
+    // so the others close ranks: on the screen, in the heat's file and in the summary.
+    void onlyAFinishIsPlaced_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("Did Not Finish") << "DNF" << 1;
+        QTest::newRow("Disqualified") << "DSQ" << 2;
+        QTest::newRow("Participate") << "Participate" << 5;
+        QTest::newRow("finished") << "OK" << 0;
+    }
+    void onlyAFinishIsPlaced()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, steps);
+        Open(QStringLiteral("100m"));
+        TypeRow(QStringLiteral("71"), { QStringLiteral("1523") });
+        TypeRow(QStringLiteral("7"), { QStringLiteral("1642") });
+        QTest::keyClick(race->Rows()[1]->EditResult(0), Qt::Key_Tab);
+        QComboBox* box = race->Rows()[0]->Status();
+        QCOMPARE(box->currentText(), QStringLiteral("OK"));
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), status);
+        QVERIFY(forms->prompts.questions.isEmpty());
+        const bool finished = status == QLatin1String("OK");
+        QCOMPARE(race->Rows()[0]->Place(), finished ? 1 : 0);
+        QCOMPARE(race->Rows()[1]->Place(), finished ? 2 : 1);
+
+        QTest::mouseClick(race->BackButton(), Qt::LeftButton);
+        const auto heat = LoadHeat(QStringLiteral("100m"));
+        const auto dropped = StoredOf(*heat, QStringLiteral("m-71"));
+        QVERIFY(dropped);
+        QCOMPARE(dropped->Status(), status);
+        QCOMPARE(dropped->fieldResult(1), QStringLiteral("15.23"));
+        QCOMPARE(dropped->Place, finished ? 1 : 0);
+        QCOMPARE(StoredOf(*heat, QStringLiteral("m-7"))->Place, finished ? 2 : 1);
+        for (const auto& line : summary)
+            QCOMPARE(
+                line->place, line->memberID == QLatin1String("7") ? (finished ? 2 : 1) : (finished ? 1 : 0));
+    }
+
     void leavingReportsWhatWasNotSaved_data()
     {
         QTest::addColumn<bool>("byBack");
