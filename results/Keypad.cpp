@@ -11,6 +11,13 @@ int LastPos(const QString& text, QChar c)
     return static_cast<int>(text.lastIndexOf(c)) + 1;
 }
 
+// Three or four digits of a distance typed without a point are metres and centimetres, as on a measuring
+// tape read aloud: 3 1 2 reads 3.12, 1 2 3 4 reads 12.34. Fewer digits are whole metres.
+QString DistanceDigits(const QString& digits)
+{
+    return digits.size() < 3 ? digits : digits.left(digits.size() - 2) + QLatin1Char('.') + digits.right(2);
+}
+
 // Only "0" to "9": other scripts' digits would not read back as a value.
 bool IsAsciiDigit(QChar key)
 {
@@ -35,6 +42,7 @@ void EditBuffer::Open(const QString& value, int editColumn, bool time)
     text = column == CommentColumn ? QString() : value;
     firstKeyReplaces = true;
     digitRefused = false;
+    pointPlaced = false;
     typed = false;
 }
 
@@ -79,11 +87,21 @@ bool EditBuffer::InputResult(QChar key)
     const int dot = LastPos(text, QLatin1Char('.'));
     const int colon = LastPos(text, QLatin1Char(':'));
 
-    // Backspace is never refused: on an empty text there is simply nothing left to remove.
+    // Backspace is never refused: on an empty text there is simply nothing left to remove. A text emptied
+    // is started again, so a digit refused in it is no longer asked about.
     if (key == Backspace) {
         if (foul)
             text.clear();
-        text.chop(1);
+        if (pointPlaced) {
+            QString digits = QString(text).remove(QLatin1Char('.'));
+            digits.chop(1);
+            text = DistanceDigits(digits);
+            pointPlaced = digits.size() >= 3;
+        } else {
+            text.chop(1);
+        }
+        if (text.isEmpty())
+            digitRefused = false;
         return true;
     }
     if (key == QLatin1Char('.')) {
@@ -117,6 +135,13 @@ bool EditBuffer::InputResult(QChar key)
     // A digit.
     if (foul)
         return false;
+    if (pointPlaced) {
+        const QString digits = QString(text).remove(QLatin1Char('.')) + key;
+        if (digits.size() > 4)
+            return false;
+        text = DistanceDigits(digits);
+        return true;
+    }
     if (dot > 0) {
         if (len - 2 >= dot)
             return false;
@@ -126,8 +151,12 @@ bool EditBuffer::InputResult(QChar key)
             // so 1 5 2 3 reads 15.23. A leading zero is a digit of the seconds (0 5 2 3 reads 05.23).
             if (len == 2)
                 text += QLatin1Char('.');
-        } else if (text == QLatin1String("0") || len >= 4) {
+        } else if (text == QLatin1String("0")) {
             return false;
+        } else if (len == 2) {
+            text = DistanceDigits(text + key);
+            pointPlaced = true;
+            return true;
         }
     } else if (len < colon + 1) {
         if (key < QLatin1Char('0') || key > QLatin1Char('5'))

@@ -25,6 +25,7 @@ public:
     void SetText(const QString& value)
     {
         text = value;
+        pointPlaced = false;
         typed = true;
     }
 
@@ -48,6 +49,8 @@ private:
     bool timeEvent = false;
     bool firstKeyReplaces = false;
     bool digitRefused = false;
+    // The point of a distance was placed by the digits, not typed: the next digit moves it along.
+    bool pointPlaced = false;
     bool typed = false;
 };
 

@@ -35,7 +35,13 @@ private Q_SLOTS:
         QTest::newRow("distance zero then decimals") << "" << 0 << false << "0.125"
                                                      << "0.12";
         QTest::newRow("distance four digits") << "" << 1 << false << "12345"
-                                              << "1234";
+                                              << "12.34";
+        QTest::newRow("distance third digit brings the point") << "" << 0 << false << "312"
+                                                               << "3.12";
+        QTest::newRow("distance backspace takes the point back") << "" << 0 << false << "312<"
+                                                                 << "31";
+        QTest::newRow("distance placed point refuses a point") << "" << 0 << false << "312."
+                                                               << "3.12";
         QTest::newRow("distance dot on empty") << "" << 2 << false << "."
                                                << "0.";
         QTest::newRow("distance second dot") << "" << 0 << false << "1.."
