@@ -271,6 +271,24 @@ void TEvents::OpenManualSelection()
         Statistics->Log(usage);
         RaceManual->OpenManual(eventType, heatName);
     } else {
+        // The same guard as an event of the day: a heat whose high jumps were entered the other way would
+        // open without them.
+        RecordList<t_event_guids> groups;
+        for (const auto& member : members) {
+            const QString key = member->ageGroup + QLatin1Char('/') + member->gender;
+            if (groups.Find(key))
+                continue;
+            auto group = std::make_shared<t_event_guids>();
+            group->eventType = eventName;
+            group->heatType = heatName;
+            group->age = member->ageGroup;
+            group->gender = member->gender;
+            groups.Add(key, group);
+        }
+        if (const QStringList other = SimpleHJSwitch::EnteredTheOtherWay(groups); !other.isEmpty()) {
+            Prompts::ShowMessage(SimpleHJSwitch::NotOpened(other));
+            return;
+        }
         Race->LabelTitle->setText(LabelEventHeat->text());
         AddFavourite(eventType);
         Statistics->Log(usage + QStringLiteral(" - ") + AgesAndGenders(ages, genders));

@@ -1,6 +1,8 @@
 #include "app/Forms.h"
 #include "events/SelectButton.h"
+#include "model/UtilitiesForm.h"
 #include "platform/VirtualKeyboard.h"
+#include "storage/FileForm.h"
 #include "support/SupportPanel.h"
 #include "tests/events/EventTestData.h"
 #include "tests/support/EventsTestSupport.h"
@@ -229,6 +231,55 @@ private Q_SLOTS:
         QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 2 results recorded, 0 uploaded"));
         QTest::mouseClick(Events->SelectorButtons(true).at(0), Qt::LeftButton);
         QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 3 results recorded, 0 uploaded"));
+    }
+
+    void manualHighJumpEnteredTheOtherWayDoesNotOpen_data()
+    {
+        QTest::addColumn<bool>("simpleBefore");
+        QTest::newRow("simple, then with attempts") << true;
+        QTest::newRow("with attempts, then simple") << false;
+    }
+    // Members picked on the manual tab open a heat of their own: when its high jumps were entered the
+    // other way, it is named and stays shut, as an event of the day does, instead of opening without them.
+    void manualHighJumpEnteredTheOtherWayDoesNotOpen()
+    {
+        QFETCH(bool, simpleBefore);
+        QXData->currentSettings.allowManual = true;
+        AddMember("U10", "M");
+        ShowBuilt();
+        Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
+        Events->ButtonSelectEventClick();
+        Choose(2, "High Jump");
+        Events->ButtonConfirmEventSelectClick();
+        QTest::mouseClick(Events->SelectorButtons(true).at(0), Qt::LeftButton);
+        QTest::mouseClick(Events->SelectorButtons(false).at(0), Qt::LeftButton);
+
+        const QString heat = Utilities->MakeHeatName(
+            Events->LabelSelectedHeat->text(), Events->LabelSelectedDivision->text());
+        QXData->currentSettings.simpleHJ = simpleBefore;
+        auto result = std::make_shared<t_result>();
+        result->memberGuid = QXData->memberList.At(0)->memberGuid;
+        result->isSimpleHJ = simpleBefore;
+        result->SetStatus(simpleBefore ? QStringLiteral("OK") : QStringLiteral("No Jump"));
+        if (simpleBefore)
+            result->SetFieldResult(1, QStringLiteral("0.85"));
+        TQXFile::ResultList results;
+        results.Add(QStringLiteral("r-1"), result);
+        QVERIFY(QXFile->SaveEventResults(QStringLiteral("High Jump"), heat, "U10", "M", &results));
+        QXData->currentSettings.simpleHJ = !simpleBefore;
+
+        Events->ImageGroupedClick();
+        QCOMPARE(fixture->prompts.messages.size(), 1);
+        QVERIFY2(fixture->prompts.messages.front().contains(QStringLiteral("High Jump U10M")),
+            qPrintable(fixture->prompts.messages.front()));
+        QVERIFY(Events->isVisible());
+
+        // Switched back, the heat opens the way it was entered.
+        fixture->prompts.Clear();
+        QXData->currentSettings.simpleHJ = simpleBefore;
+        Events->ImageGroupedClick();
+        QVERIFY(fixture->prompts.messages.isEmpty());
+        QVERIFY(!Events->isVisible());
     }
 
     // The screen fits the caption while it is hidden and has no room; shown beside a chosen event, it is
