@@ -413,7 +413,8 @@ void ManualRowState::StoreEditedResults()
 
 void ManualRowState::UpdateBadges()
 {
-    BadgeDecision::For(BestResult(), pbRecord.get(), crRecord.get(), eventData->improvement)
+    BadgeDecision::For(BadgeDecision::Counts(status) ? BestResult() : 0.0F, pbRecord.get(), crRecord.get(),
+        eventData->improvement)
         .Apply(*result, pbVisible, crVisible, view);
 }
 

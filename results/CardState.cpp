@@ -424,6 +424,7 @@ void CardState::ChooseStatus(const QString& status)
     if (status != result->Status())
         result->uploaded = false;
     SetStatus(status);
+    UpdateBadges();
 }
 
 void CardState::SetStatus(const QString& status)
@@ -503,8 +504,15 @@ void CardState::UpdateBadges()
         const int h = result->hjBestActualOverallResult();
         best = h >= 0 ? result->hjHeightFloat(h) : 0;
     }
+    if (!BadgeDecision::Counts(Status()))
+        best = 0;
     BadgeDecision::For(best, pbRecord.get(), crRecord.get(), eventData->improvement)
         .Apply(*result, pbVisible, crVisible, view);
+}
+
+bool BadgeDecision::Counts(const QString& status)
+{
+    return status != QLatin1String("DNF") && status != QLatin1String("DSQ");
 }
 
 BadgeDecision BadgeDecision::For(

@@ -38,6 +38,8 @@ struct BadgeDecision {
     bool newCR = false;
     static BadgeDecision For(
         float best, const t_pb_data* pb, const t_cr_data* cr, const QString& improvement);
+    // A result kept beside Did Not Finish or Disqualified is no performance: it sets no PB or record.
+    static bool Counts(const QString& status);
     // Sets the result's isPB and isCR by the decision and tells the view of each badge that starts to show
     // or hide; the visibility flags are the badges' current state.
     void Apply(t_result& result, bool& pbVisible, bool& crVisible, CardView* view) const;

@@ -180,20 +180,24 @@ private Q_SLOTS:
     }
 
     // A row that did not finish, was disqualified or only took part keeps its time but takes no place,
-    // so the others close ranks: on the screen, in the heat's file and in the summary.
+    // so the others close ranks: on the screen, in the heat's file and in the summary. Beside Did Not
+    // Finish or Disqualified the time is no PB either.
     void onlyAFinishIsPlaced_data()
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("steps");
-        QTest::newRow("Did Not Finish") << "DNF" << 1;
-        QTest::newRow("Disqualified") << "DSQ" << 2;
-        QTest::newRow("Participate") << "Participate" << 5;
-        QTest::newRow("finished") << "OK" << 0;
+        QTest::addColumn<bool>("personalBest");
+        QTest::newRow("Did Not Finish") << "DNF" << 1 << false;
+        QTest::newRow("Disqualified") << "DSQ" << 2 << false;
+        QTest::newRow("Participate") << "Participate" << 5 << true;
+        QTest::newRow("finished") << "OK" << 0 << true;
     }
     void onlyAFinishIsPlaced()
     {
         QFETCH(QString, status);
         QFETCH(int, steps);
+        QFETCH(bool, personalBest);
+        CardTestData::AddPB(QStringLiteral("100m"), QStringLiteral("16.00"), QStringLiteral("m-71"));
         Open(QStringLiteral("100m"));
         TypeRow(QStringLiteral("71"), { QStringLiteral("1523") });
         TypeRow(QStringLiteral("7"), { QStringLiteral("1642") });
@@ -207,6 +211,7 @@ private Q_SLOTS:
         const bool finished = status == QLatin1String("OK");
         QCOMPARE(race->Rows()[0]->Place(), finished ? 1 : 0);
         QCOMPARE(race->Rows()[1]->Place(), finished ? 2 : 1);
+        QCOMPARE(race->Rows()[0]->State().PBVisible(), personalBest);
 
         QTest::mouseClick(race->BackButton(), Qt::LeftButton);
         const auto heat = LoadHeat(QStringLiteral("100m"));
@@ -215,6 +220,7 @@ private Q_SLOTS:
         QCOMPARE(dropped->Status(), status);
         QCOMPARE(dropped->fieldResult(1), QStringLiteral("15.23"));
         QCOMPARE(dropped->Place, finished ? 1 : 0);
+        QCOMPARE(dropped->isPB, personalBest ? QStringLiteral("YES") : QStringLiteral("NO"));
         QCOMPARE(StoredOf(*heat, QStringLiteral("m-7"))->Place, finished ? 2 : 1);
         for (const auto& line : summary)
             QCOMPARE(

@@ -311,6 +311,39 @@ private Q_SLOTS:
         QCOMPARE(Stored("Shot Put", "12", "F").value("m-5")->isPB, QStringLiteral("YES"));
     }
 
+    void statusWithoutAFinishSetsNoBadge_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Did Not Finish") << "Did Not Finish"
+                                        << "DNF";
+        QTest::newRow("Disqualified") << "Disqualified"
+                                      << "DSQ";
+    }
+    // A value kept beside Did Not Finish or Disqualified is no performance: the PB badge goes with the
+    // choice, on the card and in the file, and comes back when OK is chosen again.
+    void statusWithoutAFinishSetsNoBadge()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, code);
+        CardTestData::AddPB(QStringLiteral("Shot Put"), QStringLiteral("8.00"), QStringLiteral("m-5"));
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        Enter("m-5", 0, "9");
+        QVERIFY(Row("m-5")->State().PBVisible());
+        for (const QString& status : { choice, QStringLiteral("OK") }) {
+            Race->OpenKeypad(Row("m-5"), 0);
+            auto* list = Child("Keypad")->findChild<QComboBox*>();
+            QVERIFY(list);
+            list->setCurrentIndex(list->findText(status));
+            Race->ButtonFinishEditClick();
+            const bool finished = status == QLatin1String("OK");
+            QCOMPARE(Row("m-5")->State().Status(), finished ? QStringLiteral("OK") : code);
+            QCOMPARE(Row("m-5")->State().PBVisible(), finished);
+            QCOMPARE(Stored("Shot Put", "12", "F").value("m-5")->isPB,
+                finished ? QStringLiteral("YES") : QStringLiteral("NO"));
+        }
+    }
+
     void openingForMembersKeepsTheDayEntriesAsLoaded()
     {
         int loads = 0;
