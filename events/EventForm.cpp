@@ -13,7 +13,9 @@
 #include "platform/WorkerThread.h"
 #include "storage/FileForm.h"
 #include "support/SupportPanel.h"
+#include "widgets/FloatAnimation.h"
 #include "widgets/ScreenFrame.h"
+#include "widgets/SettleOnInput.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -111,6 +113,7 @@ TEvents::TEvents(QWidget* parent)
     BuildEventUpload();
     BuildSummaryAndScheduler();
     progressLabel = std::make_unique<OverlayProgress>(LabelProgress);
+    new SettleOnInput(this, [this] { return SettleAnimations(); });
 
     TimerInit = NewTimer(this, "TimerInit", 50);
     connect(TimerInit, &QTimer::timeout, this, &TEvents::TimerInitTimer);
@@ -375,6 +378,28 @@ void TEvents::FadeProgress(qreal to, int milliseconds)
         [this](const QVariant& value) { progressOpacity->setOpacity(value.toReal()); });
     connect(progressFade, &QVariantAnimation::finished, this, finish);
     progressFade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool TEvents::SettleAnimations()
+{
+    // A nomination row shrinking away is left to run: the rows below close up under the finger, so a tap
+    // belongs to the row it lands on now.
+    QList<FloatAnimation*> animations = findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
+    for (const QLabel* star : { ImageIsFavourite, ImageIsNotFavourite })
+        animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
+    bool settled = false;
+    // The end of one change can start another (the summary's slide brings the selection bar back).
+    for (bool ended = true; ended;) {
+        ended = false;
+        for (FloatAnimation* animation : animations)
+            ended = animation->Complete() || ended;
+        settled = settled || ended;
+    }
+    if (progressFade && progressFade->state() == QAbstractAnimation::Running) {
+        progressFade->setCurrentTime(progressFade->totalDuration());
+        settled = true;
+    }
+    return settled;
 }
 
 void TEvents::TimerInitTimer()

@@ -168,7 +168,7 @@ public:
     void ButtonMenuClick();
     void ShowMenu();
     void HideMenu();
-    void PanelMenuClick(QPoint at);
+    void PanelMenuClick();
     void ShowChangeDate();
     void ButtonCancelClick();
     void ButtonConfirmClick();
@@ -419,6 +419,9 @@ private:
     void ClearViews();
     void PlaceNoEventsPanel();
     void FadeProgress(qreal to, int milliseconds);
+    // Ends at once every slide and fade of the screen that would move or cover what a tap lands on; false
+    // when none was running.
+    bool SettleAnimations();
     void TimerDownloadTimer();
     void TimerMakeSureSummaryIsVisibleTimer();
 

@@ -11,7 +11,6 @@
 #include "widgets/ScreenNavigation.h"
 #include "widgets/TouchButtons.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -122,8 +120,7 @@ void TEvents::BuildMenu()
     auto* dim = new QGraphicsOpacityEffect(PanelMenu);
     dim->setOpacity(DimOpacity);
     PanelMenu->setGraphicsEffect(dim);
-    new EventHook(PanelMenu, QEvent::MouseButtonPress,
-        [this](QEvent* event) { PanelMenuClick(static_cast<QMouseEvent*>(event)->position().toPoint()); });
+    new EventHook(PanelMenu, QEvent::MouseButtonPress, [this] { PanelMenuClick(); });
 
     LayoutMenu = new QWidget(LayoutMenuPage);
     LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
@@ -320,23 +317,8 @@ bool TEvents::RefreshPending() const
     return false;
 }
 
-void TEvents::PanelMenuClick(QPoint at)
+void TEvents::PanelMenuClick()
 {
-    // A tap on the dimmed page while the drawer slides in was aimed at the drawer where it comes to rest or
-    // at the page beside it: the slide ends at once and the tap goes where it was aimed.
-    if (FloatAnimationShowHideMenu2->IsRunning() && !FloatAnimationShowHideMenu2->finish) {
-        FloatAnimationShowHideMenu1->Complete();
-        FloatAnimationShowHideMenu2->Complete();
-        const QPoint inPage = PanelMenu->mapToParent(at);
-        if (LayoutMenu->geometry().contains(inPage)) {
-            QWidget* target = LayoutMenu->childAt(LayoutMenu->mapFromParent(inPage));
-            while (target && target != LayoutMenu && !qobject_cast<QAbstractButton*>(target))
-                target = target->parentWidget();
-            if (auto* button = qobject_cast<QAbstractButton*>(target); button && button->isEnabled())
-                button->click();
-            return;
-        }
-    }
     // A pending refresh keeps the drawer open until the scheduler has served it.
     if (!RefreshPending())
         HideMenu();

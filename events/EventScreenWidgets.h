@@ -47,27 +47,23 @@ inline QPushButton* Button(QWidget* parent, const char* name, const QString& tex
 // Runs a handler on the watched object's events of one type; the event goes on as usual.
 class EventHook : public QObject {
 public:
-    EventHook(QObject* watched, QEvent::Type type, std::function<void(QEvent*)> handler)
+    EventHook(QObject* watched, QEvent::Type type, std::function<void()> handler)
         : QObject(watched)
         , type(type)
         , handler(std::move(handler))
     {
         watched->installEventFilter(this);
     }
-    EventHook(QObject* watched, QEvent::Type type, std::function<void()> handler)
-        : EventHook(watched, type, [handler = std::move(handler)](QEvent*) { handler(); })
-    {
-    }
     QEvent::Type Type() const { return type; }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == type)
-            handler(event);
+            handler();
         return false;
     }
 
 private:
     QEvent::Type type;
-    std::function<void(QEvent*)> handler;
+    std::function<void()> handler;
 };
 } // namespace EventScreenWidgets

@@ -52,10 +52,12 @@ void FloatAnimation::Stop()
     Animate::Stop(running);
 }
 
-void FloatAnimation::Complete()
+bool FloatAnimation::Complete()
 {
-    if (running && running->state() == QAbstractAnimation::Running)
-        running->setCurrentTime(running->totalDuration());
+    if (!running || running->state() != QAbstractAnimation::Running)
+        return false;
+    running->setCurrentTime(running->totalDuration());
+    return true;
 }
 
 bool FloatAnimation::IsRunning() const

@@ -16,8 +16,8 @@ public:
 
     void Start(qreal from, qreal to);
     void Stop();
-    // Jumps a running animation to its end, `finish` included.
-    void Complete();
+    // Jumps a running animation to its end, `finish` included; false when none was running.
+    bool Complete();
     bool IsRunning() const;
 
     int delayMilliseconds = 0;

@@ -1,6 +1,8 @@
 #pragma once
 #include "events/EventForm.h"
 #include "model/DataForm.h"
+#include "model/Result.h"
+#include "storage/FileForm.h"
 
 #include <QtTest>
 #include <memory>
@@ -21,6 +23,30 @@ inline std::shared_ptr<t_event_guids> AddEvent(const QString& guid, const QStrin
     event->downloaded = downloaded;
     QXData->eventGuidList.Add(guid, event);
     return event;
+}
+
+// A placed time of a member, as the results screen saves it.
+inline std::shared_ptr<t_result> Placed(const QString& member, int place, const QString& time)
+{
+    auto result = std::make_shared<t_result>();
+    result->loading = true;
+    result->SetUom(QStringLiteral("m.s"));
+    result->eventResultGuid = QStringLiteral("r-") + member;
+    result->memberGuid = member;
+    result->SetFieldResult(0, time);
+    result->SetStatus(QStringLiteral("OK"));
+    result->Place = place;
+    result->loading = false;
+    return result;
+}
+
+// The event's result file, holding these results.
+inline void SaveResults(const t_event_guids& event, const QList<std::shared_ptr<t_result>>& results)
+{
+    RecordList<t_result> list;
+    for (const auto& result : results)
+        list.Add(result);
+    QVERIFY(QXFile->SaveEventResults(event.eventType, event.heatType, event.age, event.gender, &list));
 }
 
 // The events screen shown without its start-up step or its progress layer, so that the test drives what

@@ -22,6 +22,8 @@
 #include <QtTest>
 
 using EventTestData::AddEvent;
+using EventTestData::Placed;
+using EventTestData::SaveResults;
 using FileTestSupport::ReadBytes;
 
 namespace {
@@ -56,28 +58,6 @@ std::shared_ptr<t_member_data> AddMember(const QString& guid, const QString& id,
     member->gender = QStringLiteral("M");
     QXData->memberList.Add(member);
     return member;
-}
-
-std::shared_ptr<t_result> Placed(const QString& member, int place, const QString& time)
-{
-    auto result = std::make_shared<t_result>();
-    result->loading = true;
-    result->SetUom(QStringLiteral("m.s"));
-    result->eventResultGuid = QStringLiteral("r-") + member;
-    result->memberGuid = member;
-    result->SetFieldResult(0, time);
-    result->SetStatus(QStringLiteral("OK"));
-    result->Place = place;
-    result->loading = false;
-    return result;
-}
-
-void SaveResults(const t_event_guids& event, const QList<std::shared_ptr<t_result>>& results)
-{
-    RecordList<t_result> list;
-    for (const auto& result : results)
-        list.Add(result);
-    QVERIFY(QXFile->SaveEventResults(event.eventType, event.heatType, event.age, event.gender, &list));
 }
 
 // The events screen shown on a tab, built from the store, with its timers left to the test.
