@@ -1,11 +1,11 @@
 #include "widgets/SettleOnInput.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
-SettleOnInput::SettleOnInput(QWidget* screen, std::function<bool()> settle)
+SettleOnInput::SettleOnInput(QWidget* screen, std::function<void()> settle)
     : QObject(screen)
     , screen(screen)
     , settle(std::move(settle))
@@ -36,33 +36,17 @@ bool SettleOnInput::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
     case QEvent::KeyPress:
         settle();
-        return false;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        // Hiding what a slide leaves behind sends the mouse a move of its own, which rewrites the place of
-        // the press on its way (events of one mouse share it): the press goes on afresh, as it came.
-        const auto* press = static_cast<QMouseEvent*>(event);
-        const QEvent::Type type = press->type();
-        const QPointF position = press->position();
-        const QPointF scenePosition = press->scenePosition();
-        const QPointF globalPosition = press->globalPosition();
-        const Qt::MouseButton button = press->button();
-        const Qt::MouseButtons buttons = press->buttons();
-        const Qt::KeyboardModifiers modifiers = press->modifiers();
-        const QPointingDevice* device = press->pointingDevice();
-        const quint64 timestamp = press->timestamp();
-        if (!settle())
-            return false;
-        QMouseEvent again(type, position, scenePosition, globalPosition, button, buttons, modifiers, device);
-        again.setTimestamp(timestamp);
-        QCoreApplication::sendEvent(watched, &again);
-        event->setAccepted(again.isAccepted());
-        return true;
-    }
+        // What the ends showed or hid takes its place now, before the window looks for the control under
+        // the finger.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        break;
     default:
-        return false;
+        break;
     }
+    return false;
 }

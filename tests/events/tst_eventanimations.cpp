@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "events/DownloadScheduler.h"
+#include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
@@ -8,8 +9,10 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/FormsFixture.h"
 
+#include <QCursor>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVariantAnimation>
 #include <QtTest>
 #include <algorithm>
@@ -42,6 +45,14 @@ TListBoxEvents* Item()
 {
     return qobject_cast<TListBoxEvents*>(Events->ListBox->itemWidget(Events->ListBox->item(0)));
 }
+
+void TapCell()
+{
+    QTest::mouseClick(Events->LayoutGrouped->findChild<GroupedCell*>(), Qt::LeftButton);
+}
+
+// Where the selection bar's Summary button lies once the bar has grown.
+QPoint summaryButtonAtRest;
 
 // Where a control of a layer lies, in the screen, once the layer has come to rest at `rest`.
 QPoint AtRest(const QWidget* control, const QWidget* layer, QPoint rest = {})
@@ -90,12 +101,16 @@ void AtOnce(const std::function<void()>& open)
 {
     Animation::SetScale(0);
     open();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     Animation::SetScale(1);
 }
 
 // A tap aimed at where a control will lie when the change has ended.
 void Tap(QPoint at)
 {
+    // The offscreen platform's pointer stays where it was; a page hidden under a real finger or mouse makes
+    // the window look for what is under the pointer now, so it is brought to the tap first.
+    QCursor::setPos(Events->mapToGlobal(at));
     QTest::mouseClick(Events->windowHandle(), Qt::LeftButton, {}, at);
 }
 
@@ -117,6 +132,15 @@ struct AimedInput {
 const QMap<QString, AimedInput>& Inputs()
 {
     static const QMap<QString, AimedInput> inputs {
+        { "selection bar growing: Summary",
+            { TEvents::TabGroupedIndex,
+                [] {
+                    AtOnce(TapCell);
+                    summaryButtonAtRest = AtRest(Events->ButtonSummary, Events);
+                    AtOnce(TapCell);
+                    TapCell();
+                },
+                [] { Tap(summaryButtonAtRest); }, [] { return Events->SummaryShown(); } } },
         { "summary sliding in: Back",
             { TEvents::TabEventOrderIndex, [] { Events->ShowItemSummary(Item()); },
                 [] { Tap(AtRest(Events->ButtonBack, Events->LayoutSummary)); },
@@ -145,6 +169,21 @@ const QMap<QString, AimedInput>& Inputs()
         { "drawer sliding in: the Back key",
             { TEvents::TabEventOrderIndex, [] { Events->ShowMenu(); }, BackKey,
                 [] { return Events->LayoutMenuPage->isHidden(); } } },
+        { "favourite star fading out: the star again",
+            { TEvents::TabCustomIndex,
+                [] {
+                    AtOnce([] {
+                        Events->LabelEventSelected->setText(QStringLiteral("100m"));
+                        Events->ButtonConfirmEventSelectClick();
+                        Events->ImageFavouriteClick();
+                    });
+                    Events->ImageFavouriteClick();
+                },
+                [] { Tap(AtRest(Events->ImageIsFavourite, Events)); },
+                [] {
+                    return Events->ImageIsFavourite->isVisible()
+                        && QXData->favouriteEventList.Find(QStringLiteral("100m"));
+                } } },
         { "picker sliding in: Cancel",
             { TEvents::TabCustomIndex, [] { Events->ButtonSelectEventClick(); },
                 [] { Tap(AtRest(Events->ButtonCancelEventSelect, Events->LayoutSelectEvent)); },
