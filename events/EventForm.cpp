@@ -113,7 +113,7 @@ TEvents::TEvents(QWidget* parent)
     BuildEventUpload();
     BuildSummaryAndScheduler();
     progressLabel = std::make_unique<OverlayProgress>(LabelProgress);
-    new SettleOnInput(this, [this] { SettleAnimations(); });
+    new SettleOnInput(this, [this] { return SettleAnimations(); });
 
     TimerInit = NewTimer(this, "TimerInit", 50);
     connect(TimerInit, &QTimer::timeout, this, &TEvents::TimerInitTimer);
@@ -380,21 +380,26 @@ void TEvents::FadeProgress(qreal to, int milliseconds)
     progressFade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void TEvents::SettleAnimations()
+bool TEvents::SettleAnimations()
 {
     // A nomination row shrinking away is left to run: the rows below close up under the finger, so a tap
     // belongs to the row it lands on now.
     QList<FloatAnimation*> animations = findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     for (const QLabel* star : { ImageIsFavourite, ImageIsNotFavourite })
         animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
+    bool settled = false;
     // The end of one change can start another (the summary's slide brings the selection bar back).
     for (bool ended = true; ended;) {
         ended = false;
         for (FloatAnimation* animation : animations)
             ended = animation->Complete() || ended;
+        settled = settled || ended;
     }
-    if (progressFade && progressFade->state() == QAbstractAnimation::Running)
+    if (progressFade && progressFade->state() == QAbstractAnimation::Running) {
         progressFade->setCurrentTime(progressFade->totalDuration());
+        settled = true;
+    }
+    return settled;
 }
 
 void TEvents::TimerInitTimer()

@@ -419,8 +419,9 @@ private:
     void ClearViews();
     void PlaceNoEventsPanel();
     void FadeProgress(qreal to, int milliseconds);
-    // Ends at once every slide and fade of the screen that would move or cover what a tap lands on.
-    void SettleAnimations();
+    // Ends at once every slide and fade of the screen that would move or cover what a tap lands on; false
+    // when none was running.
+    bool SettleAnimations();
     void TimerDownloadTimer();
     void TimerMakeSureSummaryIsVisibleTimer();
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
-SettleOnInput::SettleOnInput(QWidget* screen, std::function<void()> settle)
+SettleOnInput::SettleOnInput(QWidget* screen, std::function<bool()> settle)
     : QObject(screen)
     , screen(screen)
     , settle(std::move(settle))
@@ -40,10 +40,10 @@ bool SettleOnInput::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
     case QEvent::KeyPress:
-        settle();
         // What the ends showed or hid takes its place now, before the window looks for the control under
         // the finger.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (settle())
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         break;
     default:
         break;
