@@ -150,8 +150,8 @@ void AtOnce(const std::function<void()>& open)
 // A tap aimed at where a control will lie when the change has ended.
 void Tap(QPoint at)
 {
-    // The offscreen platform's pointer stays where it was; a page hidden under a real finger or mouse makes
-    // the window look for what is under the pointer now, so it is brought to the tap first.
+    // The offscreen platform's pointer does not follow the test's taps, as a real one follows the finger:
+    // hiding the page under the tap makes the window tell the pointer's own place to the press under way.
     QCursor::setPos(Events->mapToGlobal(at));
     QTest::mouseClick(Events->windowHandle(), Qt::LeftButton, {}, at);
 }
