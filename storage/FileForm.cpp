@@ -7,12 +7,14 @@
 #include "platform/Prompts.h"
 #include "platform/WorkerThread.h"
 #include "storage/AuditLog.h"
+#include "storage/SaveReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -66,6 +68,49 @@ void Forget(const QString& key)
 QString Reason(const QString& path, const QString& reason)
 {
     return QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+}
+
+// Files that are there but could not be read, each with its stamp when that was found and the reason. A
+// save would replace what the file holds with the little that was read: none is written over until it
+// changes or goes.
+struct UnreadFile {
+    TQXFile::FileStampData stamp;
+    QString error;
+};
+QMutex unreadMutex;
+QHash<QString, UnreadFile> unread;
+// Most runs find every file readable: a save then looks at no lock.
+std::atomic_bool anyUnread { false };
+
+// Marks the file; false when it was marked already as it stands, so that its fault is said once.
+bool MarkUnread(const QString& path, const QString& error)
+{
+    const TQXFile::FileStampData stamp = TQXFile::FileStamp(path);
+    QMutexLocker lock(&unreadMutex);
+    const auto found = unread.constFind(path);
+    if (found != unread.constEnd() && found->stamp == stamp)
+        return false;
+    unread.insert(path, { stamp, error });
+    anyUnread = true;
+    return true;
+}
+
+// Why a save may not write over the file: the reason it could not be read; nothing when it could, or when
+// it changed since.
+std::optional<QString> KeptUnread(const QString& path)
+{
+    if (!anyUnread)
+        return std::nullopt;
+    const TQXFile::FileStampData stamp = TQXFile::FileStamp(path);
+    QMutexLocker lock(&unreadMutex);
+    const auto found = unread.find(path);
+    if (found == unread.end())
+        return std::nullopt;
+    if (found->stamp != stamp) {
+        unread.erase(found);
+        return std::nullopt;
+    }
+    return found->error + QStringLiteral(" (") + TQXFile::KeptUnreadReason + QLatin1Char(')');
 }
 
 // The folder, created when missing. A folder that cannot be made is reported once, where it fails: the
@@ -359,8 +404,10 @@ Opened OpenWhole(QFile& file, const QString& path, QIODevice::OpenMode mode, QSt
         const QString reason = QStringLiteral("the file is too large to read (%1 MB; at most %2 MB)")
                                    .arg(file.size() / (1024 * 1024))
                                    .arg(TQXFile::MaxReadSize / (1024 * 1024));
-        ReportOnce(
-            path, QStringLiteral("%1 was not loaded: %2.").arg(QDir::toNativeSeparators(path), reason));
+        // Said here, for every reader: the loader that meets it says nothing more.
+        if (MarkUnread(path, Reason(path, reason)))
+            ReportOnce(
+                path, QStringLiteral("%1 was not loaded: %2.").arg(QDir::toNativeSeparators(path), reason));
         return fail(reason);
     }
     if (!file.open(mode))
@@ -623,6 +670,11 @@ bool TQXFile::WriteText(const QString& path, const QByteArray& text, bool overwr
             *error = Reason(path, reason);
         return false;
     };
+    if (const auto kept = KeptUnread(path)) {
+        if (error)
+            *error = *kept;
+        return false;
+    }
     // Unbuffered, so that every write is checked where it happens: a buffered tail that fails inside
     // QSaveFile::commit() would still be renamed over the old file.
     if (overwrite || !QFileInfo::exists(path)) {
@@ -762,6 +814,11 @@ bool TQXFile::StageFile(StagedFile& file, const QByteArray& text, Flush flush, c
 
 bool TQXFile::CommitStagedFile(StagedFile& file)
 {
+    if (const auto kept = KeptUnread(file.path)) {
+        DiscardStagedFile(file);
+        file.error = *kept;
+        return false;
+    }
     std::error_code code;
     std::filesystem::rename(NativePath(file.temporary), NativePath(file.path), code);
     if (!code) {
@@ -813,6 +870,24 @@ void TQXFile::RemoveStaleTemporaries()
             sweep(dir.filePath(sub));
     };
     sweep(GetDataFolder());
+}
+
+void TQXFile::ReportUnreadable(const QString& path, const QString& what, const QString& error)
+{
+    if (!MarkUnread(path, error))
+        return;
+    const QString text = SaveReport::FailureText(what + QStringLiteral(" could not be read"), error,
+        QStringLiteral("The program goes on without what it holds and writes nothing over it."));
+    // Through the event loop, so that the load goes on first; said by this file store, or not at all once
+    // it is gone.
+    if (QXFile)
+        QMetaObject::invokeMethod(
+            QXFile, [text] { Prompts::ShowMessage(text); }, Qt::QueuedConnection);
+}
+
+void TQXFile::NoteUnreadable(const QString& path, const QString& error)
+{
+    MarkUnread(path, error);
 }
 
 void TQXFile::ReportWriteFailure(const QString& path, const QString& what, const QString& error)

@@ -111,6 +111,15 @@ public:
     // The whole file into buffer; a missing file leaves buffer as it was and is no error. A file above
     // MaxReadSize is not read: that fails, and the official is told once which file it was.
     static bool ReadFile(const QString& path, QByteArray& buffer, QString* error = nullptr);
+    // A file that is there but cannot be read, or whose header cannot be, is said once as it stands (until
+    // it changes), with `what` naming it ("The member file"), its place in the data folder and the reason.
+    // No save writes over it while it stands so: each fails with KeptUnreadReason in its error.
+    static void ReportUnreadable(const QString& path, const QString& what, const QString& error);
+    // The same for a read that a save makes first, whose own failure is then the one message.
+    static void NoteUnreadable(const QString& path, const QString& error);
+    static constexpr const char* KeptUnreadReason = "it could not be read, so it is not written over";
+    // A record file whose header's count is not a number of records (a whole number from 0 to 2147483647).
+    static constexpr const char* HeaderUnreadReason = "the count in its header is not a number of records";
     // A file's lines, for a reader that needs each line only until it takes the next: the file is read a
     // piece at a time into a buffer that is kept for the next file, so that reading a file of any size
     // takes no memory of its size and lands in pages touched before. Every piece comes from the one file
@@ -473,6 +482,9 @@ private:
     // Set on the interface thread before the load starts; read by its worker.
     QString dayEntriesToRead;
     void ReadDayEntries(WorkerThread& thread, ProgressTarget* progress);
+    // LoadEventResultGUIDs; a file that cannot be read is said when `report`, else only kept from saves (a
+    // save's own read, whose failure the save then tells).
+    void ReadEventResultGUIDs(ProgressTarget* progress, const QDateTime& day, bool report);
     // The list of the text and the copy of what its saves write; null when the load was stopped.
     std::optional<DayEntriesRead> ParseDayEntries(
         DayEntriesRead read, WorkerThread* thread, ProgressTarget* progress);

@@ -4,6 +4,7 @@
 #include "storage/LinePieces.h"
 #include "storage/RecordFormat.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -201,8 +202,8 @@ private:
     qint64 shortestLine;
 };
 
-// Cuts lines until one whose first field is the tag; that line's count (0 when it is no number), or
-// nothing when the lines run out first.
+// Cuts lines until one whose first field is the tag; that line's count (-1 when it is no number of
+// records), or nothing when the lines run out first.
 template <class Lines> std::optional<int> FindHeaderLine(Lines& lines, const char* tag)
 {
     QByteArrayView line;
@@ -210,7 +211,7 @@ template <class Lines> std::optional<int> FindHeaderLine(Lines& lines, const cha
         if (RecordFormat::NextField(line) == tag) {
             bool ok = false;
             const int count = RecordFormat::NextField(line).toInt(&ok);
-            return ok ? count : 0;
+            return ok && count >= 0 ? count : -1;
         }
     }
     return std::nullopt;
@@ -277,14 +278,22 @@ std::optional<RecordList<T>> ParseList(TQXFile& file, const QByteArray& text, co
 template <class T>
 std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const char* tag,
     const char* terminator, WorkerThread* thread, ProgressTarget* progress, const QString& label,
-    typename LinePieces<T>::MakeParser makeParser)
+    const QString& what, typename LinePieces<T>::MakeParser makeParser)
 {
+    QString error;
     TQXFile::FileLines fileLines;
-    if (!fileLines.Open(path))
+    if (!fileLines.Open(path, &error)) {
+        TQXFile::ReportUnreadable(path, what, error);
         return std::nullopt;
+    }
     FileLines lines(fileLines, terminator);
     RecordList<T> list;
-    if (const int count = StartList(lines, tag, list); count > 0) {
+    const int count = StartList(lines, tag, list);
+    // Nothing of the file is read, as for a count of 0; the official hears of it.
+    if (count < 0)
+        TQXFile::ReportUnreadable(
+            path, what, QDir::toNativeSeparators(path) + QStringLiteral(": ") + TQXFile::HeaderUnreadReason);
+    if (count > 0) {
         LinePieces<T> pieces(list, std::move(makeParser), fileLines.Remaining());
         // The lines are read a piece at a time and reported as their records join the list, each line an
         // item as when they are read one by one; a request to end the load is seen before the next piece.
@@ -311,8 +320,10 @@ std::optional<RecordList<T>> ReadList(TQXFile& file, const QString& path, const 
         pieces.Finish();
     }
     list.IndexKeys();
-    if (fileLines.Failed())
+    if (fileLines.Failed()) {
+        TQXFile::ReportUnreadable(path, what, error);
         return std::nullopt;
+    }
     return list;
 }
 
@@ -353,6 +364,11 @@ QString DaysEvents()
 QString PreparedResults()
 {
     return QStringLiteral("The results prepared for offline entry");
+}
+// What a file that cannot be read is called.
+QString DayEntryFileName()
+{
+    return QStringLiteral("The day's entry file");
 }
 
 // A file that a crash of the machine left without its text: empty, or zeros where the system had not
@@ -727,7 +743,7 @@ TQXFile::DayEntryFile* TQXFile::MergeStagedEntries(const QString& path, const QD
     if (DayEntryFilePending(path) || DayEntryFileCurrent(path))
         MatchDayEntries();
     else
-        LoadEventResultGUIDs(day);
+        ReadEventResultGUIDs(nullptr, day, false);
     DayEntryFile* image = dayEntryFile && dayEntryFile->path == path ? &*dayEntryFile : nullptr;
 
     // Staged entries replace the day's entry of the same key (case ignored, first match), which keeps its
@@ -1271,7 +1287,8 @@ void TQXFile::LoadEvents(WorkerThread* thread, ProgressTarget* progress)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_event_data>(*this, GetEventFileName(), eventTag, eventEnd, thread, progress,
-            QStringLiteral("Loading event file"), LineParsers<t_event_data>(eventKeys, eventEnd)))
+            QStringLiteral("Loading event file"), QStringLiteral("The event file"),
+            LineParsers<t_event_data>(eventKeys, eventEnd)))
         Install(thread, QXData->eventList, std::move(*list));
 }
 
@@ -1280,7 +1297,8 @@ void TQXFile::LoadFavouriteEvents(WorkerThread* thread, ProgressTarget* progress
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_event_data>(*this, GetFavouriteEventFileName(), eventTag, eventEnd, thread,
-            progress, QStringLiteral("Loading event file"), LineParsers<t_event_data>(eventKeys, eventEnd)))
+            progress, QStringLiteral("Loading event file"), QStringLiteral("The favourite events file"),
+            LineParsers<t_event_data>(eventKeys, eventEnd)))
         Install(thread, QXData->favouriteEventList, std::move(*list));
 }
 
@@ -1304,7 +1322,7 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
     // one for each member's portrait.
     const auto portraits = std::make_shared<const PortraitsOnDisk>(ListPortraits(portraitsFolder));
     auto list = ReadList<t_member_data>(*this, GetMemberFileName(), memberTag, memberEnd, thread, progress,
-        QStringLiteral("Loading member file"), [this, school, portraits] {
+        QStringLiteral("Loading member file"), QStringLiteral("The member file"), [this, school, portraits] {
             return [this, school, portraits,
                        reader = std::make_shared<RecordFormat::LineReader<t_member_data>>(
                            memberKeys, memberEnd, true)](QByteArrayView line) {
@@ -1335,7 +1353,8 @@ void TQXFile::LoadCRs(WorkerThread* thread, ProgressTarget* progress)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_cr_data>(*this, GetCRFileName(), crTag, crEnd, thread, progress,
-            QStringLiteral("Loading centre record file"), LineParsers<t_cr_data>(crKeys, crEnd)))
+            QStringLiteral("Loading centre record file"), QStringLiteral("The centre record file"),
+            LineParsers<t_cr_data>(crKeys, crEnd)))
         Install(thread, QXData->crList, std::move(*list));
 }
 
@@ -1344,7 +1363,8 @@ void TQXFile::LoadPBs(WorkerThread* thread, ProgressTarget* progress)
     if (!HasUserContext())
         return;
     if (auto list = ReadList<t_pb_data>(*this, GetPBFileName(), pbTag, pbEnd, thread, progress,
-            QStringLiteral("Loading PB file"), LineParsers<t_pb_data>(pbKeys, pbEnd)))
+            QStringLiteral("Loading PB file"), QStringLiteral("The PB file"),
+            LineParsers<t_pb_data>(pbKeys, pbEnd)))
         Install(thread, QXData->pbList, std::move(*list));
 }
 
@@ -1361,7 +1381,7 @@ void TQXFile::ReadEventGUIDs(ProgressTarget* progress, const QDateTime& day)
     // The worker may be writing the file: what it writes is what is read.
     FinishDayEntryWrite();
     if (auto list = ReadList<t_event_guids>(*this, GetEventGUIDFileName(day), eventGuidTag, eventGuidEnd,
-            nullptr, progress, QStringLiteral("Loading event file"),
+            nullptr, progress, QStringLiteral("Loading event file"), QStringLiteral("The day's event file"),
             LineParsers<t_event_guids>(eventGuidKeys, eventGuidEnd)))
         QXData->eventGuidList = std::move(*list);
 }
@@ -1426,6 +1446,11 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
 {
     if (!HasUserContext())
         return;
+    ReadEventResultGUIDs(progress, day, true);
+}
+
+void TQXFile::ReadEventResultGUIDs(ProgressTarget* progress, const QDateTime& day, bool report)
+{
     const QString path = GetEventResultGUIDFileName(day);
     // A merge still being written is newer than the disk.
     if (DayEntryFilePending(path) || (!progress && DayEntryFileCurrent(path))) {
@@ -1439,7 +1464,12 @@ void TQXFile::LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
         return;
     }
     QByteArray text;
-    if (!ReadFile(path, text)) {
+    QString error;
+    if (!ReadFile(path, text, &error)) {
+        if (report)
+            ReportUnreadable(path, DayEntryFileName(), error);
+        else
+            NoteUnreadable(path, error);
         dayEntryFile.reset();
         return;
     }
@@ -1482,7 +1512,10 @@ void TQXFile::ReadDayEntries(WorkerThread& thread, ProgressTarget* progress)
         return;
     const FileStampData stamp = FileStamp(dayEntriesToRead);
     QByteArray text;
-    if (ReadFile(dayEntriesToRead, text))
+    QString error;
+    if (!ReadFile(dayEntriesToRead, text, &error))
+        ReportUnreadable(dayEntriesToRead, DayEntryFileName(), error);
+    else
         dayEntriesRead
             = ParseDayEntries({ dayEntriesToRead, stamp, std::move(text), {}, {} }, &thread, progress);
 }

@@ -252,7 +252,12 @@ std::shared_ptr<TQXFile::ResultList> TQXFile::ReadEventResultFile(const QString&
 {
     auto list = std::make_shared<ResultList>();
     QByteArray buffer;
-    if (ReadFile(path, buffer) && RecordFormat::FindHeader(buffer, resultTag)) {
+    QString error;
+    if (!ReadFile(path, buffer, &error)) {
+        ReportUnreadable(path, QStringLiteral("The result file"), error);
+        return list;
+    }
+    if (RecordFormat::FindHeader(buffer, resultTag)) {
         // The header's count is not used: every line after it is read.
         QByteArray line;
         while (!buffer.isEmpty()) {

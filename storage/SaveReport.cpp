@@ -58,6 +58,11 @@ QString SaveReport::PlainReason(const QString& error)
 {
     const auto has
         = [&](const char* words) { return error.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    // Before the system's words, which the kept file's reason quotes.
+    if (has(TQXFile::KeptUnreadReason))
+        return QStringLiteral("the file there could not be read, so it is kept as it is");
+    if (has(TQXFile::HeaderUnreadReason))
+        return QStringLiteral("its first line is damaged");
     // A file past the size the system allows fails as a full disk does.
     if (has("No space left") || has("File too large") || has("quota exceeded"))
         return QStringLiteral("the disk is full");

@@ -233,8 +233,11 @@ bool TQXFile::SaveSettings(ProgressTarget* progress)
 void TQXFile::LoadSettings(ProgressTarget* progress)
 {
     QByteArray buffer;
-    if (!ReadFile(GetSettingsFileName(), buffer))
+    QString error;
+    if (!ReadFile(GetSettingsFileName(), buffer, &error)) {
+        ReportUnreadable(GetSettingsFileName(), QStringLiteral("The settings file"), error);
         return;
+    }
     RecordFormat::FindHeader(buffer, settingsTag);
     QByteArray line;
     do {

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "storage/AuditLog.h"
+#include "storage/SaveReport.h"
 #include "storage/StatisticsForm.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/FormsFixture.h"
@@ -149,6 +150,66 @@ bool Whole(const QByteArray& text, const QByteArray& tag, const QByteArray& term
     return records == count;
 }
 
+// A file of each kind that a load reads and a change saves, and its name in the message.
+enum class Kind { Settings, Members, DayEntries, Results };
+
+QString PathOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Settings:
+        return QXFile->GetSettingsFileName();
+    case Kind::Members:
+        return QXFile->GetMemberFileName();
+    case Kind::DayEntries:
+        return QXFile->GetEventResultGUIDFileName(QXData->currentSettings.current_date);
+    case Kind::Results:
+        return QXFile->GetEventResultFileName("100m", "Heat", "U15", "Male");
+    }
+    return {};
+}
+
+void Load(Kind kind)
+{
+    switch (kind) {
+    case Kind::Settings:
+        QXFile->LoadSettings(nullptr);
+        return;
+    case Kind::Members:
+        QXFile->LoadMembers();
+        return;
+    case Kind::DayEntries:
+        QXFile->LoadEventResultGUIDs(QXData->currentSettings.current_date);
+        return;
+    case Kind::Results:
+        QXFile->LoadEventResults("100m", "Heat", "U15", "Male");
+        return;
+    }
+}
+
+// A change to what the file holds, saved as the program saves it.
+bool ChangeAndSave(Kind kind)
+{
+    switch (kind) {
+    case Kind::Settings:
+        QXData->currentSettings.autoUpload = !QXData->currentSettings.autoUpload;
+        return QXFile->SaveSettings();
+    case Kind::Members:
+        FillMembers(1, "Ana");
+        return QXFile->SaveMembers();
+    case Kind::DayEntries:
+        StagedEntry("e-9", "Ana");
+        return QXFile->SaveEventResultGUIDs(QXData->currentSettings.current_date);
+    case Kind::Results: {
+        TQXFile::ResultList results;
+        auto result = std::make_shared<t_result>();
+        result->eventResultGuid = "r-1";
+        results.Add(result);
+        return QXFile->SaveEventResults("100m", "Heat", "U15", "Male", &results);
+    }
+    }
+    return false;
+}
+
 // Only the soft limit moves, so that a child can lift it again.
 void SetSoftFileLimit(rlim_t limit)
 {
@@ -161,6 +222,8 @@ QStringList FilesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files);
 }
 } // namespace
+
+Q_DECLARE_METATYPE(Kind)
 
 class StorageFaultsTest : public QObject {
     Q_OBJECT
@@ -565,6 +628,73 @@ private Q_SLOTS:
         QCOMPARE(QXData->eventResultList.Count(), 4 * 60);
         QVERIFY(
             FilesIn(QFileInfo(QXFile->GetEventGUIDFileName(day)).absolutePath()).filter(".dat.").isEmpty());
+    }
+
+    // A file that is there but cannot be read is said once, as a failed save is: what it is, the reason in
+    // plain words and its place in the data folder. The program goes on, and no save writes over it until
+    // it is put right.
+    void unreadableFileIsToldOnceAndNotWrittenOver_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("told");
+        const QString folder = QStringLiteral("could not be read: a folder stands where the file belongs.");
+        const QString damaged = QStringLiteral("could not be read: its first line is damaged.");
+        QTest::newRow("folder for settings.dat")
+            << Kind::Settings << QByteArray() << "The settings file " + folder;
+        QTest::newRow("folder for member_data.dat")
+            << Kind::Members << QByteArray() << "The member file " + folder;
+        QTest::newRow("folder for the day's entry file")
+            << Kind::DayEntries << QByteArray() << "The day's entry file " + folder;
+        QTest::newRow("folder for a result file")
+            << Kind::Results << QByteArray() << "The result file " + folder;
+        for (const char* count : { "99999999999", "-5", "1e9", "" })
+            QTest::addRow("member count \"%s\"", count)
+                << Kind::Members << QByteArray(count) << "The member file " + damaged;
+    }
+    void unreadableFileIsToldOnceAndNotWrittenOver()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QByteArray, header);
+        QFETCH(QString, told);
+        FormsFixture fixture;
+        SignIn();
+        const QString path = PathOf(kind);
+        const QByteArray text
+            = Lines({ "QXMemberDataFile," + header + ",", "memberGuid,m-1,endofmember,", "endoffile" });
+        if (header.isNull())
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(WriteBytes(path, text));
+
+        Load(kind);
+        QTRY_VERIFY(!fixture.prompts.messages.isEmpty());
+        Load(kind);
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.prompts.messages.size(), 1);
+        const QString message = fixture.prompts.messages.front();
+        QVERIFY2(message.startsWith(
+                     told + "\nThe program goes on without what it holds and writes nothing over it."),
+            qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(path.mid(QXFile->GetDataFolder().size()))),
+            qPrintable(message));
+        QVERIFY2(!message.contains(fixture.Root()), qPrintable(message));
+        if (kind == Kind::Members)
+            QCOMPARE(QXData->memberList.Count(), 0);
+
+        QVERIFY(!ChangeAndSave(kind));
+        QVERIFY2(SaveReport::PlainReason(QXFile->LastError()).contains("could not be read, so it is kept"),
+            qPrintable(QXFile->LastError()));
+        if (header.isNull())
+            QVERIFY(QFileInfo(path).isDir());
+        else
+            QCOMPARE(ReadBytes(path), text);
+        QCOMPARE(fixture.prompts.messages.size(), 1);
+
+        // Put right (here: taken away), the file is written again.
+        QVERIFY(header.isNull() ? QDir(path).removeRecursively() : QFile::remove(path));
+        QVERIFY2(ChangeAndSave(kind), qPrintable(QXFile->LastError()));
+        QVERIFY(QFileInfo(path).isFile());
     }
 
     // A file far larger than any centre's is refused whole, with a message that names it.
