@@ -15,9 +15,14 @@ QPointer<TQXFile> failingStore;
 
 bool SaveReport::Shown(bool saved, const QString& what, const QString& reason)
 {
-    if (!saved)
-        Prompts::ShowMessage(what + QLatin1Char('\n') + (reason.isEmpty() ? QXFile->LastError() : reason));
-    return saved;
+    if (saved)
+        return true;
+    const QString error = reason.isEmpty() ? QXFile->LastError() : reason;
+    QString text = what;
+    if (const QString plain = PlainReason(error); !plain.isEmpty())
+        text += QLatin1Char('\n') + plain.front().toUpper() + plain.mid(1) + QLatin1Char('.');
+    Prompts::ShowMessage(text + QStringLiteral("\n\n") + InDataFolder(error));
+    return false;
 }
 
 bool SaveReport::ShownOnce(bool saved, const QString& what, const QString& reason)
@@ -68,7 +73,7 @@ QString SaveReport::PlainReason(const QString& error)
         return QStringLiteral("the disk is full");
     if (has("Permission denied") || has("Read-only file system") || has("Operation not permitted"))
         return QStringLiteral("the folder cannot be written");
-    if (has("Is a directory") || has("a file of that name is in the way"))
+    if (has("Is a directory") || has("refers to a directory") || has("a file of that name is in the way"))
         return QStringLiteral("a folder stands where the file belongs");
     if (has("Input/output error"))
         return QStringLiteral("the disk could not be read or written");

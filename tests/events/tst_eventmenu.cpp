@@ -226,7 +226,12 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QXFile->GetSettingsFileName()));
         Events->CheckBoxAutoUpload->toggle();
         QCOMPARE(f.prompts.messages.size(), 1);
-        QVERIFY(f.prompts.messages.first().startsWith("The settings could not be saved."));
+        const QString message = f.prompts.messages.first();
+        QVERIFY(message.startsWith("The settings could not be saved."));
+        // In plain words, with the file by its place in the data folder.
+        QVERIFY2(message.contains("\nA folder stands where the file belongs.\n"), qPrintable(message));
+        QVERIFY2(message.contains("settings.dat"), qPrintable(message));
+        QVERIFY2(!message.contains(f.Root()), qPrintable(message));
     }
 
     void heatSelectionOffResetsBothHeadings()
@@ -493,7 +498,10 @@ private Q_SLOTS:
         const QString& message = f.prompts.messages.front();
         QVERIFY2(
             message.startsWith(QStringLiteral("The settings could not be saved.\n")), qPrintable(message));
-        QVERIFY2(message.contains(QDir::toNativeSeparators(settings)), qPrintable(message));
+        // The file by its place in the data folder.
+        QVERIFY2(message.contains(QDir::toNativeSeparators(settings.mid(QXFile->GetDataFolder().size()))),
+            qPrintable(message));
+        QVERIFY2(!message.contains(QXFile->GetDataFolder()), qPrintable(message));
     }
 
     void signOutAndAnotherSignInDownloadsEverythingAgain()
