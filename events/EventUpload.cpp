@@ -107,6 +107,8 @@ void TEvents::ButtonUploadClick()
 
 void TEvents::ItemUploaded(TListBoxEvents* item)
 {
+    // The selected events' counts say how many are uploaded.
+    UpdateSelectionBar();
     LayoutUpload->hide();
     for (TListBoxEvents* other : EventItems(ListBox))
         if (other->ButtonUpload.shown) {

@@ -1,6 +1,7 @@
 #include "app/ApplicationEntry.h"
 #include "app/Forms.h"
 #include "events/EventForm.h"
+#include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "model/DataForm.h"
 #include "platform/Clock.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QtTest>
 
@@ -384,6 +386,27 @@ private Q_SLOTS:
         QVERIFY(!Screen::UploadShown(1));
         QVERIFY(Screen::Stored(1)->At(0)->uploaded);
         QCOMPARE(f.prompts.messages, QStringList());
+    }
+
+    // The selected event's counts follow an upload of it from the Upload All area.
+    void selectionCountsFollowAnUpload()
+    {
+        Screen f;
+        Screen::Save(4, { { 126, SampleEntry(4, 126), 1, "OK" } });
+        f.Show();
+        GroupedCell* cell = nullptr;
+        for (GroupedCell* each : Events->LayoutGrouped->findChildren<GroupedCell*>())
+            if (each->Event()->eventGuid == SampleEvent(4))
+                cell = each;
+        QVERIFY(cell);
+        QTest::mouseClick(cell, Qt::LeftButton);
+        const QString before = Events->LabelSelectionCounts->text();
+        QVERIFY2(before.endsWith(", 0 uploaded"), qPrintable(before));
+
+        QTest::mouseClick(Events->ButtonUpload, Qt::LeftButton);
+        QCOMPARE(f.PostedMembers(), QStringList { Member(126) });
+        QCOMPARE(
+            Events->LabelSelectionCounts->text(), QString(before).replace(", 0 uploaded", ", 1 uploaded"));
     }
 
     void uploadAllStopsAtTheFirstFailure()
