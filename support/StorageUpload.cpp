@@ -110,6 +110,15 @@ void StorageUpload::AuthoriseUpload()
     accessTokenLocation.clear();
     uploadFileLocation.clear();
     const InstallSettings& settings = InstallSettings::Current();
+    // The built-in address names a host reserved never to resolve: the installation has no upload server of
+    // its own, and no connection would say so.
+    if (QUrl(settings.storageBaseAddress).host().endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive)) {
+        Prompts::ShowMessage(
+            SupportNetwork::NotSentText(QStringLiteral("no upload server is set up for this program"),
+                QStringLiteral("The installation setting storageBaseAddress is \"%1\"")
+                    .arg(settings.storageBaseAddress)));
+        return;
+    }
     QNetworkAccessManager manager;
     SupportNetwork::Outcome answer = Blocking(manager,
         XmlRequest(settings.storageBaseAddress + QStringLiteral("/app-authorization"), "text/xml"),

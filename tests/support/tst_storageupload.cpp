@@ -286,34 +286,41 @@ private Q_SLOTS:
         QVERIFY(c.forms.prompts.messages[0].contains("Could not write to upload server:\n\n"));
     }
 
-    // Nothing listens at the address, or it is plain http: the official reads that the backup was not sent
-    // and why, in words, before the detail.
+    // Nothing listens at the address, it is plain http, or it is the built-in one that names no server: the
+    // official reads that the backup was not sent and why, in words, before the detail.
     void unusableAddressSaysTheBackupWasNotSent_data()
     {
-        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("detail");
+        const QString connect = QStringLiteral("Could not connect to upload server:\n\n");
         QTest::newRow("closed port")
-            << "https"
-            << "the upload server could not be reached; check the internet connection";
-        QTest::newRow("plain http") << "http"
-                                    << "the upload server's address is not a secure (https) address";
+            << "https://127.0.0.1:%1/api"
+            << "the upload server could not be reached; check the internet connection" << connect;
+        QTest::newRow("plain http") << "http://127.0.0.1:%1/api"
+                                    << "the upload server's address is not a secure (https) address"
+                                    << connect;
+        QTest::newRow("built-in address")
+            << InstallSettings().storageBaseAddress << "no upload server is set up for this program"
+            << "The installation setting storageBaseAddress is \"" + InstallSettings().storageBaseAddress
+                + '"';
     }
     void unusableAddressSaysTheBackupWasNotSent()
     {
-        QFETCH(QString, scheme);
+        QFETCH(QString, address);
         QFETCH(QString, reason);
+        QFETCH(QString, detail);
         StorageCase c;
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const QString address = QStringLiteral("%1://127.0.0.1:%2/api").arg(scheme).arg(closed.serverPort());
+        c.environment.Set(
+            "storageBaseAddress", QString(address).replace("%1", QString::number(closed.serverPort())));
         closed.close();
-        c.environment.Set("storageBaseAddress", address);
         StorageUpload upload;
         QVERIFY(!c.Send(upload));
         QCOMPARE(c.forms.prompts.messages.size(), 1);
         const QString message = c.forms.prompts.messages[0];
-        QVERIFY2(message.startsWith(NotSent + reason + ".\n\nCould not connect to upload server:\n\n"),
-            qPrintable(message));
+        QVERIFY2(message.startsWith(NotSent + reason + ".\n\n" + detail), qPrintable(message));
         QCOMPARE(c.Paths().size(), 0);
     }
 
