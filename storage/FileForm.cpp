@@ -893,8 +893,8 @@ void TQXFile::NoteUnreadable(const QString& path, const QString& error)
 void TQXFile::ReportWriteFailure(const QString& path, const QString& what, const QString& error)
 {
     ReportOnce(QStringLiteral("write:") + path,
-        QStringLiteral("%1 could not be saved.\n%2\nThey are saved again at the next change.")
-            .arg(what, error));
+        SaveReport::ShownText(what + QStringLiteral(" could not be saved."), error,
+            QStringLiteral("They are saved again at the next change.")));
 }
 
 void TQXFile::ForgetWriteFailure(const QString& path)

@@ -17,12 +17,18 @@ bool SaveReport::Shown(bool saved, const QString& what, const QString& reason)
 {
     if (saved)
         return true;
-    const QString error = reason.isEmpty() ? QXFile->LastError() : reason;
+    Prompts::ShowMessage(ShownText(what, reason.isEmpty() ? QXFile->LastError() : reason));
+    return false;
+}
+
+QString SaveReport::ShownText(const QString& what, const QString& error, const QString& next)
+{
     QString text = what;
     if (const QString plain = PlainReason(error); !plain.isEmpty())
         text += QLatin1Char('\n') + plain.front().toUpper() + plain.mid(1) + QLatin1Char('.');
-    Prompts::ShowMessage(text + QStringLiteral("\n\n") + InDataFolder(error));
-    return false;
+    if (!next.isEmpty())
+        text += QLatin1Char('\n') + next;
+    return text + QStringLiteral("\n\n") + InDataFolder(error);
 }
 
 bool SaveReport::ShownOnce(bool saved, const QString& what, const QString& reason)

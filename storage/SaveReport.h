@@ -13,6 +13,9 @@ bool ShownOnce(bool saved, const QString& what, const QString& reason = {});
 // Saves the settings file; a failure is shown.
 bool SaveSettings();
 
+// The text Shown shows: what was not kept (a sentence), the plain reason as a sentence of its own, what
+// happens next when given, then the detail.
+QString ShownText(const QString& what, const QString& error, const QString& next = {});
 // The message of a failed save or read: what was not done (a sentence without its full stop), why in plain
 // words where the system's reason tells it, what happens next when given, and then the detail: the file by
 // its place in the data folder and the system's words.

@@ -364,7 +364,11 @@ private Q_SLOTS:
         QVERIFY2(f.prompts.messages.front().startsWith(
                      QStringLiteral("The downloaded entries could not be saved.\n")),
             qPrintable(f.prompts.messages.front()));
-        QVERIFY2(f.prompts.messages.front().contains(QDir::toNativeSeparators(entries)),
+        // The file by its place in the data folder.
+        QVERIFY2(f.prompts.messages.front().contains(
+                     QDir::toNativeSeparators(entries.mid(QXFile->GetDataFolder().size()))),
+            qPrintable(f.prompts.messages.front()));
+        QVERIFY2(!f.prompts.messages.front().contains(QXFile->GetDataFolder()),
             qPrintable(f.prompts.messages.front()));
         QCOMPARE(EntryRequests(f.service).size(), 7);
         QCOMPARE(QXData->eventResultList.Count(), 35);

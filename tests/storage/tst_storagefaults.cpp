@@ -462,8 +462,13 @@ private Q_SLOTS:
         });
         QVERIFY2(
             outcome.startsWith("queued / " + said.toUtf8() + " could not be saved.\n"), outcome.constData());
-        QVERIFY2(outcome.contains(QDir::toNativeSeparators(failing).toUtf8() + ": File too large"),
+        // In plain words, with the file by its place in the data folder.
+        QVERIFY2(outcome.contains("\nThe disk is full.\n"), outcome.constData());
+        QVERIFY2(outcome.contains(
+                     QDir::toNativeSeparators(failing.mid(QXFile->GetDataFolder().size())).toUtf8()
+                     + ": File too large"),
             outcome.constData());
+        QVERIFY2(!outcome.contains(QXFile->GetDataFolder().toUtf8()), outcome.constData());
         QVERIFY2(
             outcome.endsWith(" / no results / not marked /  / written / marked / 1"), outcome.constData());
     }
