@@ -89,14 +89,24 @@ int ApplicationEntry(int argc, char** argv)
         // A desktop window has no orientation to lock; the screens are laid out for portrait.
         Documents::InitFromEnvironment();
         ApplyStyleSheet(app);
-        CreateForms();
-        // The screens are built at a tablet's portrait size, which can be taller than a desktop's display.
-        if (const QScreen* display = QGuiApplication::primaryScreen())
-            ScreenNavigation::FitScreensInto(display->availableGeometry());
-        ConnectResultScreensToTheApplication();
-        ConnectResultScreensToTheSummaries();
-        Splash->show();
+        std::exception_ptr failed;
+        CreateFormsBehindTheSplash(
+            [] {
+                // The screens are built at a tablet's portrait size, which can be taller than a desktop's
+                // display.
+                if (const QScreen* display = QGuiApplication::primaryScreen())
+                    ScreenNavigation::FitScreensInto(display->availableGeometry());
+                ConnectResultScreensToTheApplication();
+                ConnectResultScreensToTheSummaries();
+            },
+            [&failed](std::exception_ptr thrown) {
+                failed = thrown;
+                QApplication::exit();
+            });
         app.exec();
+        // A form that could not be built ends the run as before the loop started.
+        if (failed)
+            std::rethrow_exception(failed);
     } catch (const std::exception& e) {
         Prompts::ShowMessage(QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -75,6 +75,10 @@ void TSplash::FormShow()
 void TSplash::TimerInitTimer()
 {
     TimerInit->stop();
+    if (startUpHeld) {
+        startUpDue = true;
+        return;
+    }
     AppEvents::Register([this](ApplicationEvent event, const QString& context) {
         return ApplicationEventLogged(event, context);
     });
@@ -82,6 +86,38 @@ void TSplash::TimerInitTimer()
     QXFile->RemoveStaleTemporaries();
     QXFile->LoadSettings(progress.get());
     QXFile->StartEventLoad(progress.get(), [this] { LoadingFinished(); });
+}
+
+void TSplash::HoldStartUp()
+{
+    startUpHeld = true;
+}
+
+void TSplash::ReleaseStartUp()
+{
+    startUpHeld = false;
+    if (std::exchange(startUpDue, false))
+        QTimer::singleShot(0, this, &TSplash::TimerInitTimer);
+}
+
+void TSplash::AfterFirstPaint(std::function<void()> then)
+{
+    afterFirstPaint = std::move(then);
+    QTimer::singleShot(FirstPaintWaitMs, this, &TSplash::RunAfterFirstPaint);
+}
+
+void TSplash::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // After the logo is painted and the window flushed, not inside the paint.
+    if (afterFirstPaint)
+        QTimer::singleShot(0, this, &TSplash::RunAfterFirstPaint);
+}
+
+void TSplash::RunAfterFirstPaint()
+{
+    if (auto then = std::exchange(afterFirstPaint, nullptr))
+        then();
 }
 
 void TSplash::LoadingFinished()

@@ -144,7 +144,8 @@ TEvents::TEvents(QWidget* parent)
 TEvents::~TEvents()
 {
     // An open calendar closes while the screen is still whole: its closing handler reaches the screen.
-    delete DatePicker->window();
+    if (DatePicker)
+        delete DatePicker->window();
     FormDestroy();
 }
 

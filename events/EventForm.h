@@ -237,6 +237,7 @@ public:
     QLabel* LabelChangeDate = nullptr;
     QPushButton* ButtonDateChange = nullptr;
     QDateEdit* DateEdit = nullptr;
+    // Built when the official first opens it: the calendar alone took a third of the screen's construction.
     QCalendarWidget* DatePicker = nullptr;
     QPushButton* LayoutDateCancel = nullptr;
     QPushButton* LayoutDateConfirm = nullptr;
@@ -427,6 +428,7 @@ private:
 
     void BuildPicker();
     void BuildChangeDate();
+    void BuildDatePicker();
     void BuildManualNominations();
     void FillPickerList(QListWidget* list, const QList<EventCatalogue::Row>& rows);
     void ShowFavouriteStar(const QString& name);

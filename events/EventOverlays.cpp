@@ -256,28 +256,6 @@ void TEvents::BuildChangeDate()
     new EventHook(LabelChangeDate, QEvent::MouseButtonRelease, [this] { ButtonDateChangeClick(); });
     new EventHook(LayoutChangeDateCenter, QEvent::Resize, [this] { LayoutChangeDateCenterResize(); });
 
-    // Our own calendar popup in place of a platform date picker; its closing is the picker's closing.
-    auto* popup = new QWidget(this, Qt::Popup);
-    popup->setObjectName(QStringLiteral("DatePickerPopup"));
-    auto* popupColumn = new QVBoxLayout(popup);
-    popupColumn->setContentsMargins(0, 0, 0, 0);
-    DatePicker = new QCalendarWidget(popup);
-    DatePicker->setObjectName(QStringLiteral("DatePicker"));
-    DatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Seven columns and seven rows (the day names and six weeks) of finger-sized cells, under a bar of
-    // finger-sized month buttons.
-    DatePicker->setMinimumSize(7 * CalendarCell, 8 * CalendarCell);
-    for (QWidget* part : DatePicker->findChildren<QToolButton*>())
-        part->setMinimumSize(CalendarCell, CalendarCell);
-    if (auto* year = DatePicker->findChild<QSpinBox*>())
-        year->setMinimumHeight(CalendarCell);
-    popupColumn->addWidget(DatePicker);
-    connect(DatePicker, &QCalendarWidget::clicked, this, [this, popup](QDate date) {
-        DateEdit->setDate(date);
-        popup->close();
-    });
-    new EventHook(popup, QEvent::Hide, [this] { DateEditClosePicker(); });
-
     QGraphicsOpacityEffect* opacity = Opacity(LayoutChangeDate);
     FloatAnimationHideChangeDate = new FloatAnimation(this, ChangeDateHideMs);
     FloatAnimationHideChangeDate->process = [opacity](qreal value) { opacity->setOpacity(value); };
@@ -337,12 +315,39 @@ void TEvents::ButtonConfirmClick()
     startup.pendingRequests.dateChangeRequested = true;
 }
 
+// Our own calendar popup in place of a platform date picker; its closing is the picker's closing.
+void TEvents::BuildDatePicker()
+{
+    auto* popup = new QWidget(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("DatePickerPopup"));
+    auto* popupColumn = new QVBoxLayout(popup);
+    popupColumn->setContentsMargins(0, 0, 0, 0);
+    DatePicker = new QCalendarWidget(popup);
+    DatePicker->setObjectName(QStringLiteral("DatePicker"));
+    DatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Seven columns and seven rows (the day names and six weeks) of finger-sized cells, under a bar of
+    // finger-sized month buttons.
+    DatePicker->setMinimumSize(7 * CalendarCell, 8 * CalendarCell);
+    for (QWidget* part : DatePicker->findChildren<QToolButton*>())
+        part->setMinimumSize(CalendarCell, CalendarCell);
+    if (auto* year = DatePicker->findChild<QSpinBox*>())
+        year->setMinimumHeight(CalendarCell);
+    popupColumn->addWidget(DatePicker);
+    connect(DatePicker, &QCalendarWidget::clicked, this, [this, popup](QDate date) {
+        DateEdit->setDate(date);
+        popup->close();
+    });
+    new EventHook(popup, QEvent::Hide, [this] { DateEditClosePicker(); });
+}
+
 void TEvents::ButtonDateChangeClick()
 {
     ShowProgress();
     // The cover keeps taps off the screen while the calendar is open; nothing is busy, so no spinner.
     AniIndicator->SetSpinning(false);
     AniIndicator->hide();
+    if (!DatePicker)
+        BuildDatePicker();
     auto* popup = DatePicker->window();
     DatePicker->setSelectedDate(DateEdit->date());
     popup->adjustSize();

@@ -1,8 +1,30 @@
 #include "tests/support/FormsFixture.h"
+#include "widgets/ScreenNavigation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+namespace {
+// Calls back on every paint of the widget.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> painted)
+        : painted(std::move(painted))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted();
+        return false;
+    }
+
+private:
+    std::function<void()> painted;
+};
+} // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -42,6 +64,52 @@ private Q_SLOTS:
         QCOMPARE(Events->isVisible(), eventsShown);
         QCOMPARE(Main->isVisible(), !eventsShown);
         QVERIFY(fixture.prompts.messages.isEmpty());
+    }
+
+    // The official sees the splash before the screens are built; they follow one a turn, and start-up
+    // goes on once all are there.
+    void theSplashIsPaintedBeforeTheOtherFormsAreBuilt()
+    {
+        FormsFixture fixture(FormsFixture::DefaultNow(), false);
+        bool created = false;
+        bool failed = false;
+        CreateFormsBehindTheSplash(
+            [&created] { created = true; }, [&failed](std::exception_ptr) { failed = true; });
+        QVERIFY(Splash && Splash->isVisible());
+        QVERIFY(!Main && !Events && !Race);
+        bool painted = false;
+        bool formsAtFirstPaint = false;
+        PaintWatch watch(Splash, [&] {
+            if (!std::exchange(painted, true))
+                formsAtFirstPaint = Main != nullptr;
+        });
+        QVERIFY(QTest::qWaitFor([&created] { return created; }, 20000));
+        QVERIFY(painted);
+        QVERIFY(!formsAtFirstPaint);
+        QVERIFY(Main && QXData && QXFile && Utilities && Events && Race && RaceManual && QXLog && QXWeb
+            && Feedback && Statistics);
+        QCOMPARE(ScreenNavigation::Splash(), static_cast<QWidget*>(Splash));
+        QVERIFY(QTest::qWaitFor([] { return !Splash->isVisible(); }, 20000));
+        QVERIFY(Main->isVisible());
+        QVERIFY(!failed);
+        QVERIFY(fixture.prompts.messages.isEmpty());
+    }
+
+    // The start-up step's timer can come before the last form: the step waits for them instead of reaching
+    // a screen that is not there yet.
+    void startUpWaitsForTheFormsStillBeingBuilt()
+    {
+        FormsFixture fixture;
+        Splash->HoldStartUp();
+        Splash->show();
+        QVERIFY(QTest::qWaitFor([] { return !Splash->TimerInit->isActive(); }, 20000));
+        QTest::qWait(0);
+        QVERIFY(Splash->isVisible());
+        QVERIFY(!Splash->ProgressBar->isVisible());
+        QVERIFY(!Main->isVisible() && !Events->isVisible());
+        Splash->ReleaseStartUp();
+        QVERIFY(QTest::qWaitFor([] { return !Splash->isVisible(); }, 20000));
+        QVERIFY(Main->isVisible());
     }
 
     // A save killed part-way leaves its temporary copy beside the file; the next start removes ours and

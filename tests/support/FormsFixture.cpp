@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QTest>
 
-FormsFixture::FormsFixture(const QDateTime& now)
+FormsFixture::FormsFixture(const QDateTime& now, bool createForms)
 {
     Q_ASSERT(documents.isValid());
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -18,7 +18,8 @@ FormsFixture::FormsFixture(const QDateTime& now)
     SecretProtector::SetKeyFile(documents.path() + QStringLiteral("/config/secret.key"));
     Clock::SetNow(now);
     Animation::SetScale(0);
-    CreateForms();
+    if (createForms)
+        CreateForms();
 }
 
 FormsFixture::~FormsFixture()

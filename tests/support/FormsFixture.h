@@ -11,7 +11,8 @@
 // a fixed clock, and tears them down again. Create one per test case.
 class FormsFixture {
 public:
-    explicit FormsFixture(const QDateTime& now = DefaultNow());
+    // With `createForms` false the test builds the forms itself; they are torn down all the same.
+    explicit FormsFixture(const QDateTime& now = DefaultNow(), bool createForms = true);
     ~FormsFixture();
     FormsFixture(const FormsFixture&) = delete;
     FormsFixture& operator=(const FormsFixture&) = delete;
