@@ -9,7 +9,8 @@ time the interface thread did not turn the event loop for over 5 ms, with sample
 types. The walk: start-up (to the first paint, then to a usable events screen), the quiet sign-in with the
 downloads and the offline pass, each tab, opening an Event Order event of 60 entrants, typing ten results,
 Back to its summary, the summary's Back, opening the same event again with its 1,057 entrants saved, Back
-and the summary's Back.
+and the summary's Back. While typing, each key is also timed from its delivery to the end of the first
+paint of its window after it: the slowest and the median, and every key's figure at the end.
 
   bench/realprogram.py [--runs N] [--tools DIR] BUILD_DIR [BUILD_DIR...]
 
@@ -40,6 +41,7 @@ class Log:
         self.watch = {}  # spec -> (shown, x, y, w, h)
         self.seen = set()  # the specs that have been on the screen
         self.start = self.paint = None
+        self.keys = []  # (pressed, painted)
 
     def poll(self):
         try:
@@ -66,6 +68,8 @@ class Log:
                 self.start = float(part[1])
             elif part[0] == "paint":
                 self.paint = float(part[1])
+            elif part[0] == "key":
+                self.keys.append((float(part[1]), float(part[2])))
 
     def shown(self, spec):
         return self.watch.get(spec, (0,))[0] == 1
@@ -86,6 +90,7 @@ class Program:
         self.work = work
         self.procs = []  # stopped by stop(), also when start fails half-way
         self.shots = 0
+        self.key_paints = []  # each typed key's delivery to its paint, ms, in typing order
 
     def start(self, build, tools, documents, service_data):
         work = self.work
@@ -281,7 +286,8 @@ def walk(program, r):
     for tab, name in ((1, "Event Order"), (2, "Manual"), (0, "Grouped"), (1, "Event Order again")):
         program.step("tab " + name, lambda tab=tab: program.tap("Events/TabControl:%d" % tab), events_up, r)
     program.step("open the 60-entrant event", lambda: program.tap("Events/ListBox:0"), race_up, r)
-    r.append(type_results(program))
+    typed, program.key_paints = type_results(program)
+    r.extend(typed)
     program.step("Back to the summary", lambda: program.tap("Race/ButtonBack"),
                  lambda: log.shown("Events/LayoutSummary") and not log.shown("Race"), r)
     program.step("the summary's Back", lambda: program.tap("Events/ButtonBack"),
@@ -308,7 +314,16 @@ def type_results(program):
     program.xdotool("key", "Escape")
     end = program.settle()
     program.shot("typed")
-    return ("typing ten results", program.longest(program.step_from, end))
+    # Each key from its delivery to the end of the first paint of its window after it; Escape closes the
+    # keypad and is not a value.
+    keys = [(pressed, painted) for pressed, painted in log.keys if program.step_from <= pressed <= end][:40]
+    if len(keys) < 40:
+        raise Failed("only %d of the 40 typed keys were painted" % len(keys))
+    pressed, painted = max(keys, key=lambda k: k[1] - k[0])
+    return [("typing ten results", program.longest(program.step_from, end)),
+            ("typing, slowest key to its paint", (painted - pressed, program.longest(pressed, painted)[1])),
+            ("typing, median key to its paint", (statistics.median(b - a for a, b in keys), []))], \
+        [round(b - a, 1) for a, b in keys]
 
 
 def main():
@@ -333,6 +348,7 @@ def main():
                    stdout=subprocess.DEVNULL)
     figures = collections.defaultdict(lambda: collections.defaultdict(list))
     held = {}
+    key_paints = collections.defaultdict(list)  # build -> one list per run
     cache = {}
     order = []
     try:
@@ -351,6 +367,8 @@ def main():
                     a.keep = True
                 finally:
                     program.stop()
+                if program.key_paints:
+                    key_paints[build].append(program.key_paints)
                 for name, (length, stacks) in steps:
                     if name not in order:
                         order.append(name)
@@ -375,6 +393,10 @@ def main():
             if (name, build) in held:
                 length, where = held[(name, build)]
                 print("  %-38s %-14s %6.1f ms  %s" % (name, os.path.relpath(build)[-14:], length, where))
+    print("\neach typed key to the end of its paint, ms (three digits and Enter per result):")
+    for build in builds:
+        for run, paints in enumerate(key_paints[build]):
+            print("  %-14s run %d: %s" % (os.path.relpath(build)[-14:], run + 1, " ".join("%.0f" % v for v in paints)))
 
 
 if __name__ == "__main__":

@@ -5,11 +5,13 @@
 //   gap <end ms> <length ms>         every time the event loop did not turn for longer than 5 ms
 //   s <end ms> <module>+<offset> ... a stack of the interface thread, sampled every 3 ms while it is held
 //   w <ms> <spec> <shown> x y w h    a watched widget's place on the screen, whenever it changes
+//   key <ms> <painted ms>            a key pressed, and the end of the first paint of its window after it
 // Times are CLOCK_MONOTONIC milliseconds, the clock of the driving script. ARDENTA_GAPLOG_WATCH lists the
 // watched widgets, comma-separated: "Form/Child" (object names; Form a top-level window) or "Form/Child:i"
 // for the i-th tab of a tab widget or the i-th row of an item view.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -62,38 +64,27 @@ std::atomic<qint64> heartbeat { 0 };
 std::atomic<bool> running { false };
 pthread_t uiThread;
 
+// A line of the log, or a sampled stack still to be named: naming its frames (dladdr) is left to the
+// watchdog's flush, so that the interface thread, which the log measures, does not pay for it.
+struct Entry {
+    std::string line;
+    double stackEnd = 0;
+    std::vector<void*> frames;
+};
 std::mutex outMutex;
-std::string pending;
+std::vector<Entry> pending;
 FILE* out = nullptr;
 
 void Write(const std::string& line)
 {
     std::lock_guard lock(outMutex);
-    pending += line;
-    pending += '\n';
+    pending.push_back({ line, 0, {} });
 }
 
-void Flush()
+void WriteStack(double end, std::vector<void*> frames)
 {
-    std::string text;
-    {
-        std::lock_guard lock(outMutex);
-        text.swap(pending);
-    }
-    if (!text.empty()) {
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fflush(out);
-    }
-}
-
-void OnSampleSignal(int)
-{
-    const int saved = errno;
-    Sample& s = samples[nextSample.fetch_add(1) % SampleSlots];
-    s.at.store(0);
-    s.frames = backtrace(s.stack, MaxFrames);
-    s.at.store(NowNs());
-    errno = saved;
+    std::lock_guard lock(outMutex);
+    pending.push_back({ std::string(), end, std::move(frames) });
 }
 
 std::string Frame(void* address)
@@ -106,6 +97,40 @@ std::string Frame(void* address)
     std::snprintf(text, sizeof text, "%s+0x%lx", info.dli_fname,
         static_cast<unsigned long>(static_cast<char*>(address) - static_cast<char*>(info.dli_fbase) - 1));
     return text;
+}
+
+void Flush()
+{
+    std::vector<Entry> entries;
+    {
+        std::lock_guard lock(outMutex);
+        entries.swap(pending);
+    }
+    if (entries.empty())
+        return;
+    std::string text;
+    for (const Entry& entry : entries) {
+        if (entry.frames.empty()) {
+            text += entry.line;
+        } else {
+            text += "s " + std::to_string(entry.stackEnd);
+            for (void* frame : entry.frames)
+                text += ' ' + Frame(frame);
+        }
+        text += '\n';
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+}
+
+void OnSampleSignal(int)
+{
+    const int saved = errno;
+    Sample& s = samples[nextSample.fetch_add(1) % SampleSlots];
+    s.at.store(0);
+    s.frames = backtrace(s.stack, MaxFrames);
+    s.at.store(NowNs());
+    errno = saved;
 }
 
 // Samples the interface thread while it has not turned the loop for a while; flushes the log.
@@ -201,24 +226,60 @@ void ReportGap(qint64 from, qint64 to)
         const qint64 at = s.at.load();
         if (at < from || at > to)
             continue;
-        std::string text = "s " + std::to_string(Ms(to));
-        for (int i = 2; i < s.frames; ++i)
-            text += ' ' + Frame(s.stack[i]);
-        Write(text);
+        if (s.frames > 2)
+            WriteStack(Ms(to), std::vector<void*>(s.stack + 2, s.stack + s.frames));
         s.at.store(0);
     }
+}
+
+// Keys waiting for their window's next paint; the paint is over when the loop turns again.
+struct PendingKey {
+    qint64 at;
+    QPointer<QWidget> window;
+};
+std::vector<PendingKey> pendingKeys;
+bool keyWindowPainted = false;
+ulong lastKeyTimestamp = 0;
+int lastKey = 0;
+
+void ReportPaintedKeys(qint64 now)
+{
+    if (!keyWindowPainted)
+        return;
+    keyWindowPainted = false;
+    for (const PendingKey& key : pendingKeys) {
+        char line[64];
+        std::snprintf(line, sizeof line, "key %.2f %.2f", Ms(key.at), Ms(now));
+        Write(line);
+    }
+    pendingKeys.clear();
 }
 
 class PaintSpy : public QObject {
 public:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && object->isWidgetType()) {
-            char line[64];
-            std::snprintf(line, sizeof line, "paint %.2f", Ms(NowNs()));
-            Write(line);
-            painted = true;
-            qApp->removeEventFilter(this);
+        if (!object->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(object);
+        if (event->type() == QEvent::KeyPress) {
+            // The same press reaches each parent in turn as it propagates: logged once.
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->timestamp() != lastKeyTimestamp || key->key() != lastKey) {
+                lastKeyTimestamp = key->timestamp();
+                lastKey = key->key();
+                pendingKeys.push_back({ NowNs(), widget->window() });
+            }
+        } else if (event->type() == QEvent::Paint) {
+            if (!painted) {
+                char line[64];
+                std::snprintf(line, sizeof line, "paint %.2f", Ms(NowNs()));
+                Write(line);
+                painted = true;
+            }
+            for (const PendingKey& key : pendingKeys)
+                if (key.window == widget->window())
+                    keyWindowPainted = true;
         }
         return false;
     }
@@ -268,6 +329,7 @@ void Begin()
             lastWatch = now;
             ReportWatches(now);
         }
+        ReportPaintedKeys(now);
         lastTurn = NowNs();
         heartbeat.store(lastTurn);
     });
