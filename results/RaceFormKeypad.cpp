@@ -9,12 +9,12 @@
 #include "results/RaceForm.h"
 #include "results/ToolIcons.h"
 #include "widgets/Animate.h"
+#include "widgets/LabelGlow.h"
 
 #include "widgets/TouchButtons.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -231,16 +231,9 @@ void TRace::HighlightColumn(int column)
     for (int i = 0; i < 4; ++i)
         labels[i]->setContentsMargins(0, 0, 0, i == column ? 15 : 0);
     QLabel* target = labels[std::clamp(column, 0, 3)];
-    auto* glow = new QGraphicsDropShadowEffect(target);
-    glow->setOffset(0, 0);
-    glow->setBlurRadius(18);
-    glow->setColor(Qt::white);
+    auto* glow = new LabelGlow(target, Qt::white, 18);
     target->setGraphicsEffect(glow);
-    glowPulse = Animate::Pulse(this, 0.0, 1.0, 500, [glow](qreal value) {
-        QColor color(Qt::white);
-        color.setAlphaF(static_cast<float>(value));
-        glow->setColor(color);
-    });
+    glowPulse = Animate::Pulse(this, 0.0, 1.0, 500, [glow](qreal value) { glow->SetStrength(value); });
     if (glowPulse)
         glowPulse->start(QAbstractAnimation::DeleteWhenStopped);
     PositionEditIndicator(true);

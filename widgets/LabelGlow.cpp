@@ -1,0 +1,92 @@
+#include "widgets/LabelGlow.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+// a + (b - a) * weight / 256, channel by channel.
+QRgb Mix(QRgb a, QRgb b, int weight)
+{
+    const auto channel = [weight](int from, int to) { return from + ((to - from) * weight) / 256; };
+    return qRgba(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)),
+        channel(qAlpha(a), qAlpha(b)));
+}
+} // namespace
+
+LabelGlow::LabelGlow(QLabel* label, const QColor& colour, qreal blurRadius)
+    : QGraphicsEffect(label)
+    , label(label)
+    , colour(colour)
+    , radius(blurRadius)
+{
+}
+
+void LabelGlow::SetStrength(qreal value)
+{
+    if (qFuzzyCompare(strength, value))
+        return;
+    strength = value;
+    update();
+}
+
+QRectF LabelGlow::boundingRectFor(const QRectF& rect) const
+{
+    return rect.adjusted(-radius, -radius, radius, radius);
+}
+
+LabelGlow::Shown LabelGlow::Current() const
+{
+    return { label->text(), label->font(), label->size(), label->contentsMargins(),
+        label->palette().color(label->foregroundRole()), static_cast<int>(label->alignment()) };
+}
+
+void LabelGlow::draw(QPainter* painter)
+{
+    if (glow.isNull() || shown != Current()) {
+        shown = Current();
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, PadToEffectiveBoundingRect);
+        glow = QImage();
+        glowOffset = offset;
+        dpr = source.devicePixelRatio();
+        if (!source.isNull()) {
+            plain = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            plain.setDevicePixelRatio(1);
+            // The platform's own drop shadow, drawn once off the screen.
+            QPixmap pixels = source;
+            pixels.setDevicePixelRatio(1);
+            QGraphicsScene scene;
+            QGraphicsPixmapItem* item = scene.addPixmap(pixels);
+            auto* shadow = new QGraphicsDropShadowEffect;
+            shadow->setOffset(0, 0);
+            shadow->setBlurRadius(radius * source.devicePixelRatio());
+            shadow->setColor(colour);
+            item->setGraphicsEffect(shadow);
+            glow = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+            glow.fill(Qt::transparent);
+            QPainter onGlow(&glow);
+            scene.render(&onGlow, QRectF(glow.rect()), QRectF(QPointF(0, 0), QSizeF(source.size())));
+        }
+    }
+    if (glow.isNull()) {
+        drawSource(painter);
+        return;
+    }
+    // A shadow of strength s is the label over s times the full shadow, and so, premultiplied, the label
+    // alone and the label over its full glow mixed 1 - s to s.
+    QImage frame(glow.size(), QImage::Format_ARGB32_Premultiplied);
+    const int weight = qRound(std::clamp(strength, 0.0, 1.0) * 256);
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
+        const auto* to = reinterpret_cast<const QRgb*>(glow.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            out[x] = Mix(from[x], to[x], weight);
+    }
+    frame.setDevicePixelRatio(dpr);
+    painter->drawImage(glowOffset, frame);
+}
