@@ -236,23 +236,22 @@ void ReportGap(qint64 from, qint64 to)
 struct PendingKey {
     qint64 at;
     QPointer<QWidget> window;
+    bool painted = false;
 };
 std::vector<PendingKey> pendingKeys;
-bool keyWindowPainted = false;
 ulong lastKeyTimestamp = 0;
 int lastKey = 0;
 
 void ReportPaintedKeys(qint64 now)
 {
-    if (!keyWindowPainted)
-        return;
-    keyWindowPainted = false;
-    for (const PendingKey& key : pendingKeys) {
+    std::erase_if(pendingKeys, [now](const PendingKey& key) {
+        if (!key.painted)
+            return !key.window;
         char line[64];
         std::snprintf(line, sizeof line, "key %.2f %.2f", Ms(key.at), Ms(now));
         Write(line);
-    }
-    pendingKeys.clear();
+        return true;
+    });
 }
 
 class PaintSpy : public QObject {
@@ -277,9 +276,9 @@ public:
                 Write(line);
                 painted = true;
             }
-            for (const PendingKey& key : pendingKeys)
+            for (PendingKey& key : pendingKeys)
                 if (key.window == widget->window())
-                    keyWindowPainted = true;
+                    key.painted = true;
         }
         return false;
     }
