@@ -752,7 +752,7 @@ void TListBoxResults::PaintBadge(QPainter& painter, CardBadge badge, const QRect
     painter.drawImage(rect, picture);
 }
 
-void TListBoxResults::paintEvent(QPaintEvent*)
+void TListBoxResults::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -766,50 +766,66 @@ void TListBoxResults::paintEvent(QPaintEvent*)
     p.scale(1, scaleY);
     p.translate(swipeX, 0);
     p.fillRect(QRectF(0, 0, W, height()), stripe);
+    if (scaleY <= 0)
+        return;
+    // Only the rows the paint reaches: the keypad's glow and the badges' pops repaint a strip of the cards
+    // under them on every frame, and laying out every text again for it held each typed key. Rows whole
+    // across, so that a text running past its place is never cut.
+    const QRectF reached = p.transform().inverted().mapRect(QRectF(event->rect()));
+    const auto reaches
+        = [&reached](qreal top, qreal bottom) { return top < reached.bottom() && bottom > reached.top(); };
 
-    p.drawPixmap(PortraitRect(), portrait, portrait.rect());
-    p.setPen(DarkBlue);
-    p.setFont(fonts.idName);
-    p.drawText(QRectF(60, 10, W - 60 - 60, 25), Qt::AlignLeft | Qt::AlignVCenter, state.IDNameText());
-    p.setFont(fonts.bold);
-    p.drawText(QRectF(60, 35, ageGenderWidth, 25), Qt::AlignLeft | Qt::AlignVCenter, state.AgeGenderText());
+    if (reaches(0, TitleY)) {
+        p.drawPixmap(PortraitRect(), portrait, portrait.rect());
+        p.setPen(DarkBlue);
+        p.setFont(fonts.idName);
+        p.drawText(QRectF(60, 10, W - 60 - 60, 25), Qt::AlignLeft | Qt::AlignVCenter, state.IDNameText());
+        p.setFont(fonts.bold);
+        p.drawText(
+            QRectF(60, 35, ageGenderWidth, 25), Qt::AlignLeft | Qt::AlignVCenter, state.AgeGenderText());
 
-    // The nominate button: an arrow pointing right, the way the card slides out.
-    const QRectF nominate = NominateRect();
-    p.setPen(QPen(DarkBlue, 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(nominate.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    const QPointF c = nominate.center();
-    p.setPen(QPen(DarkBlue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(QPointF(c.x() - 8, c.y()), QPointF(c.x() + 7, c.y()));
-    p.drawPolyline(QPolygonF(
-        { QPointF(c.x() + 2, c.y() - 5), QPointF(c.x() + 7, c.y()), QPointF(c.x() + 2, c.y() + 5) }));
+        // The nominate button: an arrow pointing right, the way the card slides out.
+        const QRectF nominate = NominateRect();
+        p.setPen(QPen(DarkBlue, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(nominate.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        const QPointF c = nominate.center();
+        p.setPen(QPen(DarkBlue, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(c.x() - 8, c.y()), QPointF(c.x() + 7, c.y()));
+        p.drawPolyline(QPolygonF(
+            { QPointF(c.x() + 2, c.y() - 5), QPointF(c.x() + 7, c.y()), QPointF(c.x() + 2, c.y() + 5) }));
+    }
 
     if (!ResultsShown())
         return;
 
     p.fillRect(QRectF(0, TitleY, W, 20), LightBlue);
-    const qreal headerX = 60 + ageGenderWidth + 5;
-    p.setPen(DarkBlue);
-    p.setFont(fonts.pb);
-    p.drawText(QRectF(headerX, 10 + 25 - 3, W - headerX, QFontMetricsF(fonts.pb).height()),
-        Qt::AlignLeft | Qt::AlignTop, state.CurrentPBText());
-    p.setFont(fonts.comment);
-    p.drawText(CommentRect(), Qt::AlignLeft | Qt::AlignVCenter, state.CommentText());
+    if (reaches(0, TitleY)) {
+        const qreal headerX = 60 + ageGenderWidth + 5;
+        p.setPen(DarkBlue);
+        p.setFont(fonts.pb);
+        p.drawText(QRectF(headerX, 10 + 25 - 3, W - headerX, QFontMetricsF(fonts.pb).height()),
+            Qt::AlignLeft | Qt::AlignTop, state.CurrentPBText());
+        p.setFont(fonts.comment);
+        p.drawText(CommentRect(), Qt::AlignLeft | Qt::AlignVCenter, state.CommentText());
+    }
 
     const StatusOverlay overlay = state.Overlay();
     // With attempts the status column holds the marks the official taps: a status such as "No Jump" takes
     // the column's title instead of covering them.
     const bool statusInTitle = overlay.visible && state.AttemptMode();
-    p.setFont(fonts.bold);
-    p.drawText(QRectF(0, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Result"));
-    p.drawText(QRectF(w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Place"));
-    if (statusInTitle) {
-        p.setPen(QColor::fromRgba(overlay.colour));
-        p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, overlay.text);
-        p.setPen(DarkBlue);
-    } else {
-        p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Status"));
+    p.setPen(DarkBlue);
+    if (reaches(TitleY, RowY)) {
+        p.setFont(fonts.bold);
+        p.drawText(QRectF(0, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Result"));
+        p.drawText(QRectF(w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Place"));
+        if (statusInTitle) {
+            p.setPen(QColor::fromRgba(overlay.colour));
+            p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, overlay.text);
+            p.setPen(DarkBlue);
+        } else {
+            p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Status"));
+        }
     }
 
     if (state.canEdit && !chevron.isNull()) {
@@ -827,10 +843,10 @@ void TListBoxResults::paintEvent(QPaintEvent*)
     p.setFont(fonts.value);
     if (state.AttemptMode()) {
         DrawIcon(p, CardState::OverallIcon, QPointF(w / 2, RowY + 15));
-    } else {
+    } else if (reaches(RowY, CollapsedHeight)) {
         p.drawText(OverallRect(), Qt::AlignCenter, state.ShownOverallText());
     }
-    if (state.Place() >= 1)
+    if (state.Place() >= 1 && reaches(RowY, CollapsedHeight))
         p.drawText(PlaceRect(), Qt::AlignCenter, QString::number(state.Place()));
 
     for (int k = 0; k < CardState::SlotCount; ++k) {
@@ -862,7 +878,7 @@ void TListBoxResults::paintEvent(QPaintEvent*)
             PaintBadge(p, badge, BadgeRect(badge));
     }
 
-    if (height() <= CollapsedHeight)
+    if (height() <= CollapsedHeight || !reaches(CollapsedHeight, height()))
         return;
     p.setClipRect(QRectF(0, CollapsedHeight, W, height() - CollapsedHeight));
     p.setPen(DarkBlue);
