@@ -307,18 +307,19 @@ def type_results(program):
     program.xdotool("mousemove", str(x + FIRST_CARD[0]), str(y + FIRST_CARD[1]), "click", "1")
     time.sleep(0.3)
     program.shot("keypad")
-    # Above every stored result, so that no tie is asked about.
+    # 9.01 to 9.91: above every stored result, so that no tie is asked about, and within a fifth of each
+    # entrant's PB, so that no result is questioned as unexpected (a question takes the next Enter).
     for i in range(10):
-        program.xdotool("type", "--delay", "60", "9%02d" % (i * 10 + 1))
+        program.xdotool("type", "--delay", "60", "9.%02d" % (i * 10 + 1))
         program.xdotool("key", "Return")
     program.xdotool("key", "Escape")
     end = program.settle()
     program.shot("typed")
     # Each key from its delivery to the end of the first paint of its window after it; Escape closes the
     # keypad and is not a value.
-    keys = [(pressed, painted) for pressed, painted in log.keys if program.step_from <= pressed <= end][:40]
-    if len(keys) < 40:
-        raise Failed("only %d of the 40 typed keys were painted" % len(keys))
+    keys = [(pressed, painted) for pressed, painted in log.keys if program.step_from <= pressed <= end][:50]
+    if len(keys) < 50:
+        raise Failed("only %d of the 50 typed keys were painted" % len(keys))
     pressed, painted = max(keys, key=lambda k: k[1] - k[0])
     return [("typing ten results", program.longest(program.step_from, end)),
             ("typing, slowest key to its paint", (painted - pressed, program.longest(pressed, painted)[1])),
@@ -393,7 +394,7 @@ def main():
             if (name, build) in held:
                 length, where = held[(name, build)]
                 print("  %-38s %-14s %6.1f ms  %s" % (name, os.path.relpath(build)[-14:], length, where))
-    print("\neach typed key to the end of its paint, ms (three digits and Enter per result):")
+    print("\neach typed key to the end of its paint, ms (four keys and Enter per result):")
     for build in builds:
         for run, paints in enumerate(key_paints[build]):
             print("  %-14s run %d: %s" % (os.path.relpath(build)[-14:], run + 1, " ".join("%.0f" % v for v in paints)))
