@@ -103,7 +103,6 @@ private Q_SLOTS:
         Splash->HoldStartUp();
         Splash->show();
         QVERIFY(QTest::qWaitFor([] { return !Splash->TimerInit->isActive(); }, 20000));
-        QTest::qWait(0);
         QVERIFY(Splash->isVisible());
         QVERIFY(!Splash->ProgressBar->isVisible());
         QVERIFY(!Main->isVisible() && !Events->isVisible());
