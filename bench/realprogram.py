@@ -42,6 +42,7 @@ class Log:
         self.seen = set()  # the specs that have been on the screen
         self.start = self.paint = None
         self.keys = []  # (pressed, painted)
+        self.beat = 0  # the loop's last turn that the log has seen
 
     def poll(self):
         try:
@@ -70,6 +71,8 @@ class Log:
                 self.paint = float(part[1])
             elif part[0] == "key":
                 self.keys.append((float(part[1]), float(part[2])))
+            elif part[0] == "beat":
+                self.beat = float(part[1])
 
     def shown(self, spec):
         return self.watch.get(spec, (0,))[0] == 1
@@ -163,12 +166,14 @@ class Program:
             time.sleep(0.02)
 
     def settle(self):
-        """Waits until the loop has turned without a gap for SETTLE_S; returns the time the step ended."""
+        """Waits until the loop has turned without a gap for SETTLE_S; returns the time the step ended. A gap
+        still going on (the loop's last turn long ago) is waited for, not taken for a quiet loop."""
         deadline = time.time() + STEP_TIMEOUT_S
         while True:
             self.log.poll()
             last = max([g[1] for g in self.log.gaps] or [0])
-            if now_ms() - max(last, self.step_from) > SETTLE_S * 1000 + 150:
+            turning = now_ms() - self.log.beat < 300
+            if turning and now_ms() - max(last, self.step_from) > SETTLE_S * 1000 + 150:
                 return max(last, self.step_from)
             if time.time() > deadline:
                 raise Failed("the program never settled")

@@ -6,6 +6,8 @@
 //   s <end ms> <module>+<offset> ... a stack of the interface thread, sampled every 3 ms while it is held
 //   w <ms> <spec> <shown> x y w h    a watched widget's place on the screen, whenever it changes
 //   key <ms> <painted ms>            a key pressed, and the end of the first paint of its window after it
+//   beat <ms>                        the loop's last turn, at every flush (about every 90 ms): a gap still
+//                                    going on is seen before it ends
 // Times are CLOCK_MONOTONIC milliseconds, the clock of the driving script. ARDENTA_GAPLOG_WATCH lists the
 // watched widgets, comma-separated: "Form/Child" (object names; Form a top-level window) or "Form/Child:i"
 // for the i-th tab of a tab widget or the i-th row of an item view.
@@ -143,6 +145,9 @@ void Watchdog()
             pthread_kill(uiThread, SIGPROF);
         if (++sinceFlush >= 30) {
             sinceFlush = 0;
+            char line[64];
+            std::snprintf(line, sizeof line, "beat %.2f", Ms(heartbeat.load()));
+            Write(line);
             Flush();
         }
     }
