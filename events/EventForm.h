@@ -20,7 +20,6 @@ class DownloadSchedulerView;
 class EventsSchedulerView;
 class FloatAnimation;
 class QListWidgetItem;
-class SummaryRow;
 class GroupSection;
 class GroupedCell;
 class FittedProgress;
@@ -258,10 +257,7 @@ public:
     void ListBoxItemClick(QListWidgetItem* item);
     void ImageSummaryRaceClick();
     void ShowGroupSummary(bool animate);
-    void LayoutSummaryItem(SummaryRow* row);
-    void ListViewSummaryResize();
     void FloatAnimationMoveSummaryFinish();
-    QList<SummaryRow*> SummaryRows() const;
     bool SummaryShown() const { return summaryShown; }
     const RecordList<t_event_guids>& SummaryEvents() const { return summaryEvents; }
     DownloadScheduler& Scheduler() { return *scheduler; }

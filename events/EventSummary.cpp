@@ -14,38 +14,22 @@
 #include "storage/FileForm.h"
 #include "widgets/FloatAnimation.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdint>
 #include <memory>
 
 namespace {
 constexpr int SlideMs = 300;
-// About a screenful of summary rows.
-constexpr std::size_t SummaryRowsPerTurn = 25;
-// Counts the fills of the summary list: a newer one drops the rows an older one has still to add.
-std::uint64_t summaryFills = 0;
 constexpr int PlaceWidth = 40;
 constexpr int NarrowWidth = 45;
-constexpr int InitialMemberWidth = 223;
-
-QLabel* RowLabel(QWidget* row, int left, int width, Qt::Alignment alignment, bool bold = false)
-{
-    auto* label = new QLabel(row);
-    label->setGeometry(SummaryRow::Padding + left, 0, width, SummaryRow::RowHeight);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    QFont font = label->font();
-    font.setPointSizeF(12);
-    font.setBold(bold);
-    label->setFont(font);
-    return label;
-}
+const QColor RowText(0x15, 0x63, 0x9C);
 
 // A header cell and its label; both are placed by LayoutSummaryHeaders.
 QWidget* HeaderCell(QWidget* headers, const char* name, QLabel*& label, const char* labelName)
@@ -64,30 +48,62 @@ void PlaceHeader(QWidget* cell, QLabel* label, int left, int width, int labelShi
 }
 } // namespace
 
-SummaryRow::SummaryRow(QWidget* parent)
-    : QWidget(parent)
-{
-    setFixedHeight(RowHeight);
-    QPalette text = palette();
-    text.setColor(QPalette::WindowText, QColor(0x15, 0x63, 0x9C));
-    setPalette(text);
-    LabelPlace = RowLabel(this, 0, PlaceWidth, Qt::AlignLeft, true);
-    LabelID = RowLabel(this, IDLeft, NarrowWidth, Qt::AlignLeft);
-    LabelAG = RowLabel(this, AGLeft, NarrowWidth, Qt::AlignLeft);
-    LabelMember = RowLabel(this, MemberLeft, InitialMemberWidth, Qt::AlignLeft);
-    LabelResult = RowLabel(this, MemberLeft + InitialMemberWidth, ResultWidth, Qt::AlignRight);
-}
-
-int SummaryRow::ColumnLeft(const QLabel* column)
-{
-    return column->x() - Padding;
-}
-
-void SummaryRow::PlaceColumns(int width)
+QRect SummaryColumns::Cell(Column column, int width)
 {
     const int resultLeft = width - RightMargin - ResultWidth;
-    LabelMember->setGeometry(Padding + MemberLeft, 0, qMax(1, resultLeft - Padding - MemberLeft), RowHeight);
-    LabelResult->setGeometry(resultLeft, 0, ResultWidth, RowHeight);
+    switch (column) {
+    case Place:
+        return { Padding, 0, PlaceWidth, RowHeight };
+    case ID:
+        return { Padding + IDLeft, 0, NarrowWidth, RowHeight };
+    case AG:
+        return { Padding + AGLeft, 0, NarrowWidth, RowHeight };
+    case Member:
+        return { Padding + MemberLeft, 0, qMax(1, resultLeft - Padding - MemberLeft), RowHeight };
+    case Result:
+    case Count:
+        break;
+    }
+    return { resultLeft, 0, ResultWidth, RowHeight };
+}
+
+void SummaryRowDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // The row's background, alternating as the list's rows do.
+    QStyledItemDelegate::paint(painter, option, index);
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    if (width != fittedWidth) {
+        fitted.clear();
+        fittedWidth = width;
+    }
+    painter->save();
+    painter->setPen(RowText);
+    for (int c = 0; c < SummaryColumns::Count; ++c) {
+        const auto column = SummaryColumns::Column(c);
+        const QString text = index.data(SummaryColumns::Role(column)).toString();
+        if (text.isEmpty())
+            continue;
+        const QRect cell = SummaryColumns::Cell(column, width).translated(option.rect.topLeft());
+        QFont font = option.font;
+        font.setBold(column == SummaryColumns::Place);
+        const QPair<int, QString> key(c, text);
+        auto size = fitted.constFind(key);
+        if (size == fitted.cend()) {
+            font.setPointSizeF(12);
+            // The smallest step the summary's texts were ever shrunk to.
+            while (QFontMetricsF(font).size(0, text).width() > cell.width() && font.pointSizeF() > 1.5)
+                font.setPointSizeF(font.pointSizeF() - 0.5);
+            size = fitted.insert(key, font.pointSizeF());
+        }
+        font.setPointSizeF(*size);
+        painter->setFont(font);
+        painter->setClipRect(cell);
+        const Qt::Alignment across = column == SummaryColumns::Result ? Qt::AlignRight : Qt::AlignLeft;
+        painter->drawText(cell, int(across | Qt::AlignVCenter), text);
+    }
+    painter->restore();
 }
 
 void TEvents::BuildSummaryPage()
@@ -147,7 +163,7 @@ void TEvents::BuildSummaryPage()
     SummaryHeaders = new QWidget(LayoutSummary);
     SummaryHeaders->setObjectName(QStringLiteral("SummaryHeaders"));
     SummaryHeaders->setAttribute(Qt::WA_StyledBackground);
-    SummaryHeaders->setFixedHeight(SummaryRow::RowHeight);
+    SummaryHeaders->setFixedHeight(SummaryColumns::RowHeight);
     HeaderCellPlace = HeaderCell(SummaryHeaders, "HeaderCellPlace", HeaderLabelPlace, "HeaderLabelPlace");
     HeaderCellID = HeaderCell(SummaryHeaders, "HeaderCellID", HeaderLabelID, "HeaderLabelID");
     HeaderCellAG = HeaderCell(SummaryHeaders, "HeaderCellAG", HeaderLabelAG, "HeaderLabelAG");
@@ -167,9 +183,10 @@ void TEvents::BuildSummaryPage()
     rows.setColor(QPalette::Base, Qt::white);
     rows.setColor(QPalette::AlternateBase, QColor(0xF3, 0xF3, 0xF3));
     ListViewSummary->setPalette(rows);
-    // Lines the rows and the headers up again whenever the list's width changes.
+    ListViewSummary->setItemDelegate(new SummaryRowDelegate(ListViewSummary));
+    // Lines the headers up with the rows again whenever the list's width changes.
     new EventScreenWidgets::EventHook(
-        ListViewSummary->viewport(), QEvent::Resize, [this] { ListViewSummaryResize(); });
+        ListViewSummary->viewport(), QEvent::Resize, [this] { LayoutSummaryHeaders(); });
     page->addWidget(ListViewSummary, 1);
 
     const auto moveX = [](QWidget* layer) { return [layer](qreal x) { layer->move(qRound(x), 0); }; };
@@ -178,15 +195,6 @@ void TEvents::BuildSummaryPage()
     FloatAnimationMoveSummary = new FloatAnimation(this, SlideMs, QEasingCurve::InOutSine);
     FloatAnimationMoveSummary->process = moveX(LayoutSummary);
     FloatAnimationMoveSummary->finish = [this] { FloatAnimationMoveSummaryFinish(); };
-}
-
-QList<SummaryRow*> TEvents::SummaryRows() const
-{
-    QList<SummaryRow*> rows;
-    for (int i = 0; i < ListViewSummary->count(); ++i)
-        if (auto* row = qobject_cast<SummaryRow*>(ListViewSummary->itemWidget(ListViewSummary->item(i))))
-            rows.append(row);
-    return rows;
 }
 
 TEvents::SummaryLine TEvents::SummaryLineFor(const t_result& result, std::shared_ptr<t_member_data>* member)
@@ -202,57 +210,21 @@ TEvents::SummaryLine TEvents::SummaryLineFor(const t_result& result, std::shared
 
 void TEvents::FillSummaryList(std::vector<SummaryLine> lines)
 {
-    // Sorted once and built in one go, a screenful in the turn that shows the summary and the rows below
-    // it a screenful a turn after: rows inserted one at a time by place, each laid out and drawn for
-    // itself, held the hand-back from a results screen for over a tenth of a second.
     std::stable_sort(
         lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.place < b.place; });
+    ListViewSummary->setUpdatesEnabled(false);
     ListViewSummary->clear();
-    const auto all = std::make_shared<const std::vector<SummaryLine>>(std::move(lines));
-    const std::uint64_t fill = ++summaryFills;
-    const auto addFrom = [this, all, fill](std::size_t from, const auto& self) -> void {
-        // A newer fill has emptied the list.
-        if (fill != summaryFills)
-            return;
-        const std::size_t to = std::min(all->size(), from + SummaryRowsPerTurn);
-        ListViewSummary->setUpdatesEnabled(false);
-        for (std::size_t i = from; i < to; ++i) {
-            const SummaryLine& line = all->at(i);
-            auto* row = new SummaryRow;
-            row->LabelPlace->setText(QString::number(line.place));
-            row->LabelID->setText(line.memberID);
-            row->LabelAG->setText(line.ageGender);
-            row->LabelMember->setText(line.name);
-            row->LabelResult->setText(line.resultText);
-            auto* item = new QListWidgetItem(ListViewSummary);
-            item->setSizeHint(QSize(0, SummaryRow::RowHeight));
-            ListViewSummary->setItemWidget(item, row);
-            LayoutSummaryItem(row);
-        }
-        ListViewSummary->setUpdatesEnabled(true);
-        if (to < all->size())
-            QTimer::singleShot(0, this, [to, self] { self(to, self); });
-    };
-    addFrom(0, addFrom);
-}
-
-void TEvents::LayoutSummaryItem(SummaryRow* row)
-{
-    const int width = ListViewSummary->viewport()->width();
-    // A row's texts never change: fitted once for a width, they fit it.
-    if (!row || row->fittedWidth == width)
-        return;
-    row->fittedWidth = width;
-    row->PlaceColumns(width);
-    for (QLabel* label : { row->LabelMember, row->LabelResult, row->LabelPlace, row->LabelID, row->LabelAG })
-        UtilitiesUi::FitListItemText(label);
-}
-
-void TEvents::ListViewSummaryResize()
-{
-    for (SummaryRow* row : SummaryRows())
-        LayoutSummaryItem(row);
-    LayoutSummaryHeaders();
+    for (const SummaryLine& line : lines) {
+        auto* item = new QListWidgetItem;
+        item->setSizeHint(QSize(0, SummaryColumns::RowHeight));
+        item->setData(SummaryColumns::Role(SummaryColumns::Place), QString::number(line.place));
+        item->setData(SummaryColumns::Role(SummaryColumns::ID), line.memberID);
+        item->setData(SummaryColumns::Role(SummaryColumns::AG), line.ageGender);
+        item->setData(SummaryColumns::Role(SummaryColumns::Member), line.name);
+        item->setData(SummaryColumns::Role(SummaryColumns::Result), line.resultText);
+        ListViewSummary->addItem(item);
+    }
+    ListViewSummary->setUpdatesEnabled(true);
 }
 
 void TEvents::LayoutSummaryHeaders()
@@ -266,21 +238,21 @@ void TEvents::LayoutSummaryHeaders()
         label->setFont(font);
         UtilitiesUi::FitTextToWidth(label);
     }
-    const QList<SummaryRow*> rows = SummaryRows();
-    if (rows.isEmpty())
+    if (ListViewSummary->count() == 0)
         return;
-    const SummaryRow* first = rows.first();
+    const int width = ListViewSummary->viewport()->width();
     const int margin = ListViewSummary->x() + ListViewSummary->viewport()->x();
-    const auto column = [&](QWidget* cell, QLabel* label, const QLabel* of, int narrower) {
-        PlaceHeader(
-            cell, label, margin + SummaryRow::ColumnLeft(of), of->width(), SummaryRow::Padding, narrower);
+    const auto column = [&](QWidget* cell, QLabel* label, SummaryColumns::Column of, int narrower) {
+        const QRect at = SummaryColumns::Cell(of, width);
+        PlaceHeader(cell, label, margin + at.x() - SummaryColumns::Padding, at.width(),
+            SummaryColumns::Padding, narrower);
     };
-    column(HeaderCellPlace, HeaderLabelPlace, first->LabelPlace, 5);
-    column(HeaderCellID, HeaderLabelID, first->LabelID, 5);
-    column(HeaderCellAG, HeaderLabelAG, first->LabelAG, 5);
-    column(HeaderCellMember, HeaderLabelMember, first->LabelMember, 13);
-    const int resultWidth = first->LabelResult->width();
-    PlaceHeader(HeaderCellResult, HeaderLabelResult, margin + first->LabelResult->x(), resultWidth, 5, 5);
+    column(HeaderCellPlace, HeaderLabelPlace, SummaryColumns::Place, 5);
+    column(HeaderCellID, HeaderLabelID, SummaryColumns::ID, 5);
+    column(HeaderCellAG, HeaderLabelAG, SummaryColumns::AG, 5);
+    column(HeaderCellMember, HeaderLabelMember, SummaryColumns::Member, 13);
+    const QRect result = SummaryColumns::Cell(SummaryColumns::Result, width);
+    PlaceHeader(HeaderCellResult, HeaderLabelResult, margin + result.x(), result.width(), 5, 5);
     HeaderLabelResult->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (const auto& [label, text] : texts)
         UtilitiesUi::FitTextToWidth(label);

@@ -1,14 +1,12 @@
 #pragma once
-#include <QWidget>
+#include <QHash>
+#include <QPair>
+#include <QStyledItemDelegate>
 
-class QLabel;
-
-// One row of the results summary: place, member number, age group and gender, name and result, in the
-// columns the header row lines up with.
-class SummaryRow : public QWidget {
-    Q_OBJECT
-public:
-    explicit SummaryRow(QWidget* parent = nullptr);
+// The columns of the results summary's rows: place, member number, age group and gender, name and result,
+// which the header row lines up with.
+struct SummaryColumns {
+    enum Column { Place, ID, AG, Member, Result, Count };
 
     static constexpr int RowHeight = 30;
     // The columns' texts start this far in, where the header labels start.
@@ -20,16 +18,23 @@ public:
     static constexpr int ResultWidth = 80;
     static constexpr int RightMargin = 5;
 
-    // A column's offset from the padding.
-    static int ColumnLeft(const QLabel* column);
-    // Member and result columns for a row of the given width.
-    void PlaceColumns(int width);
+    // The item data role that holds a column's text.
+    static int Role(Column column) { return Qt::UserRole + int(column); }
+    // A column's cell in a row of the given width, from the row's corner.
+    static QRect Cell(Column column, int width);
+};
 
-    QLabel* LabelPlace = nullptr;
-    QLabel* LabelID = nullptr;
-    QLabel* LabelAG = nullptr;
-    QLabel* LabelMember = nullptr;
-    QLabel* LabelResult = nullptr;
-    // The list width the texts were last fitted to.
-    int fittedWidth = -1;
+// Paints the summary's rows from their items' texts, each text shrunk to fit its cell: one painter for the
+// whole list, where a widget per row cost a thousand entrants' hand-back a tenth of a second.
+class SummaryRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Fitted point sizes by column and text, for the row width they were fitted to.
+    mutable QHash<QPair<int, QString>, qreal> fitted;
+    mutable int fittedWidth = -1;
 };

@@ -78,12 +78,21 @@ QStringList UsageLines()
     return lines;
 }
 
-QStringList Column(QLabel* SummaryRow::*label)
+QStringList Column(SummaryColumns::Column column)
 {
     QStringList texts;
-    for (SummaryRow* row : Events->SummaryRows())
-        texts << (row->*label)->text();
+    for (int i = 0; i < Events->ListViewSummary->count(); ++i)
+        texts << Events->ListViewSummary->item(i)->data(SummaryColumns::Role(column)).toString();
     return texts;
+}
+
+// A summary row's cell, in the events screen's coordinates.
+QRect SummaryCell(int row, SummaryColumns::Column column)
+{
+    QWidget* viewport = Events->ListViewSummary->viewport();
+    const QRect item = Events->ListViewSummary->visualItemRect(Events->ListViewSummary->item(row));
+    const QRect cell = SummaryColumns::Cell(column, viewport->width()).translated(item.topLeft());
+    return cell.translated(viewport->mapTo(Events, QPoint(0, 0)));
 }
 
 QStringList Guids(const RecordList<t_event_guids>& events)
@@ -210,11 +219,11 @@ private Q_SLOTS:
         ShowBuilt(TEvents::TabEventOrderIndex);
 
         Events->ShowEventsSummary(QXData->eventGuidList, false);
-        QCOMPARE(Column(&SummaryRow::LabelPlace), QStringList({ "1", "2", "2" }));
-        QCOMPARE(Column(&SummaryRow::LabelMember), QStringList({ "", "Finn Kerr", "Ola Kerr" }));
-        QCOMPARE(Column(&SummaryRow::LabelID), QStringList({ "", "111", "112" }));
-        QCOMPARE(Column(&SummaryRow::LabelAG), QStringList({ "", "U10M", "U10M" }));
-        QCOMPARE(Column(&SummaryRow::LabelResult), QStringList({ "00:14.20", "00:15.10", "00:15.10" }));
+        QCOMPARE(Column(SummaryColumns::Place), QStringList({ "1", "2", "2" }));
+        QCOMPARE(Column(SummaryColumns::Member), QStringList({ "", "Finn Kerr", "Ola Kerr" }));
+        QCOMPARE(Column(SummaryColumns::ID), QStringList({ "", "111", "112" }));
+        QCOMPARE(Column(SummaryColumns::AG), QStringList({ "", "U10M", "U10M" }));
+        QCOMPARE(Column(SummaryColumns::Result), QStringList({ "00:14.20", "00:15.10", "00:15.10" }));
         QCOMPARE(Events->LabelSummary->text(), QStringLiteral("100m Heat"));
         QCOMPARE(Events->LabelSubSummary->text(), QStringLiteral("U10M, U10F"));
         QVERIFY(Events->LayoutSummary->isVisible());
@@ -222,13 +231,12 @@ private Q_SLOTS:
         QVERIFY(Events->ImageSummaryRace->isVisible());
 
         // The headers line up with the first row's columns.
-        const SummaryRow* first = Events->SummaryRows().first();
-        const QPoint member = first->LabelMember->mapTo(Events, QPoint(0, 0));
+        const QRect member = SummaryCell(0, SummaryColumns::Member);
         QCOMPARE(Events->HeaderLabelMember->mapTo(Events, QPoint(0, 0)).x(), member.x());
-        QCOMPARE(Events->HeaderCellMember->width(), first->LabelMember->width());
-        const QPoint result = first->LabelResult->mapTo(Events, QPoint(first->LabelResult->width(), 0));
+        QCOMPARE(Events->HeaderCellMember->width(), member.width());
+        const QRect result = SummaryCell(0, SummaryColumns::Result);
         QCOMPARE(Events->HeaderLabelResult->mapTo(Events, QPoint(Events->HeaderLabelResult->width(), 0)).x(),
-            result.x());
+            result.x() + result.width());
         QCOMPARE(Events->HeaderLabelResult->text(), QStringLiteral("Result"));
     }
 
@@ -354,9 +362,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return Events->isVisible(); }, 20000));
         QVERIFY(!Race->isVisible());
         QVERIFY(Events->LayoutSummary->isVisible());
-        QCOMPARE(Column(&SummaryRow::LabelPlace), QStringList { "1" });
-        QCOMPARE(Column(&SummaryRow::LabelMember), QStringList { member->firstname + " " + member->surname });
-        QVERIFY(!Column(&SummaryRow::LabelResult).value(0).isEmpty());
+        QCOMPARE(Column(SummaryColumns::Place), QStringList { "1" });
+        QCOMPARE(Column(SummaryColumns::Member), QStringList { member->firstname + " " + member->surname });
+        QVERIFY(!Column(SummaryColumns::Result).value(0).isEmpty());
         QCOMPARE(Guids(Events->SummaryEvents()), QStringList { eventGuid });
     }
 };
