@@ -281,6 +281,27 @@ void TRace::RecreateNominatedList()
     listViewDenominated->show();
 }
 
+void TRace::ReleaseCards(const QPointer<CardList>& list)
+{
+    // An opening meanwhile has made its own list.
+    if (!isHidden() || !list || list != nominatedList)
+        return;
+    // The denominated cards stay on the list, hidden and out of its order.
+    const QList<TListBoxResults*> cards = list->findChildren<TListBoxResults*>(Qt::FindDirectChildrenOnly);
+    if (cards.size() <= CardsReleasedPerTurn) {
+        RecreateNominatedList();
+        return;
+    }
+    // A thousand cards deleted in one turn held the loop for 30 ms: the last ones go a turn at a time, out
+    // of the screen's lists of rows first.
+    editRow = nullptr;
+    nominatedRows.clear();
+    denominatedRows.clear();
+    for (qsizetype i = cards.size() - CardsReleasedPerTurn; i < cards.size(); ++i)
+        delete cards[i];
+    QTimer::singleShot(0, this, [this, list] { ReleaseCards(list); });
+}
+
 void TRace::PrepareOpening()
 {
     RecreateNominatedList();
@@ -851,11 +872,8 @@ void TRace::closeEvent(QCloseEvent* event)
     UploadStatusList()->clear();
     uploadBatch = {};
     // The cards of a thousand entrants go once the screen handed back to has been drawn, not in the turn
-    // that builds it; an opening meanwhile has made its own list.
-    QTimer::singleShot(ReleaseCardsAfterMs, this, [this] {
-        if (isHidden())
-            RecreateNominatedList();
-    });
+    // that builds it.
+    QTimer::singleShot(ReleaseCardsAfterMs, this, [this, list = nominatedList] { ReleaseCards(list); });
     QWidget::closeEvent(event);
 }
 

@@ -40,6 +40,8 @@ class TRace : public QWidget, public CardHost {
 public:
     // How long after the screen closed its cards are let go.
     static constexpr int ReleaseCardsAfterMs = 200;
+    // How many of them go in one turn.
+    static constexpr int CardsReleasedPerTurn = 100;
     explicit TRace(QWidget* parent = nullptr);
     ~TRace() override;
 
@@ -242,6 +244,9 @@ private:
     // The column a keypad header label stands for, -1 for any other object.
     int HeaderColumn(const QObject* label) const;
     void RecreateNominatedList();
+    // Lets the closed screen's cards go, a few hundred a turn, and then the emptied list, unless an opening
+    // has put another list in its place.
+    void ReleaseCards(const QPointer<CardList>& list);
     void PrepareOpening();
     // Resets what an opening starts from; runs once per opening, not at every window-system show.
     void FormShow();
