@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -74,7 +75,8 @@ void SummaryRowDelegate::paint(
     QStyledItemDelegate::paint(painter, option, index);
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : option.rect.width();
-    if (width != fittedWidth) {
+    // Kept across fills, as places and age groups come again, up to some eight hundred rows' texts.
+    if (width != fittedWidth || fitted.size() > 4096) {
         fitted.clear();
         fittedWidth = width;
     }
@@ -86,22 +88,29 @@ void SummaryRowDelegate::paint(
         if (text.isEmpty())
             continue;
         const QRect cell = SummaryColumns::Cell(column, width).translated(option.rect.topLeft());
-        QFont font = option.font;
-        font.setBold(column == SummaryColumns::Place);
         const QPair<int, QString> key(c, text);
-        auto size = fitted.constFind(key);
-        if (size == fitted.cend()) {
+        auto found = fitted.find(key);
+        if (found == fitted.end()) {
+            QFont font = option.font;
+            font.setBold(column == SummaryColumns::Place);
             font.setPointSizeF(12);
-            // The smallest step the summary's texts were ever shrunk to.
+            // Shrunk by half points until it fits, as the list's texts always were.
             while (QFontMetricsF(font).size(0, text).width() > cell.width() && font.pointSizeF() > 1.5)
                 font.setPointSizeF(font.pointSizeF() - 0.5);
-            size = fitted.insert(key, font.pointSizeF());
+            // Laid out once: a slide of the summary draws its rows again every frame.
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.prepare(QTransform(), font);
+            found = fitted.insert(key, { font, laidOut });
         }
-        font.setPointSizeF(*size);
-        painter->setFont(font);
+        painter->setFont(found->font);
         painter->setClipRect(cell);
-        const Qt::Alignment across = column == SummaryColumns::Result ? Qt::AlignRight : Qt::AlignLeft;
-        painter->drawText(cell, int(across | Qt::AlignVCenter), text);
+        const QSizeF size = found->text.size();
+        const qreal left
+            = column == SummaryColumns::Result ? cell.x() + cell.width() - size.width() : cell.x();
+        // Set on a whole pixel, as drawText centres a line.
+        const qreal top = cell.y() + std::round((cell.height() - size.height()) / 2);
+        painter->drawStaticText(QPointF(left, top), found->text);
     }
     painter->restore();
 }

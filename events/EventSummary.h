@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QPair>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 // The columns of the results summary's rows: place, member number, age group and gender, name and result,
@@ -34,7 +35,11 @@ public:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    // Fitted point sizes by column and text, for the row width they were fitted to.
-    mutable QHash<QPair<int, QString>, qreal> fitted;
+    struct FittedText {
+        QFont font;
+        QStaticText text;
+    };
+    // Each column's texts in their fitted fonts, for the row width they were fitted to.
+    mutable QHash<QPair<int, QString>, FittedText> fitted;
     mutable int fittedWidth = -1;
 };
