@@ -477,6 +477,8 @@ private:
         QByteArray text;
         RecordList<t_event_result_guids> entries;
         RecordList<t_event_result_guids> written;
+        // Known: the text is exactly what saving `written` writes.
+        std::optional<bool> asSaved;
     };
     std::optional<DayEntriesRead> dayEntriesRead;
     // Set on the interface thread before the load starts; read by its worker.

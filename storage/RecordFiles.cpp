@@ -162,6 +162,13 @@ template <class T> auto Appender(std::span<const Key<T>> keys, const char* termi
     };
 }
 
+// The day's entry file text that saving the entries writes.
+QByteArray EntriesText(TQXFile& file, const RecordList<t_event_result_guids>& entries)
+{
+    return ListText(file, eventResultTag, entries, nullptr, QString(),
+        Appender<t_event_result_guids>(eventResultKeys, eventResultEnd));
+}
+
 // The lines of a text in memory, given as a file's lines are.
 class TextLines {
 public:
@@ -797,8 +804,7 @@ bool TQXFile::SaveEventResultGUIDs(const QDateTime& day, ProgressTarget* progres
     const QString label = QStringLiteral("Saving event result file");
     if (image && image->onDisk && !progress) {
         if (!image->asSaved)
-            image->asSaved
-                = ListText(*this, eventResultTag, image->entries, nullptr, label, append) == image->text;
+            image->asSaved = EntriesText(*this, image->entries) == image->text;
         // The file already holds what this save would write.
         if (*image->asSaved) {
             NoteDayEntriesSaved(path);
@@ -1478,7 +1484,7 @@ void TQXFile::ReadEventResultGUIDs(ProgressTarget* progress, const QDateTime& da
         MatchDayEntries();
         return;
     }
-    if (auto read = ParseDayEntries({ path, {}, std::move(text), {}, {} }, nullptr, progress)) {
+    if (auto read = ParseDayEntries({ path, {}, std::move(text), {}, {}, {} }, nullptr, progress)) {
         read->stamp = FileStamp(path);
         InstallDayEntries(std::move(*read));
     }
@@ -1500,10 +1506,12 @@ std::optional<TQXFile::DayEntriesRead> TQXFile::ParseDayEntries(
 void TQXFile::InstallDayEntries(DayEntriesRead&& read)
 {
     dayEntryFile
-        = DayEntryFile { read.path, std::move(read.text), std::move(read.written), std::nullopt, read.stamp };
+        = DayEntryFile { read.path, std::move(read.text), std::move(read.written), read.asSaved, read.stamp };
     // Memory the read has touched already, for a write once the picture has let go of it.
     textBuffers.Keep(dayEntryFile->text);
     QXData->eventResultList = std::move(read.entries);
+    if (dayEntryFile->asSaved.value_or(false))
+        NoteDayEntriesSaved(dayEntryFile->path);
 }
 
 void TQXFile::ReadDayEntries(WorkerThread& thread, ProgressTarget* progress)
@@ -1513,11 +1521,17 @@ void TQXFile::ReadDayEntries(WorkerThread& thread, ProgressTarget* progress)
     const FileStampData stamp = FileStamp(dayEntriesToRead);
     QByteArray text;
     QString error;
-    if (!ReadFile(dayEntriesToRead, text, &error))
+    if (!ReadFile(dayEntriesToRead, text, &error)) {
         ReportUnreadable(dayEntriesToRead, DayEntryFileName(), error);
-    else
-        dayEntriesRead
-            = ParseDayEntries({ dayEntriesToRead, stamp, std::move(text), {}, {} }, &thread, progress);
+        return;
+    }
+    dayEntriesRead
+        = ParseDayEntries({ dayEntriesToRead, stamp, std::move(text), {}, {}, {} }, &thread, progress);
+    // Whether the file is already what a save writes, known here: the first save of the day's entries after a
+    // start-up, the opening of an event's, would otherwise format a centre's day of them on the interface
+    // thread only to find the same text.
+    if (dayEntriesRead)
+        dayEntriesRead->asSaved = EntriesText(*this, dayEntriesRead->written) == dayEntriesRead->text;
 }
 
 TQXFile::FileStampData TQXFile::FileStamp(const QString& path)

@@ -2,6 +2,7 @@
 #include "tests/support/FormsFixture.h"
 
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace FileTestSupport;
 
@@ -11,6 +12,13 @@ void SignIn()
     QXData->currentSettings.current_centre = "North Centre";
     QXData->currentSettings.current_user = "official";
     QXData->currentSettings.current_date = QDateTime(QDate(2026, 12, 16), QTime(10, 30));
+}
+
+// Every replace of a file is a new file renamed over the old one, so a file left alone keeps its inode.
+ino_t Inode(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 QByteArray EventFile(int count)
@@ -135,6 +143,40 @@ private Q_SLOTS:
         QVERIFY(progress.texts.contains(QString("Loading event result file 1 of 2")));
         QCOMPARE(QXData->eventResultList.Count(), 1);
         QCOMPARE(QXData->eventResultList.At(0)->firstname, QString("Ana"));
+    }
+
+    // The worker that reads the day's entries at start-up also finds whether the file is what a save writes,
+    // so that the first save of an unchanged list looks at none of its lines.
+    void dayEntriesReadAtStartUpAreHeldWhenTheFileIsAsSaved_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("held");
+        const QByteArray saved = Fixture("event_result_guid_data.dat");
+        QTest::newRow("as a save writes it") << saved << true;
+        QTest::newRow("keys in another order")
+            << QByteArray(saved).replace("firstname,Ana,memberGuid,0f8fad5b-d9cb-469f-a165-70867728950e,",
+                   "memberGuid,0f8fad5b-d9cb-469f-a165-70867728950e,firstname,Ana,")
+            << false;
+    }
+    void dayEntriesReadAtStartUpAreHeldWhenTheFileIsAsSaved()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, held);
+        FormsFixture fixture;
+        SignIn();
+        const QDateTime day = QXData->currentSettings.current_date;
+        const QString path = QXFile->GetEventResultGUIDFileName(day);
+        QVERIFY(WriteBytes(path, text));
+        int completions = 0;
+        QXFile->LoadUserFiles(nullptr, [&] { ++completions; });
+        QVERIFY(QTest::qWaitFor([&] { return completions > 0; }, 20000));
+        QCOMPARE(QXData->eventResultList.Count(), 2);
+        QCOMPARE(QXFile->DayEntriesHeld(day, {}), held);
+        // A file of other bytes is written as a save writes it; one that is already so is left alone.
+        const ino_t before = Inode(path);
+        QVERIFY(QXFile->SaveEventResultGUIDs(day));
+        QCOMPARE(ReadBytes(path), Fixture("event_result_guid_data.dat"));
+        QCOMPARE(Inode(path) == before, held);
     }
 
     void damagedFileLeavesTheOthersWhole()
