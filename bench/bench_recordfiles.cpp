@@ -180,10 +180,12 @@ void AtomicWrite(benchmark::State& state, const QString& path)
         }
 }
 
-// The bytes the heap has handed out and not taken back.
+// The bytes the heap has handed out and not taken back, the large blocks it maps on their own (a list's
+// entries, its index) included.
 double HeapInUse()
 {
-    return double(mallinfo2().uordblks);
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd);
 }
 
 // Returns once the line helpers have run every job posted so far: each helper takes one marker, and none
