@@ -290,9 +290,19 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
 
     QElapsedTimer timer;
     timer.start();
-    SaveReport::ShownOnce(QXFile->SaveMembers(), QStringLiteral("The members could not be saved."));
-    if (replaced)
-        RunOnListWorker(WaitMode::KeepInputLive, [&replaced] { replaced.reset(); });
+    // Written from a copy of the list on the worker, as the other lists are: a centre's members held the
+    // interface thread for a write of megabytes.
+    TQXFile::ListWrite write = QXFile->MembersWrite();
+    bool written = true;
+    QString error;
+    RunOnListWorker(WaitMode::KeepInputLive, [&] {
+        if (write)
+            written = write(error);
+        write = nullptr;
+        replaced.reset();
+    });
+    SaveReport::ShownOnce(
+        QXFile->EndListWrite(written, error), QStringLiteral("The members could not be saved."));
     lastDownloadTimes.save = timer.nsecsElapsed();
     StartPortraitThread();
     memberDownloadList.Clear();

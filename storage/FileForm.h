@@ -256,11 +256,13 @@ public:
     bool SavePBs(ProgressTarget* progress = nullptr);
     bool SaveUserData(ProgressTarget* progress = nullptr);
     bool SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
-    // SaveEvents, SaveCRs and SavePBs split for a caller that formats and writes on a worker: the job holds a
-    // copy of the list taken now, on the interface thread, and may run on any thread; it is empty when the
-    // save writes nothing. EndListWrite, back on the interface thread, gives what the save would have given.
+    // SaveEvents, SaveMembers, SaveCRs and SavePBs split for a caller that formats and writes on a worker:
+    // the job holds a copy of the list taken now, on the interface thread, and may run on any thread; it is
+    // empty when the save writes nothing. EndListWrite, back on the interface thread, gives what the save
+    // would have given.
     using ListWrite = std::function<bool(QString& error)>;
     ListWrite EventsWrite();
+    ListWrite MembersWrite();
     ListWrite CRsWrite();
     ListWrite PBsWrite();
     bool EndListWrite(bool written, const QString& error) { return written || Failed(error); }
@@ -468,6 +470,9 @@ private:
         // Counts the merges, so that a write that finishes after a newer merge does not mark it written.
         std::uint64_t generation = 0;
     };
+    // The member file written from the list given, the portraits in the folder looked for once.
+    bool WriteMembers(const QString& path, const QString& portraitsFolder,
+        const RecordList<t_member_data>& members, ProgressTarget* progress, QString& error);
     std::optional<DayEntryFile> dayEntryFile;
     // The day's entry file as the start-up load read and parsed it on its worker, for the interface thread
     // to take unless the file changed since. The stamp is taken before the read.

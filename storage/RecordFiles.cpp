@@ -641,21 +641,33 @@ bool TQXFile::SaveFavouriteEvents(ProgressTarget* progress)
         || Failed(error);
 }
 
+bool TQXFile::WriteMembers(const QString& path, const QString& portraitsFolder,
+    const RecordList<t_member_data>& members, ProgressTarget* progress, QString& error)
+{
+    // Looking for each member's portrait in turn held the interface thread for 0.4 s at the end of a
+    // centre's portrait walk.
+    const PortraitsOnDisk onDisk = ListPortraits(portraitsFolder);
+    return SaveList(
+        *this, path, memberTag, members, progress, QStringLiteral("Saving member file"),
+        [this, &onDisk](QByteArray& out, const t_member_data& member) { AppendMember(out, member, &onDisk); },
+        error);
+}
+
 bool TQXFile::SaveMembers(ProgressTarget* progress)
 {
     if (!HasUserContext())
         return true;
-    // Looking for each member's portrait in turn held the interface thread for 0.4 s at the end of a
-    // centre's portrait walk.
-    const PortraitsOnDisk onDisk = ListPortraits(GetPortraitsFolder());
     QString error;
-    return SaveList(
-               *this, GetMemberFileName(), memberTag, QXData->memberList, progress,
-               QStringLiteral("Saving member file"),
-               [this, &onDisk](
-                   QByteArray& out, const t_member_data& member) { AppendMember(out, member, &onDisk); },
-               error)
+    return WriteMembers(GetMemberFileName(), GetPortraitsFolder(), QXData->memberList, progress, error)
         || Failed(error);
+}
+
+TQXFile::ListWrite TQXFile::MembersWrite()
+{
+    if (!HasUserContext())
+        return {};
+    return [this, path = GetMemberFileName(), folder = GetPortraitsFolder(), members = QXData->memberList](
+               QString& error) { return WriteMembers(path, folder, members, nullptr, error); };
 }
 
 bool TQXFile::SaveCRs(ProgressTarget* progress)

@@ -495,6 +495,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("download");
         QTest::addColumn<QString>("message");
         QTest::newRow("event types") << int(EventTypes) << "The event types could not be saved.";
+        QTest::newRow("members") << int(Members) << "The members could not be saved.";
         QTest::newRow("centre records") << int(CentreRecords) << "The centre records could not be saved.";
         QTest::newRow("PBs") << int(PBs) << "The personal bests could not be saved.";
         QTest::newRow("day's events") << int(DayEvents) << "The day's events could not be saved.";
@@ -506,6 +507,8 @@ private Q_SLOTS:
         ServiceFixture f;
         SignIn(f, SuperUser);
         QVERIFY(Run(Download(download)));
+        // The portraits that a member download fetches are written before the disk fills.
+        QVERIFY(QTest::qWaitFor([] { return !QXWeb->PortraitWalkRunning(); }, 20000));
         const QByteArray before = ReadAll(FileOf(Download(download)));
         QVERIFY(before.size() > 64);
         FillPreviousLists();
