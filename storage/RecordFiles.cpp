@@ -475,17 +475,20 @@ void FindPortrait(
 }
 
 // The parser of one load: its value cache lives as long as the load's text.
-template <class T> auto LineParser(std::span<const Key<T>> keys, const char* terminator)
+template <class T>
+auto LineParser(std::span<const Key<T>> keys, const char* terminator,
+    std::shared_ptr<const RecordFormat::KnownTexts> known = nullptr)
 {
-    return [reader = std::make_shared<RecordFormat::LineReader<T>>(keys, terminator, true)](
+    return [reader = std::make_shared<RecordFormat::LineReader<T>>(keys, terminator, true, std::move(known))](
                QByteArrayView line) { return reader->Parse(line); };
 }
 
 // A parser of its own for each thread of a load.
 template <class T>
-typename LinePieces<T>::MakeParser LineParsers(std::span<const Key<T>> keys, const char* terminator)
+typename LinePieces<T>::MakeParser LineParsers(std::span<const Key<T>> keys, const char* terminator,
+    std::shared_ptr<const RecordFormat::KnownTexts> known = nullptr)
 {
-    return [keys, terminator] { return LineParser<T>(keys, terminator); };
+    return [keys, terminator, known] { return LineParser<T>(keys, terminator, known); };
 }
 
 // The worker builds the list; the interface thread installs it. The records replaced are let go on a line
@@ -1380,9 +1383,28 @@ void TQXFile::LoadPBs(WorkerThread* thread, ProgressTarget* progress)
 {
     if (!HasUserContext())
         return;
+    // Each PB takes its member's GUID and number from the member, who holds them already: a centre's PBs
+    // otherwise held a copy of them each, a third of what the list takes.
+    std::vector<std::shared_ptr<t_member_data>> held;
+    const auto takeMembers = [&held] {
+        held.reserve(std::size_t(QXData->memberList.Count()));
+        for (const auto& member : QXData->memberList)
+            held.push_back(member.second);
+    };
+    if (thread)
+        thread->Synchronize(takeMembers);
+    else
+        takeMembers();
+    auto members
+        = std::make_shared<RecordFormat::KnownTexts>(std::initializer_list { "memberGuid", "memberID" });
+    for (const auto& member : held)
+        if (member) {
+            members->Add(member->memberGuid);
+            members->Add(member->memberID);
+        }
     if (auto list = ReadList<t_pb_data>(*this, GetPBFileName(), pbTag, pbEnd, thread, progress,
             QStringLiteral("Loading PB file"), QStringLiteral("The PB file"),
-            LineParsers<t_pb_data>(pbKeys, pbEnd)))
+            LineParsers<t_pb_data>(pbKeys, pbEnd, std::move(members))))
         Install(thread, QXData->pbList, std::move(*list));
 }
 

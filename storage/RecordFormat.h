@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -158,6 +159,112 @@ inline qsizetype CountLineEnds(QByteArrayView text)
     return n;
 }
 
+// From the length and the first and last eight bytes: equal bytes are still compared whole, and values that
+// differ only in their middle merely probe further.
+inline std::uint64_t ValueHash(QByteArrayView bytes)
+{
+    const std::size_t n = std::size_t(bytes.size());
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (n >= 8) {
+        std::memcpy(&head, bytes.data(), 8);
+        std::memcpy(&tail, bytes.data() + n - 8, 8);
+    } else if (n) {
+        std::memcpy(&head, bytes.data(), n);
+    }
+    std::uint64_t x = head ^ ((tail << 29) | (tail >> 35)) ^ (std::uint64_t(n) * 0x9E3779B97F4A7C15ull);
+    // Every input bit reaches the low bits that pick the place.
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Texts held elsewhere that a file's values of some keys take instead of a text of their own, found by the
+// value's bytes (the GUID and number of the member of each PB, held by the member already). Made before a
+// load and only read during it, so that the load's helpers share one.
+class KnownTexts {
+public:
+    explicit KnownTexts(std::initializer_list<const char*> keyNames)
+        : names(keyNames)
+    {
+    }
+    // Only a text that a file holds as its own bytes (ASCII without a comma, a line break or "[", with
+    // which an escape could begin) is kept: those bytes decode to the text.
+    void Add(const QString& text)
+    {
+        bytes.clear();
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == ',' || u == '\r' || u == '\n' || u == '[')
+                return;
+            bytes.push_back(char(u));
+        }
+        const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+        if (Find(view))
+            return;
+        texts.push_back(text);
+        if (texts.size() * 2 > table.size())
+            Grow();
+        Place(std::uint32_t(ValueHash(view)), std::uint32_t(texts.size()));
+    }
+    bool For(const char* keyName) const
+    {
+        return std::any_of(names.begin(), names.end(),
+            [keyName](const char* name) { return std::strcmp(name, keyName) == 0; });
+    }
+    // The text these bytes decode to; null when none is known. The bytes are compared with the text
+    // itself, whose memory the copy that the caller takes touches anyway.
+    const QString* Find(QByteArrayView value) const
+    {
+        if (table.empty())
+            return nullptr;
+        const auto hash = std::uint32_t(ValueHash(value));
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = table[at];
+            if (!slot.index)
+                return nullptr;
+            if (slot.hash != hash)
+                continue;
+            const QString& text = texts[slot.index - 1];
+            if (text.size() == value.size()
+                && std::equal(value.begin(), value.end(), text.utf16(),
+                    [](char byte, char16_t c) { return char16_t(byte) == c; }))
+                return &text;
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        // 1 + the index of the text; 0 free.
+        std::uint32_t index = 0;
+    };
+    void Place(std::uint32_t hash, std::uint32_t index)
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t at = hash & mask;
+        while (table[at].index)
+            at = (at + 1) & mask;
+        table[at] = { hash, index };
+    }
+    void Grow()
+    {
+        std::vector<Slot> old
+            = std::exchange(table, std::vector<Slot>(std::max<std::size_t>(64, table.size() * 2)));
+        for (const Slot& slot : old)
+            if (slot.index)
+                Place(slot.hash, slot.index);
+    }
+    std::vector<const char*> names;
+    std::vector<QString> texts;
+    // Never more than half full.
+    std::vector<Slot> table;
+    std::string bytes;
+};
+
 // The values of each key of a file, decoded once: a value repeated down the file (a club, a unit, an age
 // group, the member of a PB) shares one text instead of being decoded and allocated again. The last few
 // values of a key are tried first; the others are looked up by their bytes, until a key shows itself to
@@ -184,7 +291,7 @@ public:
                     return;
                 }
             ++column.lookups;
-            const std::uint64_t hash = Hash(bytes);
+            const std::uint64_t hash = ValueHash(bytes);
             if (const std::uint32_t place = column.Find(hash, bytes)) {
                 ++column.hits;
                 column.Remember(place);
@@ -242,27 +349,6 @@ private:
         target.swap(copy);
     }
     static constexpr std::size_t Ways = 4;
-    // From the length and the first and last eight bytes: equal bytes are still compared whole, and
-    // values that differ only in their middle merely probe further.
-    static std::uint64_t Hash(QByteArrayView bytes)
-    {
-        const std::size_t n = std::size_t(bytes.size());
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        if (n >= 8) {
-            std::memcpy(&head, bytes.data(), 8);
-            std::memcpy(&tail, bytes.data() + n - 8, 8);
-        } else if (n) {
-            std::memcpy(&head, bytes.data(), n);
-        }
-        std::uint64_t x = head ^ ((tail << 29) | (tail >> 35)) ^ (std::uint64_t(n) * 0x9E3779B97F4A7C15ull);
-        // Every input bit reaches the low bits that pick the place.
-        x ^= x >> 30;
-        x *= 0xBF58476D1CE4E5B9ull;
-        x ^= x >> 27;
-        x *= 0x94D049BB133111EBull;
-        return x ^ (x >> 31);
-    }
     // A value seen, its bytes kept in the column's store.
     struct Known {
         std::uint64_t hash;
@@ -366,14 +452,18 @@ private:
 // terminator yields null.
 template <class T> class LineReader {
 public:
-    LineReader(std::span<const Key<T>> keys, const char* terminator, bool cacheValues)
+    LineReader(std::span<const Key<T>> keys, const char* terminator, bool cacheValues,
+        std::shared_ptr<const KnownTexts> known = nullptr)
         : keys(keys)
         , terminator(terminator)
         , cacheValues(cacheValues)
+        , known(std::move(known))
     {
         names.reserve(keys.size());
-        for (const Key<T>& k : keys)
+        for (const Key<T>& k : keys) {
             names.emplace_back(k.name);
+            knownFor.push_back(this->known && this->known->For(k.name));
+        }
     }
 
     template <class Special> std::shared_ptr<T> Parse(QByteArrayView line, Special special)
@@ -400,8 +490,11 @@ public:
                     }
             if (found < n) {
                 const Key<T>& k = keys[found];
+                const QString* shared = knownFor[found] ? known->Find(value) : nullptr;
                 if (!k.text)
                     (*record).*k.flag = SameBytes(value, QByteArrayView("true", 4));
+                else if (shared)
+                    (*record).*k.text = *shared;
                 else if (cacheValues && !k.own)
                     cache.Decode(found, value, (*record).*k.text);
                 else
@@ -449,6 +542,8 @@ private:
     std::vector<QByteArrayView> names;
     QByteArrayView terminator;
     bool cacheValues;
+    std::shared_ptr<const KnownTexts> known;
+    std::vector<char> knownFor;
     ValueCache cache;
     std::shared_ptr<T[]> block;
     std::size_t used = 0;

@@ -458,6 +458,51 @@ private Q_SLOTS:
             QCOMPARE(progress.values.last(), progress.maxima.last());
     }
 
+    // A PB holds its member's GUID and number texts, not copies of them, when the file writes them as the
+    // member holds them; any other value reads as the file gives it.
+    void pbsTakeTheTextsTheirMemberHolds_data()
+    {
+        QTest::addColumn<QByteArray>("guid");
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<QString>("guidRead");
+        QTest::addColumn<QString>("numberRead");
+        QTest::addColumn<bool>("guidShared");
+        QTest::addColumn<bool>("numberShared");
+        const QByteArray ana = anaGuid.toLatin1();
+        QTest::newRow("the member's") << ana << QByteArray("1042") << anaGuid << "1042" << true << true;
+        QTest::newRow("in capitals") << ana.toUpper() << QByteArray("1042") << anaGuid.toUpper() << "1042"
+                                     << false << true;
+        QTest::newRow("of no member") << QByteArray("a1a1a1a1-0000-4000-8000-000000000009")
+                                      << QByteArray("104") << "a1a1a1a1-0000-4000-8000-000000000009"
+                                      << "104" << false << false;
+        QTest::newRow("a number with a comma")
+            << ana << QByteArray("10[COMMA]43") << anaGuid << "10,43" << true << false;
+    }
+    void pbsTakeTheTextsTheirMemberHolds()
+    {
+        QFETCH(QByteArray, guid);
+        QFETCH(QByteArray, number);
+        QFETCH(QString, guidRead);
+        QFETCH(QString, numberRead);
+        QFETCH(bool, guidShared);
+        QFETCH(bool, numberShared);
+        FormsFixture fixture;
+        SignIn();
+        QXData->memberList.Add(Make<t_member_data>({ { "memberGuid", anaGuid }, { "memberID", "1042" } }));
+        QXData->memberList.Add(Make<t_member_data>({ { "memberGuid", benGuid }, { "memberID", "10,43" } }));
+        QVERIFY(WriteBytes(QXFile->GetPBFileName(),
+            Lines({ pbHeader, "memberID," + number + ",memberGuid," + guid + ",resultValue,9.5,endofpb,",
+                "endoffile" })));
+        QXFile->LoadPBs();
+        QCOMPARE(QXData->pbList.Count(), 1);
+        const t_pb_data& pb = *QXData->pbList.At(0);
+        QCOMPARE(pb.memberGuid, guidRead);
+        QCOMPARE(pb.memberID, numberRead);
+        QCOMPARE(pb.memberGuid.isSharedWith(QXData->memberList.At(0)->memberGuid), guidShared);
+        QCOMPARE(pb.memberID.isSharedWith(QXData->memberList.At(0)->memberID), numberShared);
+        QCOMPARE(QXData->pbList.KeyAt(0), guidRead);
+    }
+
     void memberLoadReadsWhatTheFileHolds_data()
     {
         QTest::addColumn<QByteArray>("text");
