@@ -64,6 +64,20 @@ void TQXWeb::RunOnListWorker(WaitMode mode, const std::function<void()>& work)
     listWorker->OnTerminate(nullptr);
 }
 
+void TQXWeb::WriteOnListWorker(WaitMode mode, std::function<bool(QString& error)> write,
+    std::shared_ptr<void>& replaced, const QString& failure)
+{
+    bool written = true;
+    QString error;
+    RunOnListWorker(mode, [&] {
+        if (write)
+            written = write(error);
+        write = nullptr;
+        replaced.reset();
+    });
+    SaveReport::ShownOnce(QXFile->EndListWrite(written, error), failure);
+}
+
 void TQXWeb::WalkOnListWorker(TJSONParser* walker, const QByteArray& content, WaitMode mode)
 {
     walkProgress.text = nullptr;
@@ -163,16 +177,7 @@ bool TQXWeb::RunListDownload(ProgressTarget* progressTarget, const ListDownload&
     QElapsedTimer timer;
     timer.start();
     if (download.write) {
-        std::function<bool(QString&)> write = download.write();
-        bool written = true;
-        QString error;
-        RunOnListWorker(WaitMode::ExcludeUserInput, [&] {
-            if (write)
-                written = write(error);
-            write = nullptr;
-            replaced.reset();
-        });
-        SaveReport::ShownOnce(QXFile->EndListWrite(written, error), download.writeFailure);
+        WriteOnListWorker(WaitMode::ExcludeUserInput, download.write(), replaced, download.writeFailure);
     } else {
         download.save();
     }
@@ -292,17 +297,8 @@ bool TQXWeb::DownloadMembers(ProgressTarget* progressTarget)
     timer.start();
     // Written from a copy of the list on the worker, as the other lists are: a centre's members held the
     // interface thread for a write of megabytes.
-    TQXFile::ListWrite write = QXFile->MembersWrite();
-    bool written = true;
-    QString error;
-    RunOnListWorker(WaitMode::KeepInputLive, [&] {
-        if (write)
-            written = write(error);
-        write = nullptr;
-        replaced.reset();
-    });
-    SaveReport::ShownOnce(
-        QXFile->EndListWrite(written, error), QStringLiteral("The members could not be saved."));
+    WriteOnListWorker(WaitMode::KeepInputLive, QXFile->MembersWrite(), replaced,
+        QStringLiteral("The members could not be saved."));
     lastDownloadTimes.save = timer.nsecsElapsed();
     StartPortraitThread();
     memberDownloadList.Clear();

@@ -219,6 +219,10 @@ private:
     // operation meanwhile is refused as during the request.
     std::unique_ptr<WorkerThread> listWorker;
     void RunOnListWorker(WaitMode mode, const std::function<void()>& work);
+    // Runs the list's write (none when empty) and lets go of the list it replaced on the worker, then says a
+    // failed write once with `failure`.
+    void WriteOnListWorker(WaitMode mode, std::function<bool(QString& error)> write,
+        std::shared_ptr<void>& replaced, const QString& failure);
     // Rethrows on this thread what the walk threw.
     void WalkOnListWorker(TJSONParser* walker, const QByteArray& content, WaitMode mode);
     // The walk's latest progress, shown by the interface thread at most one hand-over at a time.
