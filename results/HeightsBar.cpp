@@ -114,6 +114,11 @@ void HeightsBar::GrowIn()
         [this] { setFixedHeight(fullHeight); });
 }
 
+bool HeightsBar::SettleGrowth()
+{
+    return Animate::Complete(grow);
+}
+
 void HeightsBar::ScrollToItem(int index)
 {
     if (TListBoxHeights* item = list->At(index))

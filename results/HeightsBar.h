@@ -27,6 +27,8 @@ public:
     void Collapse();
     // Shown and growing to its full height (1.5 s, elastic).
     void GrowIn();
+    // Ends a running growth at once; false when none ran.
+    bool SettleGrowth();
     bool Shown() const { return !isHidden(); }
     // Brings the selected item into view.
     void ScrollToItem(int index);

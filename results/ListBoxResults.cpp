@@ -464,6 +464,12 @@ void TListBoxResults::SetExpanded(bool expand, bool animate)
     }
 }
 
+bool TListBoxResults::SettleExpansion()
+{
+    const bool rotated = Animate::Complete(aniImageRotate);
+    return Animate::Complete(aniItemHeight) || rotated;
+}
+
 void TListBoxResults::ItemHeightFinish()
 {
     if (height() < ExpandedHeight - 1)
@@ -915,12 +921,8 @@ void TListBoxResults::Tap(QPointF at)
 {
     // A tap faster than the card opens aims at where the card's fields are going: the expansion jumps to
     // its end, so the tap is measured on the open card and not lost in a cell still too small to hold it.
-    if (aniItemHeight && aniItemHeight->state() == QAbstractAnimation::Running
-        && aniItemHeight->endValue().toReal() >= ExpandedHeight) {
-        for (QVariantAnimation* running : { aniImageRotate.data(), aniItemHeight.data() })
-            if (running)
-                running->setCurrentTime(running->duration());
-    }
+    if (aniItemHeight && aniItemHeight->endValue().toReal() >= ExpandedHeight)
+        SettleExpansion();
     const QPointF p(at.x() - swipeX, at.y() / (scaleY > 0 ? scaleY : 1));
     // The trophy's area reaches into the arrow's: where they meet, the trophy wins, so confirming a record
     // never denominates the competitor.

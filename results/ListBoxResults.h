@@ -58,6 +58,8 @@ public:
     // Expansion: the field results (or attempt icons) show below the title row only when expanded.
     void Toggle();
     void SetExpanded(bool expand, bool animate);
+    // Ends a running open or close at once; false when none ran.
+    bool SettleExpansion();
     bool FieldsTakeTaps() const;
     qreal ChevronAngle() const { return chevronAngle; }
 

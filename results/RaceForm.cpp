@@ -17,6 +17,7 @@
 #include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"
 #include "widgets/Animate.h"
+#include "widgets/SettleOnInput.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,6 +88,7 @@ TRace::TRace(QWidget* parent)
     swipes->swipedRight
         = [this](QWidget* widget) { SwipeRightExecute(qobject_cast<TListBoxResults*>(widget)); };
     BuildControls();
+    new SettleOnInput(this, [this] { return SettleAnimations(); });
 }
 
 TRace::~TRace()
@@ -683,6 +685,27 @@ void TRace::ShowExpandBar(bool show, bool quick)
             expandBar->setFixedHeight(ExpandBarHeight);
             expandBar->setVisible(show);
         });
+}
+
+bool TRace::SettleAnimations()
+{
+    // A card swiped out or a line shrinking away is left to run: the rows close up under the finger, so a
+    // tap belongs to the row it lands on now. Fades move nothing, and an overlay fading out already lets
+    // taps through.
+    bool settled = false;
+    // The end of one change can start another (the keypad come to rest lifts the page).
+    for (bool ended = true; ended;) {
+        ended = false;
+        for (QVariantAnimation* running : { keypadSlide.data(), pageSlide.data(), indicatorSlide.data(),
+                 expandBarAnimation.data(), searchAnimation.data() })
+            ended = Animate::Complete(running) || ended;
+        ended = heightsBar->SettleGrowth() || ended;
+        if (nominatedList)
+            for (int i = 0; i < nominatedList->Count(); ++i)
+                ended = nominatedList->At(i)->SettleExpansion() || ended;
+        settled = settled || ended;
+    }
+    return settled;
 }
 
 void TRace::FormResize()

@@ -264,6 +264,8 @@ private:
     void ScrollPageBack();
     void SlidePage(int lift, int scroll);
     bool PageSliding() const;
+    // Ends at once every slide and growth that moves what the official taps; true when any ran.
+    bool SettleAnimations();
     void HighlightColumn(int column);
     void PositionEditIndicator(bool animate);
     void StopGlow();

@@ -375,17 +375,6 @@ void TRace::SlidePage(int lift, int scroll)
             layoutMain->move(from + (to - from) * t);
             bar->setValue(fromScroll + qRound((scroll - fromScroll) * t));
         });
-    if (!pageSlide)
-        return;
-    // Prev and Next wait for the page: they measure the next row where it lands.
-    buttonPrev->setEnabled(false);
-    buttonNext->setEnabled(false);
-    connect(pageSlide, &QAbstractAnimation::stateChanged, this, [this](QAbstractAnimation::State state) {
-        if (state == QAbstractAnimation::Stopped) {
-            buttonPrev->setEnabled(true);
-            buttonNext->setEnabled(true);
-        }
-    });
 }
 
 bool TRace::PageSliding() const
@@ -508,8 +497,8 @@ void TRace::ButtonCancelEditClick()
 
 void TRace::Walk(int step, int removedAt)
 {
-    // The buttons wait for the page; a hardware key typed at speed does not: the slide jumps to its end,
-    // so the next row is measured at rest and no commit is lost.
+    // A walk at speed does not wait for the page: the slide jumps to its end, so the next row is measured
+    // at rest and no commit is lost.
     if (PageSliding())
         pageSlide->setCurrentTime(pageSlide->totalDuration());
     CommitEdit();

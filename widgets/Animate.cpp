@@ -42,6 +42,14 @@ void Animate::Stop(QPointer<QVariantAnimation>& animation)
     animation = nullptr;
 }
 
+bool Animate::Complete(QVariantAnimation* animation)
+{
+    if (!animation || animation->state() != QAbstractAnimation::Running)
+        return false;
+    animation->setCurrentTime(animation->totalDuration());
+    return true;
+}
+
 QVariantAnimation* Animate::Slide(
     QWidget* widget, QPoint to, int milliseconds, QEasingCurve curve, std::function<void()> done)
 {

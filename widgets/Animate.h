@@ -18,6 +18,8 @@ QVariantAnimation* Tween(QObject* owner, qreal from, qreal to, int milliseconds,
     std::function<void(qreal)> step, std::function<void()> done = {});
 // Stops a tween without its end handler and forgets it.
 void Stop(QPointer<QVariantAnimation>& animation);
+// Jumps a running tween to its end, end handler included; false when none was running.
+bool Complete(QVariantAnimation* animation);
 // Moves a widget from where it is to `to`.
 QVariantAnimation* Slide(
     QWidget* widget, QPoint to, int milliseconds, QEasingCurve curve, std::function<void()> done = {});
