@@ -1,4 +1,6 @@
 #include "platform/Animation.h"
+#include "results/HeightSelector.h"
+#include "results/HeightsBar.h"
 #include "results/RaceForm.h"
 #include "tests/results/RaceScreenTestData.h"
 
@@ -85,10 +87,20 @@ QTabWidget* Tabs()
     return Race->findChild<QTabWidget*>();
 }
 
-// One animated change of the results screen: `start` brings it to rest where it begins and sets it going at
-// its real speed, `input` is the official's tap while it runs, aimed at where things come to rest, and
-// `reached` tells that the tap did what it was meant for once everything is at rest.
+// The first height of a high jump chosen on the selector.
+void ChooseFirstHeight()
+{
+    HeightSelector* selector = Race->HeightSelectorWidget();
+    selector->LayoutTrackBarMouseDown(selector->Scale().YOfValue(1.20));
+    selector->LayoutTrackBarMouseUp();
+    selector->ButtonConfirmClick();
+}
+
+// One animated change of the results screen, opened for `event`: `start` brings it to rest where it begins
+// and sets it going at its real speed, `input` is the official's tap while it runs, aimed at where things
+// come to rest, and `reached` tells that the tap did what it was meant for once everything is at rest.
 struct AimedInput {
+    QString event;
     std::function<void()> start;
     std::function<void()> input;
     std::function<bool()> reached;
@@ -114,41 +126,61 @@ const QMap<QString, AimedInput>& Inputs()
 {
     static const QMap<QString, AimedInput> inputs {
         { "page sliding after Next: Next again",
-            { [] {
-                 AtOnce([] { Race->OpenKeypad(At(0), 1); });
-                 aim = Centre(Button(QStringLiteral("Next")));
-                 Tap(aim);
-             },
+            { "100m",
+                [] {
+                    AtOnce([] { Race->OpenKeypad(At(0), 1); });
+                    aim = Centre(Button(QStringLiteral("Next")));
+                    Tap(aim);
+                },
                 [] { Tap(aim); }, [] { return EditingCard(2); } } },
         { "page sliding after Next: Prev",
-            { [] {
-                 AtOnce([] { Race->OpenKeypad(At(1), 1); });
-                 aim = Centre(Button(QStringLiteral("Prev")));
-                 Tap(Centre(Button(QStringLiteral("Next"))));
-             },
+            { "100m",
+                [] {
+                    AtOnce([] { Race->OpenKeypad(At(1), 1); });
+                    aim = Centre(Button(QStringLiteral("Prev")));
+                    Tap(Centre(Button(QStringLiteral("Next"))));
+                },
                 [] { Tap(aim); }, [] { return EditingCard(1); } } },
         { "expand bar growing: Expand all",
-            { [] {
-                 aim = Centre(Button(QStringLiteral("Expand all")));
-                 AtOnce([] { Tabs()->setCurrentIndex(1); });
-                 Tabs()->setCurrentIndex(0);
-             },
+            { "100m",
+                [] {
+                    aim = Centre(Button(QStringLiteral("Expand all")));
+                    AtOnce([] { Tabs()->setCurrentIndex(1); });
+                    Tabs()->setCurrentIndex(0);
+                },
                 [] { Tap(aim); }, AllExpanded } },
         { "card opening: the next card's Result strip",
-            { [] {
-                 AtOnce([] { At(0)->SetExpanded(true, false); });
-                 aim = ResultStrip(At(1));
-                 AtOnce([] { At(0)->SetExpanded(false, false); });
-                 Tap(Portrait(At(0)));
-             },
+            { "100m",
+                [] {
+                    AtOnce([] { At(0)->SetExpanded(true, false); });
+                    aim = ResultStrip(At(1));
+                    AtOnce([] { At(0)->SetExpanded(false, false); });
+                    Tap(Portrait(At(0)));
+                },
                 [] { Tap(aim); }, [] { return EditingCard(1); } } },
         { "card shutting: the next card's Result strip",
-            { [] {
-                 aim = ResultStrip(At(1));
-                 AtOnce([] { At(0)->SetExpanded(true, false); });
-                 Tap(Portrait(At(0)));
-             },
+            { "100m",
+                [] {
+                    aim = ResultStrip(At(1));
+                    AtOnce([] { At(0)->SetExpanded(true, false); });
+                    Tap(Portrait(At(0)));
+                },
                 [] { Tap(aim); }, [] { return EditingCard(1); } } },
+        { "heights bar growing in: a card's portrait",
+            { "High Jump",
+                [] {
+                    AtOnce(ChooseFirstHeight);
+                    aim = Portrait(At(1));
+                    // The bar grows in again at the next placing.
+                    AtOnce([] { Race->HeightsBarWidget()->Collapse(); });
+                    At(0)->State().AttemptClick(0);
+                },
+                [] { Tap(aim); },
+                [] {
+                    return At(1)->height() == TListBoxResults::ExpandedHeight
+                        && At(0)->height() == TListBoxResults::CollapsedHeight
+                        && At(2)->height() == TListBoxResults::CollapsedHeight;
+                } } },
     };
     return inputs;
 }
@@ -181,7 +213,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         const AimedInput& aimed = Inputs()[change];
-        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F", "12F", "12F" }), QStringLiteral("100m")));
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F", "12F", "12F" }), aimed.event));
         QVERIFY(Race->windowHandle());
         aimed.start();
         QVERIFY(QTest::qWaitFor(UnderWay, 5000));
