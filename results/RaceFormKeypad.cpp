@@ -310,9 +310,10 @@ QString TRace::StatusText() const
 void TRace::MoveKeypad(bool open)
 {
     const int padHeight = height() / 2;
-    // While the keypad moves, a tap is aimed at where things will be: on the way up every tap reaches the
-    // dimmed layer, which ends the slide and hands the tap to the key at its resting place (KeypadTap); on
-    // the way down the layer lets taps through to the list the official is going back to.
+    // While the keypad moves, a tap is aimed at where things will be. A press reaching the window ends the
+    // slide before it is handed on (SettleAnimations); one that reaches the dimmed layer on the way up all
+    // the same ends it there and goes to the key at its resting place (KeypadTap). On the way down the
+    // layer lets taps through to the list the official is going back to.
     layoutKeypadParent->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
     keypad->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     Animate::Stop(keypadSlide);
