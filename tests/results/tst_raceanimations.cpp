@@ -122,6 +122,20 @@ bool AllExpanded()
     return true;
 }
 
+// The first card tapped open or shut, then the next card's Result strip where the first card's turn leaves
+// it.
+AimedInput NextCardWhileTheFirstTurns(bool opening)
+{
+    return { "100m",
+        [opening] {
+            AtOnce([opening] { At(0)->SetExpanded(opening, false); });
+            aim = ResultStrip(At(1));
+            AtOnce([opening] { At(0)->SetExpanded(!opening, false); });
+            Tap(Portrait(At(0)));
+        },
+        [] { Tap(aim); }, [] { return EditingCard(1); } };
+}
+
 const QMap<QString, AimedInput>& Inputs()
 {
     static const QMap<QString, AimedInput> inputs {
@@ -149,23 +163,8 @@ const QMap<QString, AimedInput>& Inputs()
                     Tabs()->setCurrentIndex(0);
                 },
                 [] { Tap(aim); }, AllExpanded } },
-        { "card opening: the next card's Result strip",
-            { "100m",
-                [] {
-                    AtOnce([] { At(0)->SetExpanded(true, false); });
-                    aim = ResultStrip(At(1));
-                    AtOnce([] { At(0)->SetExpanded(false, false); });
-                    Tap(Portrait(At(0)));
-                },
-                [] { Tap(aim); }, [] { return EditingCard(1); } } },
-        { "card shutting: the next card's Result strip",
-            { "100m",
-                [] {
-                    aim = ResultStrip(At(1));
-                    AtOnce([] { At(0)->SetExpanded(true, false); });
-                    Tap(Portrait(At(0)));
-                },
-                [] { Tap(aim); }, [] { return EditingCard(1); } } },
+        { "card opening: the next card's Result strip", NextCardWhileTheFirstTurns(true) },
+        { "card shutting: the next card's Result strip", NextCardWhileTheFirstTurns(false) },
         { "heights bar growing in: a card's portrait",
             { "High Jump",
                 [] {
