@@ -693,7 +693,7 @@ bool TRace::SettleAnimations()
     // tap belongs to the row it lands on now. Fades move nothing, and an overlay fading out already lets
     // taps through.
     bool settled = false;
-    // The end of one change can start another (the keypad come to rest lifts the page).
+    // The end of one change can start another (the keypad coming to rest lifts the page).
     for (bool ended = true; ended;) {
         ended = false;
         for (QVariantAnimation* running : { keypadSlide.data(), pageSlide.data(), indicatorSlide.data(),

@@ -500,8 +500,7 @@ void TRace::Walk(int step, int removedAt)
 {
     // A walk at speed does not wait for the page: the slide jumps to its end, so the next row is measured
     // at rest and no commit is lost.
-    if (PageSliding())
-        pageSlide->setCurrentTime(pageSlide->totalDuration());
+    Animate::Complete(pageSlide);
     CommitEdit();
     if (!editRow || !nominatedList) {
         CloseKeypad();
