@@ -138,9 +138,16 @@ void TRace::SaveResults()
     }
     // Every place computation saves: one message per run of failures, not one per keypad entry.
     if (!saveFailing) {
-        QString text = SaveReport::FailureText(QStringLiteral("The results could not be saved"), error,
-            leaving ? QString()
-                    : QStringLiteral("The results stay on this screen and are saved at your next change."));
+        // A full disk passes once there is room; a folder in the way or a file kept unread stays until
+        // somebody mends it.
+        QString next;
+        if (!leaving)
+            next = SaveReport::DiskFull(error)
+                ? QStringLiteral("The results stay on this screen and are saved at your next change.")
+                : QStringLiteral(
+                    "The results stay on this screen and are saved at your next change once this "
+                    "is put right.");
+        QString text = SaveReport::FailureText(QStringLiteral("The results could not be saved"), error, next);
         // The change that could not be saved could not be logged either: one fault, one message.
         if (const auto audit = AuditLog::TakeUntoldFailure())
             text += QStringLiteral("\n\nThe audit log could not be written either. ") + AuditLog::KeptText()

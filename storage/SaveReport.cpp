@@ -65,6 +65,15 @@ QString SaveReport::InDataFolder(const QString& text)
     return cut.replace(folder, QStringLiteral("the data folder"));
 }
 
+bool SaveReport::DiskFull(const QString& error)
+{
+    // A file past the size the system allows fails as a full disk does.
+    for (const char* words : { "No space left", "File too large", "quota exceeded" })
+        if (error.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString SaveReport::PlainReason(const QString& error)
 {
     const auto has
@@ -74,8 +83,7 @@ QString SaveReport::PlainReason(const QString& error)
         return QStringLiteral("the file there could not be read, so it is kept as it is");
     if (has(TQXFile::HeaderUnreadReason))
         return QStringLiteral("its first line is damaged");
-    // A file past the size the system allows fails as a full disk does.
-    if (has("No space left") || has("File too large") || has("quota exceeded"))
+    if (DiskFull(error))
         return QStringLiteral("the disk is full");
     if (has("Permission denied") || has("Read-only file system") || has("Operation not permitted"))
         return QStringLiteral("the folder cannot be written");

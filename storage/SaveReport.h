@@ -22,6 +22,9 @@ QString ShownText(const QString& what, const QString& error, const QString& next
 QString FailureText(const QString& what, const QString& error, const QString& next = {});
 // The text with every whole path inside the data folder cut to its place in that folder.
 QString InDataFolder(const QString& text);
+// Whether the system's reason is a full disk (or a file past the size it allows), which goes away by itself
+// once there is room again.
+bool DiskFull(const QString& error);
 // "the disk is full", "the folder cannot be written", ...: the system's reason in the official's words;
 // empty when it says nothing an official can act on.
 QString PlainReason(const QString& error);

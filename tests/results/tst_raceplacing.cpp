@@ -187,6 +187,11 @@ private Q_SLOTS:
         QCOMPARE(forms->prompts.messages.size(), 1);
         const QString message = forms->prompts.messages.first();
         QVERIFY2(message.startsWith(QStringLiteral("The results could not be saved")), qPrintable(message));
+        // The folder stays in the way: the next change saves only once somebody moves it.
+        QVERIFY2(
+            message.contains(QStringLiteral("\nThe results stay on this screen and are saved at your next "
+                                            "change once this is put right.\n")),
+            qPrintable(message));
         // The file by its place in the data folder.
         QVERIFY2(message.contains(QDir::toNativeSeparators(path.mid(QXFile->GetDataFolder().size()))),
             qPrintable(message));
