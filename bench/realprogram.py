@@ -97,6 +97,7 @@ class Program:
 
     def start(self, build, tools, documents, service_data):
         work = self.work
+        self.documents = documents
         display = None
         for n in range(300, 400):
             if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
@@ -304,10 +305,28 @@ def walk(program, r):
                  lambda: events_up() and not log.shown("Events/LayoutSummary"), r)
 
 
+def stored_since(folder, since, values):
+    """Whether a file under folder, written since then, holds every one of the values."""
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            try:
+                if os.path.getmtime(path) < since:
+                    continue
+                with open(path, "rb") as f:
+                    text = f.read()
+            except OSError:
+                continue
+            if all(value in text for value in values):
+                return True
+    return False
+
+
 def type_results(program):
     """Ten results typed on the keypad: the first card's slot tapped, then value and Enter ten times."""
     log = program.log
     program.step_from = now_ms()
+    typed_from = time.time()
     x, y, w, h = log.watch["Race"][1:]
     program.xdotool("mousemove", str(x + FIRST_CARD[0]), str(y + FIRST_CARD[1]), "click", "1")
     time.sleep(0.3)
@@ -325,6 +344,8 @@ def type_results(program):
     keys = [(pressed, painted) for pressed, painted in log.keys if program.step_from <= pressed <= end][:50]
     if len(keys) < 50:
         raise Failed("only %d of the 50 typed keys were painted" % len(keys))
+    if not stored_since(program.documents, typed_from, [b"09.%02d" % (i * 10 + 1) for i in range(10)]):
+        raise Failed("the ten typed results are not in a result file saved while typing")
     pressed, painted = max(keys, key=lambda k: k[1] - k[0])
     return [("typing ten results", program.longest(program.step_from, end)),
             ("typing, slowest key to its paint", (painted - pressed, program.longest(pressed, painted)[1])),
