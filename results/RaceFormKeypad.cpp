@@ -771,8 +771,7 @@ bool TRace::KeypadTap(QObject* watched, QEvent* event)
         }
         // A tap aimed at the keypad before it has slid up: the slide ends at once and what lies at the tap's
         // place on the keypad at rest takes it.
-        if (keypadOpen && keypadSlide && keypadSlide->state() == QAbstractAnimation::Running) {
-            keypadSlide->setCurrentTime(keypadSlide->totalDuration());
+        if (keypadOpen && Animate::Complete(keypadSlide)) {
             QWidget* target = keypad->childAt(keypad->mapFrom(layoutKeypadParent, at));
             if (auto* key = qobject_cast<QPushButton*>(target))
                 key->click();

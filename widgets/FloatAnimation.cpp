@@ -54,10 +54,7 @@ void FloatAnimation::Stop()
 
 bool FloatAnimation::Complete()
 {
-    if (!running || running->state() != QAbstractAnimation::Running)
-        return false;
-    running->setCurrentTime(running->totalDuration());
-    return true;
+    return Animate::Complete(running);
 }
 
 bool FloatAnimation::IsRunning() const
