@@ -93,10 +93,7 @@ void SummaryRowDelegate::paint(
         if (found == fitted.end()) {
             QFont font = option.font;
             font.setBold(column == SummaryColumns::Place);
-            font.setPointSizeF(12);
-            // Shrunk by half points until it fits, as the list's texts always were.
-            while (QFontMetricsF(font).size(0, text).width() > cell.width() && font.pointSizeF() > 1.5)
-                font.setPointSizeF(font.pointSizeF() - 0.5);
+            font = UtilitiesUi::ListItemFont(font, text, cell.width());
             // Laid out once: a slide of the summary draws its rows again every frame.
             QStaticText laidOut(text);
             laidOut.setTextFormat(Qt::PlainText);

@@ -130,13 +130,18 @@ void UtilitiesUi::FitListItemText(QLabel* item)
 {
     if (!item)
         return;
-    QFont font = item->font();
-    font.setPointSizeF(12);
-    while (TextSize(font, item->text(), 0).width() > item->width() && font.pointSizeF() > 1.5)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    const QFont font = ListItemFont(item->font(), item->text(), item->width());
     // A font set again restyles the label for nothing.
     if (font != item->font())
         item->setFont(font);
+}
+
+QFont UtilitiesUi::ListItemFont(QFont font, const QString& text, qreal width)
+{
+    font.setPointSizeF(12);
+    while (TextSize(font, text, 0).width() > width && font.pointSizeF() > 1.5)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
 }
 
 void UtilitiesUi::ShowProgressText(QLabel* label, QProgressBar* bar, const QString& text)

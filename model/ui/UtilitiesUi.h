@@ -31,6 +31,8 @@ void KeepFitted(QWidget* control, qreal size, bool fitToWidth, bool fitToHeight)
 // A list row's text: font size 12, then lowered in steps of 0.5 until it fits the label's width, never
 // below about 1.5.
 void FitListItemText(QLabel* item);
+// The font FitListItemText gives a row's text of this width.
+QFont ListItemFont(QFont font, const QString& text, qreal width);
 
 void ShowProgressText(QLabel* label, QProgressBar* bar, const QString& text);
 void ShowProgressCount(QLabel* label, QProgressBar* bar, const QString& text, int count, int position);
