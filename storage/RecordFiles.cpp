@@ -491,6 +491,15 @@ typename LinePieces<T>::MakeParser LineParsers(std::span<const Key<T>> keys, con
     return [keys, terminator, known] { return LineParser<T>(keys, terminator, known); };
 }
 
+// Runs fn on the interface thread: through the worker when a load runs on one, at once when there is none.
+void OnInterfaceThread(WorkerThread* thread, const std::function<void()>& fn)
+{
+    if (thread)
+        thread->Synchronize(fn);
+    else
+        fn();
+}
+
 // The worker builds the list; the interface thread installs it. The records replaced are let go on a line
 // helper, off the load's path: freeing a centre's 200,000 PBs where the load runs made a reload into the list
 // held half again as long as a load into an emptied one. Records still held elsewhere live on.
@@ -501,10 +510,7 @@ template <class T> void Install(WorkerThread* thread, RecordList<T>& target, Rec
         *replaced = std::move(target);
         target = std::move(loaded);
     };
-    if (thread)
-        thread->Synchronize(swap);
-    else
-        swap();
+    OnInterfaceThread(thread, swap);
     if (!replaced->IsEmpty() && LineHelpers::Instance().Count() > 0)
         LineHelpers::Instance().Post([replaced = std::move(replaced)](int) mutable { replaced.reset(); });
 }
@@ -1335,10 +1341,7 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
         school = QXData->currentSettings.current_school_guid;
         portraitsFolder = GetPortraitsFolder();
     };
-    if (thread)
-        thread->Synchronize(readContext);
-    else
-        readContext();
+    OnInterfaceThread(thread, readContext);
     // Listed here, off the interface thread, and read by every helper: one look at the folder rather than
     // one for each member's portrait.
     const auto portraits = std::make_shared<const PortraitsOnDisk>(ListPortraits(portraitsFolder));
@@ -1363,10 +1366,7 @@ void TQXFile::LoadMembers(WorkerThread* thread, ProgressTarget* progress)
         if (portraitThreadStarter)
             portraitThreadStarter();
     };
-    if (thread)
-        thread->Synchronize(afterLoad);
-    else
-        afterLoad();
+    OnInterfaceThread(thread, afterLoad);
 }
 
 void TQXFile::LoadCRs(WorkerThread* thread, ProgressTarget* progress)
@@ -1391,10 +1391,7 @@ void TQXFile::LoadPBs(WorkerThread* thread, ProgressTarget* progress)
         for (const auto& member : QXData->memberList)
             held.push_back(member.second);
     };
-    if (thread)
-        thread->Synchronize(takeMembers);
-    else
-        takeMembers();
+    OnInterfaceThread(thread, takeMembers);
     auto members
         = std::make_shared<RecordFormat::KnownTexts>(std::initializer_list { "memberGuid", "memberID" });
     for (const auto& member : held)
