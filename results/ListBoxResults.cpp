@@ -12,10 +12,12 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
@@ -96,9 +98,7 @@ public:
             QStringLiteral("CardBadgeOverlay"), Qt::FindDirectChildrenOnly);
         if (!overlay)
             overlay = new BadgeOverlay(screen);
-        overlay->setGeometry(screen->rect());
         overlay->raise();
-        overlay->show();
         return overlay;
     }
 
@@ -106,6 +106,25 @@ public:
     {
         if (!cards.contains(card))
             cards.append(card);
+        Changed();
+    }
+
+    // The overlay covers only the moving badges: spread over the screen, every frame of a pop and every
+    // raise above what the screen made since would repaint all the widgets beneath it.
+    void Changed()
+    {
+        QRegion now;
+        cards.removeAll(nullptr);
+        for (const QPointer<TListBoxResults>& card : std::as_const(cards))
+            for (CardBadge badge : { CardBadge::CR, CardBadge::PB })
+                if (const auto rect = Place(*card, badge))
+                    now += rect->toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (now.isEmpty()) {
+            hide();
+            return;
+        }
+        setGeometry(now.boundingRect());
+        show();
         update();
     }
 
@@ -114,23 +133,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-pos());
         cards.removeAll(nullptr);
-        for (const QPointer<TListBoxResults>& card : std::as_const(cards)) {
-            for (CardBadge badge : { CardBadge::CR, CardBadge::PB }) {
-                if (!card->BadgeMoving(badge) || !card->isVisible())
-                    continue;
-                const QRectF local = card->Motion(badge).rect.translated(card->BadgeHome(badge));
-                const QPoint origin = mapFromGlobal(card->mapToGlobal(QPoint(0, 0)));
-                card->PaintBadge(painter, badge, local.translated(origin + QPointF(card->swipeX, 0)));
-            }
-        }
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return QWidget::eventFilter(watched, event);
+        for (const QPointer<TListBoxResults>& card : std::as_const(cards))
+            for (CardBadge badge : { CardBadge::CR, CardBadge::PB })
+                if (const auto rect = Place(*card, badge))
+                    card->PaintBadge(painter, badge, *rect);
     }
 
 private:
@@ -140,7 +148,15 @@ private:
         setObjectName(QStringLiteral("CardBadgeOverlay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
-        screen->installEventFilter(this);
+    }
+
+    // A moving badge's rectangle on the screen.
+    std::optional<QRectF> Place(const TListBoxResults& card, CardBadge badge) const
+    {
+        if (!card.BadgeMoving(badge) || !card.isVisible())
+            return std::nullopt;
+        const QPoint origin = parentWidget()->mapFromGlobal(card.mapToGlobal(QPoint(0, 0)));
+        return card.BadgeRect(badge).translated(origin + QPointF(card.swipeX, 0));
     }
 
     QList<QPointer<TListBoxResults>> cards;
@@ -725,9 +741,11 @@ void TListBoxResults::PopBadge(CardBadge badge, int phase)
             motion.rect = QRectF(12.5 * t, 25 * t, 25 * (1 - t), 25 * (1 - t));
             break;
         }
+        // The overlay's change repaints the card beneath the badge; the rest of the card stays as it was.
         if (overlayGuard)
-            overlayGuard->update();
-        update();
+            overlayGuard->Changed();
+        else
+            update();
     };
     auto done = [this, &motion, badge, phase, overlayGuard] {
         motion.animation = nullptr;
@@ -738,7 +756,7 @@ void TListBoxResults::PopBadge(CardBadge badge, int phase)
         motion.rect = QRectF(0, 0, 25, 25);
         motion.moving = false;
         if (overlayGuard)
-            overlayGuard->update();
+            overlayGuard->Changed();
         update();
     };
     const int duration = phase == 2 ? 300 : 500;

@@ -10,6 +10,17 @@
 
 using namespace CardTestData;
 
+namespace {
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+} // namespace
+
 class ListBoxResultsTest : public QObject {
     Q_OBJECT
 
@@ -488,6 +499,37 @@ private Q_SLOTS:
         Animation::SetScale(0);
         QVERIFY(frames > 10);
         QCOMPARE(outside, QList<QRectF>());
+    }
+
+    // A pop repaints where its badges are and were. The overlay spans the screen: an update of all of it, or
+    // a raise because the screen made an animation since, would repaint every widget beneath it at every
+    // frame, holding each key typed meanwhile.
+    void badgePopRepaintsOnlyWhereTheBadgesAre()
+    {
+        AddPB(QStringLiteral("Shot Put"), QStringLiteral("5.00"));
+        auto* card = Card(QStringLiteral("Shot Put"));
+        auto* far = new PaintCounter(screen.get());
+        far->setGeometry(0, 500, 300, 100);
+        far->show();
+        card->State().SetFieldResult(QStringLiteral("5.30"), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QVERIFY(QTest::qWaitFor([far] { return far->paints > 0; }));
+        Animation::SetScale(1);
+        card->State().SetFieldResult(QStringLiteral("4.00"), 0);
+        QVERIFY(card->BadgeMoving(CardBadge::PB));
+        far->paints = 0;
+        int frames = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                // The screen's own animations, made as a pop runs.
+                new QObject(screen.get());
+                ++frames;
+                return !card->BadgeMoving(CardBadge::PB);
+            },
+            20000));
+        Animation::SetScale(0);
+        QVERIFY(frames > 5);
+        QCOMPARE(far->paints, 0);
     }
 
     // A slot that holds no result shows empty; a foul and a value show as entered.
