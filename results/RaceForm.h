@@ -259,6 +259,7 @@ private:
     void ExpandAll(bool expand);
     // The keypad's Next and Prev; after the edited row left the list, Next from where it stood.
     void Walk(int step, int removedAt = -1);
+    void WalkOn(int step, int removedAt);
     void MoveKeypad(bool open);
     void ScrollRowAboveKeypad();
     void ScrollPageBack();
@@ -368,6 +369,10 @@ private:
     SaveData::UploadBatch uploadBatch;
     // Only the first failure after a good save is shown while editing; leaving always reports it.
     bool saveFailing = false;
+    // A walk's commit is saved once the next row is painted, in the same turn: the official sees the value
+    // without waiting for the disk.
+    bool saveHeld = false;
+    bool saveDue = false;
     // The upload holds the cards' results while it waits for the service: the screen must not close.
     bool uploading = false;
     // The upload running was started by Back, not by a tap on the upload image.

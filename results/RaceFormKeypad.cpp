@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <utility>
 
 namespace {
 bool TimeEvent(const TListBoxResults* card)
@@ -497,6 +498,15 @@ void TRace::ButtonCancelEditClick()
 }
 
 void TRace::Walk(int step, int removedAt)
+{
+    saveHeld = true;
+    WalkOn(step, removedAt);
+    saveHeld = false;
+    if (std::exchange(saveDue, false))
+        SaveResults();
+}
+
+void TRace::WalkOn(int step, int removedAt)
 {
     // A walk at speed does not wait for the page: the slide jumps to its end, so the next row is measured
     // at rest and no commit is lost.

@@ -122,6 +122,10 @@ std::vector<const t_event_result_guids*> TRace::EntrantEntries() const
 
 void TRace::SaveResults()
 {
+    if (saveHeld && !leaving) {
+        saveDue = true;
+        return;
+    }
     const std::vector<CardState*> denominated = DenominatedStates();
     QString error;
     const std::vector<CardState*> placed = PlacedRows();

@@ -9,8 +9,36 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
+#include <functional>
+#include <optional>
 
 using namespace RaceScreenTestData;
+
+namespace {
+// Calls `painted` at each paint of a widget of the window, while it lives.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(const QWidget* window, std::function<void()> painted)
+        : window(window)
+        , painted(std::move(painted))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == window)
+            painted();
+        return false;
+    }
+
+private:
+    const QWidget* window;
+    std::function<void()> painted;
+};
+} // namespace
 
 // Results typed on the results screen's keypad as an official types them, on the keypad's own keys and on
 // a keyboard: what reaches the card, and when the screen asks first.
@@ -336,6 +364,35 @@ private Q_SLOTS:
 
     // Next opens the following card, whose stored value lies outside its PB's range; a tap on the dimmed
     // layer (where "Event Select" is) closes the keypad without storing that value again or asking about it.
+    // Enter paints the next row before the result is written, and the result is in its file before the
+    // press returns: the official does not wait for the disk to see the value, and nothing typed waits in
+    // memory for a later turn of the loop.
+    void enterPaintsFirstAndSavesBeforeThePressEnds()
+    {
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        Race->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Race));
+        Race->OpenKeypad(At(0), 0);
+        Type(QStringLiteral("845"), false);
+        const QString path = QXFile->GetEventResultFileName(
+            QStringLiteral("Shot Put"), QStringLiteral("Final"), QStringLiteral("12"), QStringLiteral("F"));
+        const auto saved = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("08.45");
+        };
+        // What the typing left to paint is painted before the press.
+        QCoreApplication::processEvents();
+        std::optional<bool> savedAtPaint;
+        PaintWatch watch(Race, [&] {
+            if (!savedAtPaint)
+                savedAtPaint = saved();
+        });
+        QTest::keyClick(Race, Qt::Key_Return);
+        QCOMPARE(Race->EditRow(), At(1));
+        QCOMPARE(savedAtPaint, std::optional<bool>(false));
+        QVERIFY(saved());
+    }
+
     void closingStoresOnlyWhatWasTyped()
     {
         QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
