@@ -35,6 +35,47 @@ bool TimeEvent(const TListBoxResults* card)
     return TUtilities::IsMinutesSeconds(card->State().eventData->unitOfMeasure);
 }
 
+// Paints the keypad's keys: a white face, light blue while held, pink while refused, in a rounded dark blue
+// border. Drawn by the style sheet, the keys were the most of each frame of the page's slide.
+class KeyPainter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* key = static_cast<QPushButton*>(watched);
+        static const QColor blue(0x15, 0x63, 0x9C);
+        const QColor face = key->property("refused").toBool() ? QColor(0xF2, 0xB8, 0xB5)
+            : key->property("lit").toBool()                   ? QColor(0xBE, 0xE0, 0xEA)
+                                                              : QColor(Qt::white);
+        QPainter painter(key);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(blue, 2));
+        painter.setBrush(face);
+        painter.drawRoundedRect(QRectF(key->rect()).adjusted(1, 1, -1, -1), 4, 4);
+        if (!key->icon().isNull()) {
+            QRect place(QPoint(0, 0), key->iconSize());
+            place.moveCenter(key->rect().center());
+            key->icon().paint(&painter, place);
+        } else {
+            painter.setPen(blue);
+            painter.drawText(key->rect(), Qt::AlignCenter, key->text());
+        }
+        return true;
+    }
+};
+
+// A property the style sheet or KeyPainter reads changed: the widget shows it.
+void Restyle(QWidget* widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
 // Calls back on every pointer release anywhere in the application.
 class ReleaseWatcher : public QObject {
 public:
@@ -63,11 +104,9 @@ QWidget* TRace::BuildKeypad()
     auto* pad = new QWidget(layoutKeypadParent);
     pad->setObjectName(QStringLiteral("Keypad"));
     pad->setAttribute(Qt::WA_StyledBackground);
+    // The keys' faces are painted by KeyPainter; the style sheet gives them their border's room.
     pad->setStyleSheet(QStringLiteral("#Keypad { background: #15639C; } #Keypad QLabel { color: white; } "
-                                      "#Keypad QPushButton { background: white; color: #15639C; border: 2px "
-                                      "solid #15639C; border-radius: 4px; }"
-                                      "#Keypad QPushButton[lit=\"true\"] { background: #BEE0EA; }"
-                                      "#Keypad QPushButton[refused=\"true\"] { background: #F2B8B5; }"
+                                      "#Keypad QPushButton { border: 2px solid; border-radius: 4px; }"
                                       "#Keypad QLabel[refused=\"true\"] { color: #FFB4A9; }"));
     auto* column = new QVBoxLayout(pad);
     column->setContentsMargins(5, 5, 5, 5);
@@ -165,8 +204,11 @@ QWidget* TRace::BuildKeypad()
     column->addWidget(keyGrid, 1, Qt::AlignHCenter);
 
     // A pressed key stays light blue until the pointer is released anywhere, then every key is white.
-    for (QPushButton* key : keyGrid->findChildren<QPushButton*>())
+    auto* painter = new KeyPainter(pad);
+    for (QPushButton* key : keyGrid->findChildren<QPushButton*>()) {
+        key->installEventFilter(painter);
         connect(key, &QPushButton::pressed, this, [this, key] { LightKey(key); });
+    }
     releaseWatcher = new ReleaseWatcher(this, [this] { UnlightKeys(); });
 
     comboBoxStatus = new QComboBox(pad);
@@ -269,8 +311,7 @@ void TRace::LightKey(QPushButton* key)
     if (!litKeys.contains(key))
         litKeys << key;
     key->setProperty("lit", true);
-    key->style()->unpolish(key);
-    key->style()->polish(key);
+    Restyle(key);
 }
 
 void TRace::UnlightKeys()
@@ -280,8 +321,7 @@ void TRace::UnlightKeys()
     qApp->removeEventFilter(releaseWatcher);
     for (QPushButton* key : std::exchange(litKeys, {})) {
         key->setProperty("lit", false);
-        key->style()->unpolish(key);
-        key->style()->polish(key);
+        Restyle(key);
     }
 }
 
@@ -407,8 +447,7 @@ void TRace::FlashRefused(QChar key, QLabel* label)
             refusedShown << k;
     for (QWidget* w : refusedShown) {
         w->setProperty("refused", true);
-        w->style()->unpolish(w);
-        w->style()->polish(w);
+        Restyle(w);
     }
     refusedFlash = Animate::Tween(
         this, 0, 1, 400, QEasingCurve::Linear, [](qreal) {}, [this] { EndRefusedFlash(); });
@@ -419,8 +458,7 @@ void TRace::EndRefusedFlash()
     Animate::Stop(refusedFlash);
     for (QWidget* w : std::exchange(refusedShown, {})) {
         w->setProperty("refused", false);
-        w->style()->unpolish(w);
-        w->style()->polish(w);
+        Restyle(w);
     }
 }
 

@@ -197,6 +197,26 @@ private Q_SLOTS:
 
     // A refused key flashes with the value it was refused in; declining to keep the value leaves the
     // keypad open on it with nothing stored, and the value corrected then goes in without a question.
+    // A key's face is white, light blue while it is held down and pink while the value refuses it.
+    void keyFacesShowHoldingAndRefusal()
+    {
+        QVERIFY(OpenForMembers(members, QStringLiteral("Long Jump")));
+        Race->OpenKeypad(At(0), 0);
+        QPushButton* eight = Key(QStringLiteral("8"));
+        const auto face = [eight] { return eight->grab().toImage().pixelColor(6, eight->height() / 2); };
+        QCOMPARE(face(), QColor(Qt::white));
+        QTest::mousePress(eight, Qt::LeftButton);
+        QCOMPARE(face(), QColor(0xBE, 0xE0, 0xEA));
+        QTest::mouseRelease(eight, Qt::LeftButton);
+        QCOMPARE(face(), QColor(Qt::white));
+        Type(QStringLiteral("5.67"), false);
+        Animation::SetScale(1);
+        QTest::keyClicks(Race, QStringLiteral("8"));
+        QVERIFY(eight->property("refused").toBool());
+        QCOMPARE(face(), QColor(0xF2, 0xB8, 0xB5));
+        QTRY_COMPARE(face(), QColor(Qt::white));
+    }
+
     void refusedKeyFlashesAndDecliningKeepsTheKeypad()
     {
         Animation::SetScale(1);
