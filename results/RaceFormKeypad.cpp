@@ -8,6 +8,7 @@
 #include "results/ListBoxResults.h"
 #include "results/RaceForm.h"
 #include "results/ToolIcons.h"
+#include "storage/AuditLog.h"
 #include "widgets/Animate.h"
 #include "widgets/LabelGlow.h"
 
@@ -537,6 +538,8 @@ void TRace::ButtonCancelEditClick()
 
 void TRace::Walk(int step, int removedAt)
 {
+    // The held save tells a failure of the audit log with its own, in one message.
+    const AuditLog::ReportHold tellWithTheSave;
     saveHeld = true;
     WalkOn(step, removedAt);
     saveHeld = false;

@@ -24,22 +24,31 @@ struct PendingLine {
 };
 std::deque<PendingLine> pending;
 
+int reportHolds = 0;
+
+// Shown from the event loop, so the entry that logged goes through first and is never held up.
+void TellFromTheLoop()
+{
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                if (reportHolds > 0)
+                    return;
+                if (const auto error = AuditLog::TakeUntoldFailure())
+                    Prompts::ShowMessage(SaveReport::FailureText(
+                        QStringLiteral("The audit log could not be written"), *error, AuditLog::KeptText()));
+            },
+            Qt::QueuedConnection);
+}
+
 void ReportFailure(const QString& error)
 {
     lastError = error;
     if (std::exchange(failing, true))
         return;
     untold = true;
-    // Shown from the event loop, so the entry that logged goes through first and is never held up.
-    if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app,
-            [] {
-                if (const auto error = AuditLog::TakeUntoldFailure())
-                    Prompts::ShowMessage(SaveReport::FailureText(
-                        QStringLiteral("The audit log could not be written"), *error, AuditLog::KeptText()));
-            },
-            Qt::QueuedConnection);
+    TellFromTheLoop();
 }
 
 // Writes the lines that wait, oldest first; stops at the first that fails.
@@ -117,6 +126,17 @@ bool AuditLog::WritePending()
 int AuditLog::PendingLines()
 {
     return int(pending.size());
+}
+
+AuditLog::ReportHold::ReportHold()
+{
+    ++reportHolds;
+}
+
+AuditLog::ReportHold::~ReportHold()
+{
+    if (--reportHolds == 0 && untold)
+        TellFromTheLoop();
 }
 
 std::optional<QString> AuditLog::TakeUntoldFailure()

@@ -29,6 +29,15 @@ bool WritePending();
 int PendingLines();
 // The failure the official has not been told of yet, with its file and reason; the caller tells it.
 std::optional<QString> TakeUntoldFailure();
+// While one lives, a failure is not told from the event loop: the save that follows takes it into its own
+// message, or, when that save works, it is told once the last hold ends.
+class ReportHold {
+public:
+    ReportHold();
+    ~ReportHold();
+    ReportHold(const ReportHold&) = delete;
+    ReportHold& operator=(const ReportHold&) = delete;
+};
 // What happens to the lines of a failed write.
 QString KeptText();
 bool LogNewResult(const QString& eventType, const QString& membershipNumber, int index, const QString& status,

@@ -251,6 +251,37 @@ private Q_SLOTS:
         QCOMPARE(AuditLog::PendingLines(), 0);
     }
 
+    // Enter saves once it has painted the next row, still inside the press: a full disk is told before the
+    // press returns, in one message with the audit log's part of it, and the value typed next is saved with
+    // the one the disk refused.
+    void fullDiskAtEnterIsToldBeforeThePressReturns()
+    {
+        QVERIFY(OpenForMembers(AddMembers({ "12F", "12F" }), QStringLiteral("Shot Put")));
+        Enter("m-0", 0, "8.5");
+        Race->OpenKeypad(Row(QStringLiteral("m-1")), 0);
+        {
+            const FileSizeLimit full(16);
+            QTest::keyClicks(Race, QStringLiteral("9.25"));
+            QTest::keyClick(Race, Qt::Key_Return);
+            QCOMPARE(forms->prompts.messages.size(), 1);
+        }
+        QVERIFY2(forms->prompts.messages.first().startsWith(
+                     QStringLiteral("The results could not be saved: the disk is full.\n")),
+            qPrintable(forms->prompts.messages.first()));
+        QVERIFY2(forms->prompts.messages.first().contains(
+                     QStringLiteral("The audit log could not be written either.")),
+            qPrintable(forms->prompts.messages.first()));
+        QCoreApplication::processEvents();
+        QCOMPARE(forms->prompts.messages.size(), 1);
+        QCOMPARE(Race->EditRow(), Row(QStringLiteral("m-0")));
+        QTest::keyClicks(Race, QStringLiteral("8.75"));
+        QTest::keyClick(Race, Qt::Key_Return);
+        QCOMPARE(forms->prompts.messages.size(), 1);
+        const auto stored = Stored("Shot Put", "12", "F");
+        QCOMPARE(stored.value("m-0")->BestResultFloat(), 8.75f);
+        QCOMPARE(stored.value("m-1")->BestResultFloat(), 9.25f);
+    }
+
     // Not a check: a picture to look at, written when ARDENTA_SCREENSHOT names a file.
     void screenshot()
     {
