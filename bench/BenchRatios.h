@@ -30,7 +30,7 @@ inline qsizetype BareGet(QNetworkAccessManager& network, const QString& url)
 }
 
 // Prints the usual table and, at the end, each operation's ratio to its floor measured in the same run
-// (the median where repetitions give one).
+// (the median where repetitions give one); either may be a run's counter, named "<run>.<counter>".
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Ratio {
@@ -47,8 +47,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                // A time a run measures beside its own, in the same unit: "<run>.<counter>".
+                for (const auto& [name, counter] : run.counters)
+                    times[run.run_name.function_name + "." + name] = counter.value;
+            }
     }
     void Finalize() override
     {

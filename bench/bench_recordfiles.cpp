@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -213,53 +214,92 @@ void WaitForLineHelpers()
 }
 
 // A load proves itself by the records it gives. The program loads a list once a session, into the list the
-// last sign-out emptied; emptied is that start, and without it the load also frees the list it replaces.
-// Loaded into the emptied list, what the heap holds more after the load is what the list takes in memory.
-void Load(benchmark::State& state, const std::function<void()>& load, const std::function<int()>& count,
-    int expected, const QString& path, const std::function<void()>& empty = {})
+// last sign-out emptied. What the heap holds more after the load is what the list takes in memory.
+void LoadEmptied(benchmark::State& state, const std::function<void()>& load,
+    const std::function<int()>& count, int expected, const QString& path, const std::function<void()>& empty)
 {
     long faults = 0;
     double held = 0;
     for (auto _ : state) {
-        double before = 0;
         state.PauseTiming();
         WaitForLineHelpers();
-        if (empty) {
-            empty();
-            before = HeapInUse();
-        }
+        empty();
+        const double before = HeapInUse();
         state.ResumeTiming();
         const long faultsBefore = MinorFaults();
         load();
         faults += MinorFaults() - faultsBefore;
-        if (empty) {
-            state.PauseTiming();
-            held = HeapInUse() - before;
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        held = HeapInUse() - before;
+        state.ResumeTiming();
         if (count() != expected) {
             state.SkipWithError("the load lost records");
             return;
         }
     }
     state.counters["records"] = double(count());
-    if (empty) {
-        state.counters["memory_MB"] = held / 1e6;
-        state.counters["memory_x_file"] = held / double(QFileInfo(path).size());
-    }
+    state.counters["memory_MB"] = held / 1e6;
+    state.counters["memory_x_file"] = held / double(QFileInfo(path).size());
     // The pages the load touched for the first time: on a virtual machine each costs microseconds.
     state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 
+// A reload into the held list and, in the same iteration, a load into the list just emptied, so that what
+// drifts over a run (the machine, the heap's layout) falls on both alike: the row's time is the reload's, the
+// load's is emptied_ms beside it. A reload builds its list while the one it replaces stays whole, so the
+// first in a process grows the heap by a second list, on pages new to the process; each after it builds in
+// the room the list replaced before it left, as the load builds in the room of the list just emptied. That
+// first reload is done before the timing and shown beside it (first_ms, first_faults).
+void Reloads(benchmark::State& state, const std::function<void()>& load, const std::function<int()>& count,
+    int expected, const std::function<void()>& empty)
+{
+    const auto timed = [&](long& faults) {
+        WaitForLineHelpers();
+        const long faultsBefore = MinorFaults();
+        QElapsedTimer clock;
+        clock.start();
+        load();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        faults += MinorFaults() - faultsBefore;
+        return seconds;
+    };
+    long firstFaults = 0;
+    const double first = timed(firstFaults);
+    long faults = 0;
+    long emptiedFaults = 0;
+    double emptied = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(timed(faults));
+        if (count() != expected) {
+            state.SkipWithError("the reload lost records");
+            return;
+        }
+        WaitForLineHelpers();
+        empty();
+        emptied += timed(emptiedFaults);
+        if (count() != expected) {
+            state.SkipWithError("the load lost records");
+            return;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["records"] = double(count());
+    state.counters["faults"] = double(faults) / n;
+    state.counters["emptied_ms"] = emptied * 1e3 / n;
+    state.counters["emptied_faults"] = double(emptiedFaults) / n;
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["first_faults"] = double(firstFaults);
+}
+
 void BM_MemberLoad(benchmark::State& state)
 {
-    Load(
+    Reloads(
         state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount,
-        QXFile->GetMemberFileName());
+        [] { QXData->memberList.Clear(); });
 }
 void BM_MemberLoadEmptied(benchmark::State& state)
 {
-    Load(
+    LoadEmptied(
         state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount,
         QXFile->GetMemberFileName(), [] { QXData->memberList.Clear(); });
 }
@@ -393,13 +433,13 @@ void BM_MemberAtomicWrite(benchmark::State& state)
 
 void BM_PBLoad(benchmark::State& state)
 {
-    Load(
+    Reloads(
         state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount,
-        QXFile->GetPBFileName());
+        [] { QXData->pbList.Clear(); });
 }
 void BM_PBLoadEmptied(benchmark::State& state)
 {
-    Load(
+    LoadEmptied(
         state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount,
         QXFile->GetPBFileName(), [] { QXData->pbList.Clear(); });
 }
@@ -430,7 +470,7 @@ void BM_PBAtomicWrite(benchmark::State& state)
 
 BENCHMARK(BM_MemberRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemberLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberLoad)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MemberLoadEmptied)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberPlainWrite)->Unit(benchmark::kMillisecond);
@@ -439,7 +479,7 @@ BENCHMARK(BM_MemberSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberSaveWithPortraits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PBLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_PBLoadEmptied)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBPlainWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBAtomicWrite)->Unit(benchmark::kMillisecond);
@@ -466,7 +506,7 @@ int main(int argc, char** argv)
         { "member load / read", "BM_MemberLoad", "BM_MemberRead" },
         { "member load / read+split", "BM_MemberLoad", "BM_MemberFloor" },
         { "member load into the emptied list / read", "BM_MemberLoadEmptied", "BM_MemberRead" },
-        { "member reload into the held list / emptied", "BM_MemberLoad", "BM_MemberLoadEmptied" },
+        { "member reload into the held list / emptied", "BM_MemberLoad", "BM_MemberLoad.emptied_ms" },
         { "member records alone / read", "BM_MemberRecords", "BM_MemberRead" },
         { "member load into the emptied list / records alone", "BM_MemberLoadEmptied", "BM_MemberRecords" },
         { "member save / plain write", "BM_MemberSave", "BM_MemberPlainWrite" },
@@ -476,7 +516,7 @@ int main(int argc, char** argv)
         { "PB load / read", "BM_PBLoad", "BM_PBRead" },
         { "PB load / read+split", "BM_PBLoad", "BM_PBFloor" },
         { "PB load into the emptied list / read", "BM_PBLoadEmptied", "BM_PBRead" },
-        { "PB reload into the held list / emptied", "BM_PBLoad", "BM_PBLoadEmptied" },
+        { "PB reload into the held list / emptied", "BM_PBLoad", "BM_PBLoad.emptied_ms" },
         { "PB save / plain write", "BM_PBSave", "BM_PBPlainWrite" },
         { "PB save / atomic write", "BM_PBSave", "BM_PBAtomicWrite" },
     });
