@@ -6,6 +6,7 @@
 //   s <end ms> <module>+<offset> ... a stack of the interface thread, sampled every 3 ms while it is held
 //   w <ms> <spec> <shown> x y w h    a watched widget's place on the screen, whenever it changes
 //   key <ms> <painted ms>            a key pressed, and the end of the first paint of its window after it
+//                                    (its flush to the screen included)
 //   beat <ms>                        the loop's last turn, at every flush (about every 90 ms): a gap still
 //                                    going on is seen before it ends
 // Times are CLOCK_MONOTONIC milliseconds, the clock of the driving script. ARDENTA_GAPLOG_WATCH lists the
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -237,7 +239,8 @@ void ReportGap(qint64 from, qint64 to)
     }
 }
 
-// Keys waiting for their window's next paint; the paint is over when the loop turns again.
+// Keys waiting for their window's next paint: over when the window's update request returns, or else, for a
+// paint asked for at once, when the loop turns again.
 struct PendingKey {
     qint64 at;
     QPointer<QWidget> window;
@@ -274,6 +277,15 @@ public:
                 lastKey = key->key();
                 pendingKeys.push_back({ NowNs(), widget->window() });
             }
+        } else if (event->type() == QEvent::UpdateRequest && widget->isWindow()
+            && std::any_of(pendingKeys.begin(), pendingKeys.end(),
+                [widget](const PendingKey& key) { return key.window == widget; })) {
+            // The window paints and flushes in its update request, which may run in a loop the program
+            // turns itself before going on with other work: the keys it painted are on the screen when it
+            // returns, not when the loop next turns.
+            static_cast<QObject*>(widget)->event(event);
+            ReportPaintedKeys(NowNs());
+            return true;
         } else if (event->type() == QEvent::Paint) {
             if (!painted) {
                 char line[64];
