@@ -8,12 +8,13 @@
 #include <algorithm>
 
 namespace {
-// a + (b - a) * weight / 256, channel by channel.
-QRgb Mix(QRgb a, QRgb b, int weight)
+// a mixed with b, (256 - weight) to weight, two channels at a time: each frame of a pulse mixes every pixel.
+QRgb Mix(QRgb a, QRgb b, uint weight)
 {
-    const auto channel = [weight](int from, int to) { return from + ((to - from) * weight) / 256; };
-    return qRgba(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)),
-        channel(qAlpha(a), qAlpha(b)));
+    const uint rest = 256 - weight;
+    const uint redBlue = (((a & 0xff00ffu) * rest + (b & 0xff00ffu) * weight) >> 8) & 0xff00ffu;
+    const uint alphaGreen = (((a >> 8) & 0xff00ffu) * rest + ((b >> 8) & 0xff00ffu) * weight) & 0xff00ff00u;
+    return alphaGreen | redBlue;
 }
 } // namespace
 
@@ -79,12 +80,13 @@ void LabelGlow::draw(QPainter* painter)
     // A shadow of strength s is the label over s times the full shadow, and so, premultiplied, the label
     // alone and the label over its full glow mixed 1 - s to s.
     QImage frame(glow.size(), QImage::Format_ARGB32_Premultiplied);
-    const int weight = qRound(std::clamp(strength, 0.0, 1.0) * 256);
+    const auto weight = uint(qRound(std::clamp(strength, 0.0, 1.0) * 256));
+    const int width = frame.width();
     for (int y = 0; y < frame.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
         const auto* to = reinterpret_cast<const QRgb*>(glow.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(frame.scanLine(y));
-        for (int x = 0; x < frame.width(); ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = Mix(from[x], to[x], weight);
     }
     frame.setDevicePixelRatio(dpr);
