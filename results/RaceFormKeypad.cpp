@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,12 +49,41 @@ protected:
         if (event->type() != QEvent::Paint)
             return false;
         auto* key = static_cast<QPushButton*>(watched);
-        static const QColor blue(0x15, 0x63, 0x9C);
         const QColor face = key->property("refused").toBool() ? QColor(0xF2, 0xB8, 0xB5)
             : key->property("lit").toBool()                   ? QColor(0xBE, 0xE0, 0xEA)
                                                               : QColor(Qt::white);
-        QPainter painter(key);
+        // While the page slides under the keypad every frame repaints every key: each face is drawn once
+        // and kept, as the rounded border's stroke was most of a key's paint.
+        const qreal ratio = key->devicePixelRatioF();
+        const QString name = QStringLiteral("ardenta-key:%1x%2@%3:%4:%5:%6:%7x%8:%9")
+                                 .arg(key->width())
+                                 .arg(key->height())
+                                 .arg(ratio)
+                                 .arg(face.rgb())
+                                 .arg(key->icon().cacheKey())
+                                 .arg(key->font().key())
+                                 .arg(key->iconSize().width())
+                                 .arg(key->iconSize().height())
+                                 .arg(key->text());
+        QPixmap drawn;
+        if (!QPixmapCache::find(name, &drawn)) {
+            drawn = QPixmap((QSizeF(key->size()) * ratio).toSize());
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            PaintFace(key, face, drawn);
+            QPixmapCache::insert(name, drawn);
+        }
+        QPainter(key).drawPixmap(0, 0, drawn);
+        return true;
+    }
+
+private:
+    static void PaintFace(const QPushButton* key, const QColor& face, QPaintDevice& on)
+    {
+        static const QColor blue(0x15, 0x63, 0x9C);
+        QPainter painter(&on);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(key->font());
         painter.setPen(QPen(blue, 2));
         painter.setBrush(face);
         painter.drawRoundedRect(QRectF(key->rect()).adjusted(1, 1, -1, -1), 4, 4);
@@ -65,7 +95,6 @@ protected:
             painter.setPen(blue);
             painter.drawText(key->rect(), Qt::AlignCenter, key->text());
         }
-        return true;
     }
 };
 

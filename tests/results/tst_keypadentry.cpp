@@ -215,6 +215,20 @@ private Q_SLOTS:
         QVERIFY(eight->property("refused").toBool());
         QCOMPARE(face(), QColor(0xF2, 0xB8, 0xB5));
         QTRY_COMPARE(face(), QColor(Qt::white));
+
+        // A face drawn once is drawn again for a new text or size: Next reads First on the last row.
+        QPushButton* next = Key(QStringLiteral("Next"));
+        const QImage readingNext = next->grab().toImage();
+        Race->OpenKeypad(At(1), 0);
+        QCOMPARE(next->text(), QStringLiteral("First"));
+        QVERIFY(next->grab().toImage() != readingNext);
+        Race->OpenKeypad(At(0), 0);
+        QCOMPARE(next->grab().toImage(), readingNext);
+        const QSize size = eight->size();
+        Race->resize(Race->width() + 60, Race->height());
+        QTRY_VERIFY(eight->size() != size);
+        QCOMPARE(
+            eight->grab().toImage().pixelColor(eight->width() - 6, eight->height() / 2), QColor(Qt::white));
     }
 
     void refusedKeyFlashesAndDecliningKeepsTheKeypad()
