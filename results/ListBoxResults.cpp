@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QSequentialAnimationGroup>
+#include <QStaticText>
 #include <QVariantAnimation>
 #include <cmath>
 #include <numbers>
@@ -52,6 +53,54 @@ const Fonts& CardFonts()
         return f;
     }();
     return fonts;
+}
+
+// A line of text in a rectangle, placed as QPainter::drawText places it and clipped only where it runs out,
+// from a layout kept for the painter's font: while the page slides under the keypad every frame repaints
+// every card, and laying their texts out anew was most of each frame.
+void DrawLine(QPainter& p, const QRectF& r, int flags, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    static QHash<QString, QStaticText> laidOut;
+    // A card paints its texts in a handful of fonts, a few texts to each.
+    static QFont lastFont;
+    static QString lastFontKey;
+    if (!(p.font() == lastFont)) {
+        lastFont = p.font();
+        lastFontKey = lastFont.key();
+    }
+    const QString key = lastFontKey + QChar(u'\n') + text;
+    auto found = laidOut.constFind(key);
+    if (found == laidOut.cend()) {
+        // The texts a day shows are few; values typed come and go.
+        if (laidOut.size() > 4096)
+            laidOut.clear();
+        QStaticText line(text);
+        line.setTextFormat(Qt::PlainText);
+        line.prepare(QTransform(), p.font());
+        found = laidOut.insert(key, line);
+    }
+    const QSizeF size = found->size();
+    QPointF at = r.topLeft();
+    if (flags & Qt::AlignHCenter)
+        at.rx() += (r.width() - size.width()) / 2;
+    else if (flags & Qt::AlignRight)
+        at.rx() += r.width() - size.width();
+    if (flags & Qt::AlignVCenter)
+        at.ry() += (r.height() - size.height()) / 2;
+    else if (flags & Qt::AlignBottom)
+        at.ry() += r.height() - size.height();
+    // drawText's line sits on a whole pixel: the same glyphs, not a pixel higher or lower.
+    at.setY(qRound(at.y()));
+    const bool runsOut = !r.contains(QRectF(at, size));
+    if (runsOut) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    p.drawStaticText(at, *found);
+    if (runsOut)
+        p.restore();
 }
 
 // Attempt and status icons by code and size, drawn once for all cards.
@@ -803,10 +852,10 @@ void TListBoxResults::paintEvent(QPaintEvent* event)
         p.drawPixmap(PortraitRect(), portrait, portrait.rect());
         p.setPen(DarkBlue);
         p.setFont(fonts.idName);
-        p.drawText(QRectF(60, 10, W - 60 - 60, 25), Qt::AlignLeft | Qt::AlignVCenter, state.IDNameText());
+        DrawLine(p, QRectF(60, 10, W - 60 - 60, 25), Qt::AlignLeft | Qt::AlignVCenter, state.IDNameText());
         p.setFont(fonts.bold);
-        p.drawText(
-            QRectF(60, 35, ageGenderWidth, 25), Qt::AlignLeft | Qt::AlignVCenter, state.AgeGenderText());
+        DrawLine(
+            p, QRectF(60, 35, ageGenderWidth, 25), Qt::AlignLeft | Qt::AlignVCenter, state.AgeGenderText());
 
         // The nominate button: an arrow pointing right, the way the card slides out.
         const QRectF nominate = NominateRect();
@@ -828,10 +877,13 @@ void TListBoxResults::paintEvent(QPaintEvent* event)
         const qreal headerX = 60 + ageGenderWidth + 5;
         p.setPen(DarkBlue);
         p.setFont(fonts.pb);
-        p.drawText(QRectF(headerX, 10 + 25 - 3, W - headerX, QFontMetricsF(fonts.pb).height()),
+        DrawLine(p, QRectF(headerX, 10 + 25 - 3, W - headerX, QFontMetricsF(fonts.pb).height()),
             Qt::AlignLeft | Qt::AlignTop, state.CurrentPBText());
         p.setFont(fonts.comment);
-        p.drawText(CommentRect(), Qt::AlignLeft | Qt::AlignVCenter, state.CommentText());
+        // CommentRect() less its measuring: the text starts at its left and fits its height.
+        const qreal commentX = 60 + ageGenderWidth + 5;
+        DrawLine(p, QRectF(commentX, commentY, W - commentX, TitleY - commentY),
+            Qt::AlignLeft | Qt::AlignVCenter, state.CommentText());
     }
 
     const StatusOverlay overlay = state.Overlay();
@@ -841,14 +893,14 @@ void TListBoxResults::paintEvent(QPaintEvent* event)
     p.setPen(DarkBlue);
     if (reaches(TitleY, RowY)) {
         p.setFont(fonts.bold);
-        p.drawText(QRectF(0, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Result"));
-        p.drawText(QRectF(w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Place"));
+        DrawLine(p, QRectF(0, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Result"));
+        DrawLine(p, QRectF(w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Place"));
         if (statusInTitle) {
             p.setPen(QColor::fromRgba(overlay.colour));
-            p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, overlay.text);
+            DrawLine(p, QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, overlay.text);
             p.setPen(DarkBlue);
         } else {
-            p.drawText(QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Status"));
+            DrawLine(p, QRectF(2 * w, TitleY, w, 20), Qt::AlignCenter, QStringLiteral("Status"));
         }
     }
 
@@ -868,10 +920,10 @@ void TListBoxResults::paintEvent(QPaintEvent* event)
     if (state.AttemptMode()) {
         DrawIcon(p, CardState::OverallIcon, QPointF(w / 2, RowY + 15));
     } else if (reaches(RowY, CollapsedHeight)) {
-        p.drawText(OverallRect(), Qt::AlignCenter, state.ShownOverallText());
+        DrawLine(p, OverallRect(), Qt::AlignCenter, state.ShownOverallText());
     }
     if (state.Place() >= 1 && reaches(RowY, CollapsedHeight))
-        p.drawText(PlaceRect(), Qt::AlignCenter, QString::number(state.Place()));
+        DrawLine(p, PlaceRect(), Qt::AlignCenter, QString::number(state.Place()));
 
     for (int k = 0; k < CardState::SlotCount; ++k) {
         if (!SlotShown(k))
@@ -893,7 +945,7 @@ void TListBoxResults::paintEvent(QPaintEvent* event)
         QFont statusFont = fonts.bold;
         p.setFont(statusFont);
         p.setPen(QColor::fromRgba(overlay.colour));
-        p.drawText(status, Qt::AlignCenter, overlay.text);
+        DrawLine(p, status, Qt::AlignCenter, overlay.text);
     }
 
     for (CardBadge badge : { CardBadge::CR, CardBadge::PB }) {
@@ -914,7 +966,7 @@ void TListBoxResults::paintEvent(QPaintEvent* event)
         if (state.AttemptMode()) {
             DrawIcon(p, slot, QPointF(cellX + w / 2, CollapsedHeight + 27.5));
         } else {
-            p.drawText(QRectF(cellX + 10, CollapsedHeight + 16.5, w - 20, 22), Qt::AlignCenter,
+            DrawLine(p, QRectF(cellX + 10, CollapsedHeight + 16.5, w - 20, 22), Qt::AlignCenter,
                 state.ShownFieldText(slot));
         }
     }
