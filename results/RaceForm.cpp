@@ -831,7 +831,7 @@ void TRace::FormShow()
     ShowSortArrow(false);
     editBuffer.Open(QString(), 0, false);
     keypadOpen = false;
-    layoutKeypadParent->hide();
+    HideKeypadLayer();
     StopGlow();
     UnlightKeys();
     if (pageSlide)
@@ -888,7 +888,7 @@ void TRace::closeEvent(QCloseEvent* event)
     ShowBuildingTab();
     if (keypadOpen) {
         keypadOpen = false;
-        layoutKeypadParent->hide();
+        HideKeypadLayer();
     }
     DismissTieDialog();
     layoutUploadStatus->hide();

@@ -262,6 +262,7 @@ private:
     void WalkOn(int step, int removedAt);
     void MoveKeypad(bool open);
     void ScrollRowAboveKeypad();
+    void HideKeypadLayer();
     void ScrollPageBack();
     void SlidePage(int lift, int scroll);
     bool PageSliding() const;

@@ -131,11 +131,17 @@ private:
 
 QWidget* TRace::BuildKeypad()
 {
-    auto* pad = new QWidget(layoutKeypadParent);
+    // Above the dimmed layer rather than on it, and filled with its blue: Qt then paints nothing under it,
+    // and while the page slides under the keypad each frame repaints the page and the dimming above it only.
+    auto* pad = new QWidget(this);
     pad->setObjectName(QStringLiteral("Keypad"));
-    pad->setAttribute(Qt::WA_StyledBackground);
+    pad->hide();
+    pad->setAutoFillBackground(true);
+    QPalette blue = pad->palette();
+    blue.setColor(QPalette::Window, QColor(0x15, 0x63, 0x9C));
+    pad->setPalette(blue);
     // The keys' faces are painted by KeyPainter; the style sheet gives them their border's room.
-    pad->setStyleSheet(QStringLiteral("#Keypad { background: #15639C; } #Keypad QLabel { color: white; } "
+    pad->setStyleSheet(QStringLiteral("#Keypad QLabel { color: white; } "
                                       "#Keypad QPushButton { border: 2px solid; border-radius: 4px; }"
                                       "#Keypad QLabel[refused=\"true\"] { color: #FFB4A9; }"));
     auto* column = new QVBoxLayout(pad);
@@ -280,6 +286,8 @@ void TRace::OpenKeypad(TListBoxResults* row, int column)
         buttonColon->setVisible(TimeEvent(row));
         layoutKeypadParent->show();
         layoutKeypadParent->raise();
+        keypad->show();
+        keypad->raise();
         layoutConfirmEntry->raise();
         layoutProgress->raise();
         FormResize();
@@ -398,11 +406,17 @@ void TRace::MoveKeypad(bool open)
     } else {
         keypadSlide = Animate::Slide(keypad, QPoint(0, height()), 300, QEasingCurve::InBack, [this] {
             if (!keypadOpen) {
-                layoutKeypadParent->hide();
+                HideKeypadLayer();
                 StopGlow();
             }
         });
     }
+}
+
+void TRace::HideKeypadLayer()
+{
+    layoutKeypadParent->hide();
+    keypad->hide();
 }
 
 void TRace::ScrollRowAboveKeypad()
@@ -852,7 +866,7 @@ bool TRace::KeypadTap(QObject* watched, QEvent* event)
         // A tap aimed at the keypad before it has slid up: the slide ends at once and what lies at the tap's
         // place on the keypad at rest takes it.
         if (keypadOpen && Animate::Complete(keypadSlide)) {
-            QWidget* target = keypad->childAt(keypad->mapFrom(layoutKeypadParent, at));
+            QWidget* target = keypad->childAt(keypad->mapFrom(this, layoutKeypadParent->mapTo(this, at)));
             if (auto* key = qobject_cast<QPushButton*>(target))
                 key->click();
             else if (HeaderColumn(target) >= 0)
