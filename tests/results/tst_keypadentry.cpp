@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 #include <functional>
 #include <optional>
@@ -425,6 +426,56 @@ private Q_SLOTS:
         QCOMPARE(Race->EditRow(), At(1));
         QCOMPARE(savedAtPaint, std::optional<bool>(false));
         QVERIFY(saved());
+    }
+
+    // While the page slides under the keypad nothing the keypad covers is painted: painting the page and the
+    // dimming beneath it at every frame of the slide held the keys typed meanwhile.
+    void pageSlidePaintsNothingUnderTheKeypad()
+    {
+        Animation::SetScale(1);
+        QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
+        Race->resize(420, 800);
+        Race->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Race));
+        Race->OpenKeypad(At(0), 0);
+        QWidget* keypad = Keypad();
+        QTRY_COMPARE(keypad->y(), Race->height() - keypad->height());
+        QTest::qWait(400);
+        int underKeypad = 0;
+        int elsewhere = 0;
+        struct Watch : QObject {
+            QWidget* keypad;
+            int& under;
+            int& elsewhere;
+            Watch(QWidget* keypad, int& under, int& elsewhere)
+                : keypad(keypad)
+                , under(under)
+                , elsewhere(elsewhere)
+            {
+                qApp->installEventFilter(this);
+            }
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() != QEvent::Paint || !watched->isWidgetType())
+                    return false;
+                auto* widget = static_cast<QWidget*>(watched);
+                if (widget->window() != Race || widget == keypad || keypad->isAncestorOf(widget))
+                    return false;
+                const QRect painted(widget->mapTo(Race, static_cast<QPaintEvent*>(event)->rect().topLeft()),
+                    static_cast<QPaintEvent*>(event)->rect().size());
+                ++(painted.intersects(keypad->geometry()) ? under : elsewhere);
+                return false;
+            }
+        } paints(keypad, underKeypad, elsewhere);
+        // The page the tabs sit on.
+        QWidget* page = Race->findChild<QTabWidget*>()->parentWidget();
+        const int pageTop = page->y();
+        QTest::mouseClick(Key(QStringLiteral("Next")), Qt::LeftButton);
+        QCOMPARE(Race->EditRow(), At(1));
+        QTest::qWait(400);
+        QVERIFY(page->y() < pageTop);
+        QVERIFY(elsewhere > 0);
+        QCOMPARE(underKeypad, 0);
     }
 
     void closingStoresOnlyWhatWasTyped()
