@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QLabel>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 
 namespace {
@@ -50,27 +51,34 @@ void LabelGlow::draw(QPainter* painter)
     if (glow.isNull() || shown != Current()) {
         shown = Current();
         QPoint offset;
-        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, PadToEffectiveBoundingRect);
+        // The label alone, padded here rather than by the effect: the drop shadow pads what it blurs again,
+        // and a picture that tall has Qt split the blur's final draw across its thread pool and wait for it,
+        // at every typed key.
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
         glow = QImage();
-        glowOffset = offset;
         dpr = source.devicePixelRatio();
+        const int pad = qCeil(radius * dpr);
+        glowOffset = offset - QPoint(qRound(pad / dpr), qRound(pad / dpr));
         if (!source.isNull()) {
-            plain = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            plain.setDevicePixelRatio(1);
-            // The platform's own drop shadow, drawn once off the screen.
             QPixmap pixels = source;
             pixels.setDevicePixelRatio(1);
+            const QSize padded = pixels.size() + QSize(2 * pad, 2 * pad);
+            plain = QImage(padded, QImage::Format_ARGB32_Premultiplied);
+            plain.fill(Qt::transparent);
+            QPainter(&plain).drawPixmap(pad, pad, pixels);
+            // The platform's own drop shadow, drawn once off the screen.
             QGraphicsScene scene;
             QGraphicsPixmapItem* item = scene.addPixmap(pixels);
+            item->setPos(pad, pad);
             auto* shadow = new QGraphicsDropShadowEffect;
             shadow->setOffset(0, 0);
-            shadow->setBlurRadius(radius * source.devicePixelRatio());
+            shadow->setBlurRadius(radius * dpr);
             shadow->setColor(colour);
             item->setGraphicsEffect(shadow);
-            glow = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+            glow = QImage(padded, QImage::Format_ARGB32_Premultiplied);
             glow.fill(Qt::transparent);
             QPainter onGlow(&glow);
-            scene.render(&onGlow, QRectF(glow.rect()), QRectF(QPointF(0, 0), QSizeF(source.size())));
+            scene.render(&onGlow, QRectF(glow.rect()), QRectF(glow.rect()));
         }
     }
     if (glow.isNull()) {
