@@ -33,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -249,9 +250,14 @@ void LoadEmptied(benchmark::State& state, const std::function<void()>& load,
 // load's is emptied_ms beside it. A reload builds its list while the one it replaces stays whole, so the
 // first in a process grows the heap by a second list, on pages new to the process; each after it builds in
 // the room the list replaced before it left, as the load builds in the room of the list just emptied. That
-// first reload is done before the timing and shown beside it (first_ms, first_faults).
+// first reload is done once, before the row's first timing, and shown beside it (first_ms, first_faults).
+struct FirstReload {
+    bool done = false;
+    double seconds = 0;
+    long faults = 0;
+};
 void Reloads(benchmark::State& state, const std::function<void()>& load, const std::function<int()>& count,
-    int expected, const std::function<void()>& empty)
+    int expected, const std::function<void()>& empty, FirstReload& first)
 {
     const auto timed = [&](long& faults) {
         WaitForLineHelpers();
@@ -263,8 +269,9 @@ void Reloads(benchmark::State& state, const std::function<void()>& load, const s
         faults += MinorFaults() - faultsBefore;
         return seconds;
     };
-    long firstFaults = 0;
-    const double first = timed(firstFaults);
+    // The row is run more than once, to find its count of iterations: only the first run is the first.
+    if (!std::exchange(first.done, true))
+        first.seconds = timed(first.faults);
     long faults = 0;
     long emptiedFaults = 0;
     double emptied = 0;
@@ -287,15 +294,16 @@ void Reloads(benchmark::State& state, const std::function<void()>& load, const s
     state.counters["faults"] = double(faults) / n;
     state.counters["emptied_ms"] = emptied * 1e3 / n;
     state.counters["emptied_faults"] = double(emptiedFaults) / n;
-    state.counters["first_ms"] = first * 1e3;
-    state.counters["first_faults"] = double(firstFaults);
+    state.counters["first_ms"] = first.seconds * 1e3;
+    state.counters["first_faults"] = double(first.faults);
 }
 
 void BM_MemberLoad(benchmark::State& state)
 {
+    static FirstReload first;
     Reloads(
         state, [] { QXFile->LoadMembers(); }, [] { return QXData->memberList.Count(); }, memberCount,
-        [] { QXData->memberList.Clear(); });
+        [] { QXData->memberList.Clear(); }, first);
 }
 void BM_MemberLoadEmptied(benchmark::State& state)
 {
@@ -433,9 +441,10 @@ void BM_MemberAtomicWrite(benchmark::State& state)
 
 void BM_PBLoad(benchmark::State& state)
 {
+    static FirstReload first;
     Reloads(
         state, [] { QXFile->LoadPBs(); }, [] { return QXData->pbList.Count(); }, pbCount,
-        [] { QXData->pbList.Clear(); });
+        [] { QXData->pbList.Clear(); }, first);
 }
 void BM_PBLoadEmptied(benchmark::State& state)
 {

@@ -881,8 +881,7 @@ void TListBoxResults::paintEvent(QPaintEvent* event)
             Qt::AlignLeft | Qt::AlignTop, state.CurrentPBText());
         p.setFont(fonts.comment);
         // CommentRect() less its measuring: the text starts at its left and fits its height.
-        const qreal commentX = 60 + ageGenderWidth + 5;
-        DrawLine(p, QRectF(commentX, commentY, W - commentX, TitleY - commentY),
+        DrawLine(p, QRectF(headerX, commentY, W - headerX, TitleY - commentY),
             Qt::AlignLeft | Qt::AlignVCenter, state.CommentText());
     }
 

@@ -98,7 +98,7 @@ private:
     }
 };
 
-// A property the style sheet or KeyPainter reads changed: the widget shows it.
+// A property the style sheet reads changed: the widget shows it.
 void Restyle(QWidget* widget)
 {
     widget->style()->unpolish(widget);
@@ -349,7 +349,7 @@ void TRace::LightKey(QPushButton* key)
     if (!litKeys.contains(key))
         litKeys << key;
     key->setProperty("lit", true);
-    Restyle(key);
+    key->update();
 }
 
 void TRace::UnlightKeys()
@@ -359,7 +359,7 @@ void TRace::UnlightKeys()
     qApp->removeEventFilter(releaseWatcher);
     for (QPushButton* key : std::exchange(litKeys, {})) {
         key->setProperty("lit", false);
-        Restyle(key);
+        key->update();
     }
 }
 
