@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
+#include <csignal>
 #include <exception>
 
 namespace {
@@ -75,8 +76,16 @@ void ConnectResultScreensToTheSummaries()
     };
 }
 
+void KeepRunningPastFileLimits()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 int ApplicationEntry(int argc, char** argv)
 {
+    KeepRunningPastFileLimits();
     KelvaroApplication app(argc, argv);
     MessageBoxPrompts messageBoxes;
     Prompts::Install(&messageBoxes);

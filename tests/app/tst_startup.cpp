@@ -1,9 +1,17 @@
+#include "app/ApplicationEntry.h"
 #include "tests/support/FormsFixture.h"
 #include "widgets/ScreenNavigation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 // Calls back on every paint of the widget.
@@ -29,6 +37,34 @@ private:
 class StartupTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A file that may grow no further, as under a quota or RLIMIT_FSIZE: the write fails and the program
+    // goes on to report it, where by default the system ends the program in the middle of the save.
+    void aWritePastTheFileLimitFailsAndTheProgramGoesOn()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("no file-size limit here");
+#else
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("results.dat")));
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit limit { 16, 16 };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            KeepRunningPastFileLimits();
+            const int file = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const char bytes[64] = {};
+            _exit(file >= 0 && write(file, bytes, sizeof bytes) == 16 && write(file, bytes, sizeof bytes) < 0
+                    ? 0
+                    : 1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "stopped");
+        QCOMPARE(WEXITSTATUS(status), 0);
+#endif
+    }
+
     void formsAreCreatedOnceWithTheirGlobals()
     {
         FormsFixture fixture;
