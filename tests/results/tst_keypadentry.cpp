@@ -19,7 +19,8 @@ namespace {
 // Calls `painted` at each paint of a widget of the window, while it lives.
 class PaintWatch : public QObject {
 public:
-    PaintWatch(const QWidget* window, std::function<void()> painted)
+    using Painted = std::function<void(QWidget* widget, const QPaintEvent& paint)>;
+    PaintWatch(const QWidget* window, Painted painted)
         : window(window)
         , painted(std::move(painted))
     {
@@ -31,13 +32,13 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->window() == window)
-            painted();
+            painted(static_cast<QWidget*>(watched), *static_cast<QPaintEvent*>(event));
         return false;
     }
 
 private:
     const QWidget* window;
-    std::function<void()> painted;
+    Painted painted;
 };
 } // namespace
 
@@ -196,8 +197,6 @@ private Q_SLOTS:
             Stored(event, QStringLiteral("12"), QStringLiteral("F")).value("m-0")->fieldResult(slot), stored);
     }
 
-    // A refused key flashes with the value it was refused in; declining to keep the value leaves the
-    // keypad open on it with nothing stored, and the value corrected then goes in without a question.
     // A key's face is white, light blue while it is held down and pink while the value refuses it.
     void keyFacesShowHoldingAndRefusal()
     {
@@ -232,6 +231,8 @@ private Q_SLOTS:
             eight->grab().toImage().pixelColor(eight->width() - 6, eight->height() / 2), QColor(Qt::white));
     }
 
+    // A refused key flashes with the value it was refused in; declining to keep the value leaves the
+    // keypad open on it with nothing stored, and the value corrected then goes in without a question.
     void refusedKeyFlashesAndDecliningKeepsTheKeypad()
     {
         Animation::SetScale(1);
@@ -397,8 +398,6 @@ private Q_SLOTS:
         QCOMPARE(At(0)->State().result->fieldResult(1), QStringLiteral("00:15.23"));
     }
 
-    // Next opens the following card, whose stored value lies outside its PB's range; a tap on the dimmed
-    // layer (where "Event Select" is) closes the keypad without storing that value again or asking about it.
     // Enter paints the next row before the result is written, and the result is in its file before the
     // press returns: the official does not wait for the disk to see the value, and nothing typed waits in
     // memory for a later turn of the loop.
@@ -418,7 +417,7 @@ private Q_SLOTS:
         // What the typing left to paint is painted before the press.
         QCoreApplication::processEvents();
         std::optional<bool> savedAtPaint;
-        PaintWatch watch(Race, [&] {
+        PaintWatch watch(Race, [&](QWidget*, const QPaintEvent&) {
             if (!savedAtPaint)
                 savedAtPaint = saved();
         });
@@ -443,30 +442,12 @@ private Q_SLOTS:
         QTest::qWait(400);
         int underKeypad = 0;
         int elsewhere = 0;
-        struct Watch : QObject {
-            QWidget* keypad;
-            int& under;
-            int& elsewhere;
-            Watch(QWidget* keypad, int& under, int& elsewhere)
-                : keypad(keypad)
-                , under(under)
-                , elsewhere(elsewhere)
-            {
-                qApp->installEventFilter(this);
-            }
-            bool eventFilter(QObject* watched, QEvent* event) override
-            {
-                if (event->type() != QEvent::Paint || !watched->isWidgetType())
-                    return false;
-                auto* widget = static_cast<QWidget*>(watched);
-                if (widget->window() != Race || widget == keypad || keypad->isAncestorOf(widget))
-                    return false;
-                const QRect painted(widget->mapTo(Race, static_cast<QPaintEvent*>(event)->rect().topLeft()),
-                    static_cast<QPaintEvent*>(event)->rect().size());
-                ++(painted.intersects(keypad->geometry()) ? under : elsewhere);
-                return false;
-            }
-        } paints(keypad, underKeypad, elsewhere);
+        PaintWatch paints(Race, [&](QWidget* widget, const QPaintEvent& paint) {
+            if (widget == keypad || keypad->isAncestorOf(widget))
+                return;
+            const QRect painted(widget->mapTo(Race, paint.rect().topLeft()), paint.rect().size());
+            ++(painted.intersects(keypad->geometry()) ? underKeypad : elsewhere);
+        });
         // The page the tabs sit on.
         QWidget* page = Race->findChild<QTabWidget*>()->parentWidget();
         const int pageTop = page->y();
@@ -478,6 +459,8 @@ private Q_SLOTS:
         QCOMPARE(underKeypad, 0);
     }
 
+    // Next opens the following card, whose stored value lies outside its PB's range; a tap on the dimmed
+    // layer (where "Event Select" is) closes the keypad without storing that value again or asking about it.
     void closingStoresOnlyWhatWasTyped()
     {
         QVERIFY(OpenForMembers(members, QStringLiteral("Shot Put")));
