@@ -1,6 +1,7 @@
 #include "app/ApplicationEntry.h"
 
 #include "app/Forms.h"
+#include "events/EventSummary.h"
 #include "platform/Documents.h"
 #include "platform/Prompts.h"
 #include "platform/ui/MessageBoxPrompts.h"
@@ -66,13 +67,13 @@ void ConnectResultScreensToTheSummaries()
         for (const auto& event : events)
             if (event)
                 list.Add(event->eventGuid, event);
-        Events->ShowEventsSummary(list, animate);
+        Events->LayoutSummary->ShowEventsSummary(list, animate);
     };
     Race->showResultsSummary
-        = [](const RecordList<t_result>& results) { Events->ShowResultsSummary(results); };
+        = [](const RecordList<t_result>& results) { Events->LayoutSummary->ShowResultsSummary(results); };
     RaceManual->showManualSummary = [](const QString& name, const QString& heatText,
                                         const std::vector<std::shared_ptr<TResultManual>>& rows) {
-        Events->ShowManualSummary(name, heatText, rows);
+        Events->LayoutSummary->ShowManualSummary(name, heatText, rows);
     };
 }
 

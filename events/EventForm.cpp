@@ -2,7 +2,9 @@
 
 #include "events/DownloadScheduler.h"
 #include "events/EventScreenWidgets.h"
+#include "events/EventSummary.h"
 #include "events/ListBoxEvents.h"
+#include "events/ManualNominationsPanel.h"
 #include "login/MainForm.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
@@ -172,19 +174,20 @@ void TEvents::InitLayout()
     fill.setColor(QPalette::Window, QColor(0xBE, 0xE0, 0xEA));
     setPalette(fill);
     ImageBG->lower();
-    for (QWidget* layer : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutProgress,
-             LayoutDisableSelectEvents, LayoutUploadStatus, LayoutBackup, LayoutManualNominations })
+    for (QWidget* layer :
+        { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutProgress, LayoutDisableSelectEvents,
+            LayoutUploadStatus, LayoutBackup, static_cast<QWidget*>(LayoutManualNominations) })
         layer->raise();
 
     LayoutPage->show();
     progressOpacity->setOpacity(1);
     LayoutProgress->show();
     LayoutDownloadProgress->show();
-    for (QWidget* hidden :
-        { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutSelectEvent,
-            LayoutUploadStatus, LayoutBackup, LayoutManualNominations, LayoutProgressBarMembers,
-            LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection,
-            LayoutDisableSelectEvents, LayoutUpload, static_cast<QWidget*>(DownloadProgress) })
+    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate,
+             static_cast<QWidget*>(LayoutSummary), LayoutSelectEvent, LayoutUploadStatus, LayoutBackup,
+             static_cast<QWidget*>(LayoutManualNominations), LayoutProgressBarMembers, LayoutProgressBarCRs,
+             LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection, LayoutDisableSelectEvents,
+             LayoutUpload, static_cast<QWidget*>(DownloadProgress) })
         hidden->hide();
 
     for (QLabel* label : { LabelDate, LabelEventSelected, LabelProgress, LabelDownloadProgress })
@@ -237,9 +240,9 @@ void TEvents::resizeEvent(QResizeEvent* event)
 
 void TEvents::PlaceLayers()
 {
-    for (QWidget* layer : { static_cast<QWidget*>(ImageBG), LayoutPage, LayoutSummary, LayoutSelectEvent,
-             LayoutMenuPage, LayoutChangeDate, LayoutProgress, LayoutDisableSelectEvents, LayoutUploadStatus,
-             LayoutBackup, LayoutManualNominations })
+    for (QWidget* layer : { static_cast<QWidget*>(ImageBG), LayoutPage, static_cast<QWidget*>(LayoutSummary),
+             LayoutSelectEvent, LayoutMenuPage, LayoutChangeDate, LayoutProgress, LayoutDisableSelectEvents,
+             LayoutUploadStatus, LayoutBackup, static_cast<QWidget*>(LayoutManualNominations) })
         layer->setGeometry(rect());
     if (!LayoutNoEvents->isHidden())
         PlaceNoEventsPanel();
@@ -271,9 +274,9 @@ void TEvents::FormShow()
         progressFade->stop();
     LayoutProgress->show();
     AniIndicator->SetSpinning(true);
-    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
-             LayoutSelectEvent, LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs,
-             LayoutProgressBarEvents, LayoutSelection })
+    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate,
+             static_cast<QWidget*>(LayoutSummary), LayoutSelectEvent, LayoutProgressBarMembers,
+             LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection })
         hidden->hide();
 
     // Taking the stored tab is no change of the official's: nothing is saved.
@@ -291,7 +294,7 @@ void TEvents::FormShow()
 
     FollowManualHeadingSettings();
 
-    LayoutSummaryHeaders();
+    LayoutSummary->FormShow();
     ShowProgress();
     TimerInit->start();
 }
@@ -388,6 +391,9 @@ bool TEvents::SettleAnimations()
     QList<FloatAnimation*> animations = findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     for (const QLabel* star : { ImageIsFavourite, ImageIsNotFavourite })
         animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
+    // The summary's slide and the nominations' fade and drop are their layers' own.
+    animations += LayoutSummary->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
+    animations += LayoutManualNominations->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     bool settled = false;
     // The end of one change can start another (the summary's slide brings the selection bar back).
     for (bool ended = true; ended;) {

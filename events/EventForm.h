@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
-#include <vector>
 
 class ActivityIndicator;
 class DownloadScheduler;
@@ -23,6 +22,7 @@ class QListWidgetItem;
 class GroupSection;
 class GroupedCell;
 class FittedProgress;
+class ManualNominationsPanel;
 class QCheckBox;
 class QCalendarWidget;
 class QComboBox;
@@ -37,10 +37,9 @@ class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QVariantAnimation;
+class SummaryPage;
 class TListBoxEvents;
-class TResultManual;
 class WorkerThread;
-class t_result;
 class TSelectButton;
 class TSupportPanel;
 class UploadStatusPanel;
@@ -99,7 +98,6 @@ public:
     void ShowItemSummary(TListBoxEvents* item);
     bool CanUploadItem(TListBoxEvents* item);
     void ItemUploaded(TListBoxEvents* item);
-    void LayoutSummaryHeaders();
     void BuildEventTypeLists();
     void BuildFavouritesList();
     void BuildMemberData();
@@ -107,18 +105,12 @@ public:
     void ComboBoxHeatClosePopup();
     void ComboBoxHeatDivisionClosePopup();
 
-    // Openings and summaries.
+    // Openings.
     void OpenItemEvent(TListBoxEvents* item);
     void OpenRace(const RecordList<t_event_guids>& events, const QString& name, const QString& heatText,
         const QString& guidText, const std::shared_ptr<t_event_data>& eventType, bool manualTab);
-    void ShowEventsSummary(const RecordList<t_event_guids>& events, bool animate);
-    void ShowResultsSummary(const RecordList<t_result>& results);
-    void ShowManualSummary(const QString& name, const QString& heatText,
-        const std::vector<std::shared_ptr<TResultManual>>& rows);
     // Adds the event type to the favourites and saves them; a missing event type changes nothing.
     void AddFavourite(const std::shared_ptr<t_event_data>& eventType);
-    // Slides the summary page out (also the hardware Back key).
-    void ButtonBackClick();
     // May show the feedback form when feedback is due.
     void PromptFeedback();
 
@@ -192,10 +184,6 @@ public:
     void FollowWebBusy(bool busy);
 
     void ButtonManualNominationsClick();
-    void ShowManualNominations();
-    void LayoutManualNominationsCloseClick();
-    void NominationDeleteClick(int row);
-    void FinishNominationDeletions();
     void ButtonLogsClick();
     void ButtonDateChangeClick();
     void DateEditClosePicker();
@@ -242,44 +230,17 @@ public:
     QPushButton* LayoutDateConfirm = nullptr;
     FloatAnimation* FloatAnimationHideChangeDate = nullptr;
 
-    QWidget* LayoutSubManualNominations = nullptr;
-    QListWidget* ListViewNominations = nullptr;
-    QPushButton* LayoutManualNominationsClose = nullptr;
-    FloatAnimation* FloatAnimationShowHideManualNominations1 = nullptr;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 public:
-    // Openings, the summary page and the download scheduler (EventOpeners.cpp, EventSummary.cpp).
+    // Openings, showings of the summary page and the download scheduler (EventOpeners.cpp).
     void ListBoxItemClick(QListWidgetItem* item);
-    void ImageSummaryRaceClick();
     void ShowGroupSummary(bool animate);
-    void FloatAnimationMoveSummaryFinish();
-    bool SummaryShown() const { return summaryShown; }
-    const RecordList<t_event_guids>& SummaryEvents() const { return summaryEvents; }
     DownloadScheduler& Scheduler() { return *scheduler; }
-    QWidget* LayoutBack = nullptr;
-    QPushButton* ButtonBack = nullptr;
-    QPushButton* ImageSummaryRace = nullptr;
-    QLabel* LabelSummary = nullptr;
-    QLabel* LabelSubSummary = nullptr;
-    QWidget* SummaryHeaders = nullptr;
-    QWidget* HeaderCellPlace = nullptr;
-    QWidget* HeaderCellID = nullptr;
-    QWidget* HeaderCellAG = nullptr;
-    QWidget* HeaderCellMember = nullptr;
-    QWidget* HeaderCellResult = nullptr;
-    QLabel* HeaderLabelPlace = nullptr;
-    QLabel* HeaderLabelID = nullptr;
-    QLabel* HeaderLabelAG = nullptr;
-    QLabel* HeaderLabelMember = nullptr;
-    QLabel* HeaderLabelResult = nullptr;
-    QListWidget* ListViewSummary = nullptr;
     FloatAnimation* FloatAnimationMovePage = nullptr;
-    FloatAnimation* FloatAnimationMoveSummary = nullptr;
 
     EventsStartup& Startup() { return startup; }
     const EventsStartup& Startup() const { return startup; }
@@ -292,7 +253,7 @@ public:
     // Layers, in the order InitLayout stacks them (the pages below the overlays).
     QLabel* ImageBG = nullptr;
     QWidget* LayoutPage = nullptr;
-    QWidget* LayoutSummary = nullptr;
+    SummaryPage* LayoutSummary = nullptr;
     QWidget* LayoutSelectEvent = nullptr;
     QWidget* LayoutNoEvents = nullptr;
     QWidget* LayoutMenuPage = nullptr;
@@ -301,7 +262,7 @@ public:
     QWidget* LayoutDisableSelectEvents = nullptr;
     QWidget* LayoutUploadStatus = nullptr;
     QWidget* LayoutBackup = nullptr;
-    QWidget* LayoutManualNominations = nullptr;
+    ManualNominationsPanel* LayoutManualNominations = nullptr;
 
     // The page.
     QWidget* LayoutTopMenu = nullptr;
@@ -425,7 +386,6 @@ private:
     void BuildPicker();
     void BuildChangeDate();
     void BuildDatePicker();
-    void BuildManualNominations();
     void FillPickerList(QListWidget* list, const QList<EventCatalogue::Row>& rows);
     void ShowFavouriteStar(const QString& name);
     void FadeFavouriteStar(QLabel* star, qreal from, qreal to, bool hideAtEnd);
@@ -440,28 +400,11 @@ private:
     bool webBusyFollowed = false;
     EventsStartup startup { *this };
 
-    // Openings, the summary page and the download scheduler.
+    // Openings, the summary page's hand-overs and the download scheduler.
     friend class EventsSchedulerView;
     void BuildSummaryAndScheduler();
-    void BuildSummaryPage();
-    struct SummaryLine {
-        int place = 0;
-        QString memberID;
-        QString ageGender;
-        QString name;
-        QString resultText;
-    };
-    // The line of a placed result; member, when the store knows it, is set to its member.
-    static SummaryLine SummaryLineFor(
-        const t_result& result, std::shared_ptr<t_member_data>* member = nullptr);
-    // The list holds exactly these lines, ordered by place, equal places in their order here.
-    void FillSummaryList(std::vector<SummaryLine> lines);
-    // The form shown again for a results screen's hand-back, with the page or the summary.
-    void ShowFormForSummary(bool hasRows);
-    void ShowSummaryAtOnce();
-    // The end of a members or manual summary: its age groups and genders as the subtitle, no arrow.
-    void ShowRowsSummary(QStringList groups);
-    void SlideSummary(bool in);
+    // The summary's race button: its events open again.
+    void OpenSummaryRace(const RecordList<t_event_guids>& summaryEvents);
     void OpenGroupedSelection();
     void OpenManualSelection();
     // Adds the centre record to the results screen's current records, once.
@@ -481,8 +424,6 @@ private:
     QList<QPair<QString, TSelectButton*>> genderButtons;
     QList<QPair<QString, TSelectButton*>> ageButtons;
     std::shared_ptr<t_event_guids> selectedGroupEvent;
-    RecordList<t_event_guids> summaryEvents;
-    bool summaryShown = false;
     bool selectionBarShown = false;
     bool selectionBarRecheck = false;
     bool selectEventShown = false;

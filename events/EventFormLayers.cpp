@@ -1,7 +1,10 @@
 #include "events/EventForm.h"
+#include "events/EventSummary.h"
+#include "events/ManualNominationsPanel.h"
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/ui/TouchScrolling.h"
+#include "storage/FileForm.h"
 #include "support/SupportPanel.h"
 
 #include <QComboBox>
@@ -273,7 +276,7 @@ void TEvents::BuildManualHeadings(QWidget* tab)
 
 void TEvents::BuildLayers()
 {
-    LayoutSummary = NewLayer(this, "LayoutSummary");
+    LayoutSummary = new SummaryPage(this, Image->icon());
     LayoutSelectEvent = NewLayer(this, "LayoutSelectEvent");
     ComboBoxHeat = new QComboBox(LayoutSelectEvent);
     ComboBoxHeat->setObjectName(QStringLiteral("ComboBoxHeat"));
@@ -328,8 +331,9 @@ void TEvents::BuildLayers()
     ProgressBarEmail = new QProgressBar(LayoutBackup);
     ProgressBarEmail->setObjectName(QStringLiteral("ProgressBarEmail"));
     SupportPanel = new TSupportPanel(LayoutBackup, ProgressBarEmail);
-    LayoutManualNominations = NewLayer(this, "LayoutManualNominations");
-    BuildManualNominations();
+    LayoutManualNominations = new ManualNominationsPanel(this);
+    connect(LayoutManualNominations, &ManualNominationsPanel::Closing, this,
+        [this] { ShowManualNominationsButton(QXFile->HasNominations()); });
     BuildChangeDate();
     BuildPicker();
 }

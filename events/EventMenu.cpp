@@ -1,5 +1,7 @@
 #include "events/EventForm.h"
 #include "events/EventScreenWidgets.h"
+#include "events/EventSummary.h"
+#include "events/ManualNominationsPanel.h"
 #include "events/SimpleHJSwitch.h"
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
@@ -461,7 +463,7 @@ void TEvents::FormKeyDown(int& key)
     if (!LayoutSelectEvent->isHidden())
         ButtonCancelEventSelectClick();
     if (!LayoutSummary->isHidden())
-        ButtonBackClick();
+        LayoutSummary->ButtonBackClick();
 }
 
 void TEvents::keyPressEvent(QKeyEvent* event)
@@ -488,7 +490,5 @@ void TEvents::FormResize()
     margins.setLeft(margin);
     margins.setRight(margin);
     LayoutMain->layout()->setContentsMargins(margins);
-    if (!LayoutManualNominations->isHidden())
-        LayoutSubManualNominations->setFixedSize(qMin(350, LayoutManualNominations->width() - 50),
-            qMin(500, LayoutManualNominations->height() - 100));
+    LayoutManualNominations->FormResize();
 }

@@ -1,6 +1,8 @@
 #include "events/DownloadScheduler.h"
 #include "events/EventForm.h"
+#include "events/EventScreenWidgets.h"
 #include "events/EventSelection.h"
+#include "events/EventSummary.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "events/SelectButton.h"
@@ -12,7 +14,9 @@
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Prompts.h"
 #include "results/RaceForm.h"
+#include "storage/FileForm.h"
 #include "storage/StatisticsForm.h"
+#include "widgets/FloatAnimation.h"
 
 #include <QDateEdit>
 #include <QGraphicsOpacityEffect>
@@ -113,7 +117,43 @@ private:
 
 void TEvents::BuildSummaryAndScheduler()
 {
-    BuildSummaryPage();
+    FloatAnimationMovePage = new FloatAnimation(this, EventScreenWidgets::SlideMs, QEasingCurve::InOutSine);
+    FloatAnimationMovePage->process = [this](qreal x) { LayoutPage->move(qRound(x), 0); };
+    // The page under the summary follows it; what the official asks of the summary the screen does.
+    connect(LayoutSummary, &SummaryPage::Opening, this,
+        [this] { ShowManualNominationsButton(QXFile->HasNominations()); });
+    connect(LayoutSummary, &SummaryPage::ScreenShowRequested, this, [this](bool covered) {
+        startup.shownForSummary = true;
+        if (covered) {
+            LayoutPage->hide();
+        } else {
+            LayoutPage->setGeometry(rect());
+            LayoutPage->show();
+        }
+        show();
+        UpdateSelectionBar();
+    });
+    connect(LayoutSummary, &SummaryPage::PageSlide, this, [this](bool out) {
+        LayoutPage->show();
+        const int w = width();
+        if (out)
+            FloatAnimationMovePage->Start(0, -w);
+        else
+            FloatAnimationMovePage->Start(-w, 0);
+    });
+    connect(LayoutSummary, &SummaryPage::PageCovered, this, [this] {
+        FloatAnimationMovePage->Stop();
+        LayoutPage->hide();
+    });
+    connect(LayoutSummary, &SummaryPage::SlideFinished, this, [this](bool shown) {
+        if (shown)
+            LayoutPage->hide();
+        else
+            LayoutPage->setGeometry(rect());
+        UpdateSelectionBar();
+    });
+    connect(LayoutSummary, &SummaryPage::RaceRequested, this, &TEvents::OpenSummaryRace);
+    connect(LayoutSummary, &SummaryPage::Dismissed, this, &TEvents::PromptFeedback);
     connect(ListBox, &QListWidget::itemClicked, this, &TEvents::ListBoxItemClick);
     schedulerView = std::make_unique<EventsSchedulerView>(*this);
     scheduler = std::make_unique<DownloadScheduler>(*schedulerView, startup);
@@ -298,7 +338,7 @@ void TEvents::OpenManualSelection()
     hide();
 }
 
-void TEvents::ImageSummaryRaceClick()
+void TEvents::OpenSummaryRace(const RecordList<t_event_guids>& summaryEvents)
 {
     if (summaryEvents.IsEmpty() || !summaryEvents.At(0))
         return;
@@ -313,6 +353,33 @@ void TEvents::ImageSummaryRaceClick()
             AddCentreRecord(entry.second->eventType, entry.second->gender, entry.second->age);
     OpenRace(
         summaryEvents, event->eventType, event->heatType, event->eventGuid, eventType, ManualTabCurrent());
+}
+
+void TEvents::ShowItemSummary(TListBoxEvents* item)
+{
+    if (!item || !item->Event())
+        return;
+    RecordList<t_event_guids> events;
+    events.Add(item->Event()->eventGuid, item->Event());
+    LayoutSummary->ShowEventsSummary(events, true);
+}
+
+void TEvents::ButtonSummaryClick()
+{
+    ShowGroupSummary(true);
+}
+
+void TEvents::ShowGroupSummary(bool animate)
+{
+    if (!selectedGroupEvent)
+        return;
+    RecordList<t_event_guids> events;
+    for (TSelectButton* button : GroupButtons(EventSelection::GroupKey(*selectedGroupEvent)))
+        if (button->Selected())
+            if (const auto& event = static_cast<GroupedCell*>(button->parentWidget())->Event())
+                events.Add(event->eventGuid, event);
+    if (!events.IsEmpty())
+        LayoutSummary->ShowEventsSummary(events, animate);
 }
 
 void TEvents::OpenRace(const RecordList<t_event_guids>& events, const QString& name, const QString& heatText,

@@ -1,11 +1,6 @@
 #include "events/EventSummary.h"
 
-#include "events/EventForm.h"
 #include "events/EventScreenWidgets.h"
-#include "events/EventSelection.h"
-#include "events/GroupedView.h"
-#include "events/ListBoxEvents.h"
-#include "events/SelectButton.h"
 #include "manual/ManualScreen.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
@@ -27,7 +22,6 @@
 #include <memory>
 
 namespace {
-constexpr int SlideMs = 300;
 constexpr int PlaceWidth = 40;
 constexpr int NarrowWidth = 45;
 const QColor RowText(0x15, 0x63, 0x9C);
@@ -112,20 +106,23 @@ void SummaryRowDelegate::paint(
     painter->restore();
 }
 
-void TEvents::BuildSummaryPage()
+SummaryPage::SummaryPage(QWidget* screen, const QIcon& raceIcon)
+    : QWidget(screen)
 {
-    LayoutSummary->setAttribute(Qt::WA_StyledBackground);
-    LayoutSummary->setStyleSheet(QStringLiteral(
+    setObjectName(QStringLiteral("LayoutSummary"));
+    hide();
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
         "#LayoutSummary { background: #15639C; }"
         "QLabel#LabelSummary, QLabel#LabelSubSummary { color: white; }"
         "#SummaryHeaders { background: #BEE0EA; }"
         "QPushButton#ButtonBack { color: white; background: transparent; border: none; font-size: 16px; }"
         "QPushButton#ImageSummaryRace { background: transparent; border: none; }"));
-    auto* page = new QVBoxLayout(LayoutSummary);
+    auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    LayoutBack = new QWidget(LayoutSummary);
+    LayoutBack = new QWidget(this);
     LayoutBack->setObjectName(QStringLiteral("LayoutBack"));
     LayoutBack->setFixedHeight(48);
     auto* back = new QHBoxLayout(LayoutBack);
@@ -137,17 +134,17 @@ void TEvents::BuildSummaryPage()
     ImageSummaryRace = new QPushButton(LayoutBack);
     ImageSummaryRace->setObjectName(QStringLiteral("ImageSummaryRace"));
     ImageSummaryRace->setFocusPolicy(Qt::NoFocus);
-    ImageSummaryRace->setIcon(Image->icon());
+    ImageSummaryRace->setIcon(raceIcon);
     ImageSummaryRace->setIconSize(QSize(30, 30));
     ImageSummaryRace->setFixedSize(44, 44);
     back->addWidget(ButtonBack);
     back->addStretch(1);
     back->addWidget(ImageSummaryRace);
-    connect(ButtonBack, &QPushButton::clicked, this, &TEvents::ButtonBackClick);
-    connect(ImageSummaryRace, &QPushButton::clicked, this, &TEvents::ImageSummaryRaceClick);
+    connect(ButtonBack, &QPushButton::clicked, this, &SummaryPage::ButtonBackClick);
+    connect(ImageSummaryRace, &QPushButton::clicked, this, &SummaryPage::ImageSummaryRaceClick);
     page->addWidget(LayoutBack);
 
-    auto* labels = new QWidget(LayoutSummary);
+    auto* labels = new QWidget(this);
     labels->setObjectName(QStringLiteral("LayoutSummaryLabels"));
     auto* column = new QVBoxLayout(labels);
     column->setContentsMargins(10, 2, 10, 6);
@@ -166,7 +163,7 @@ void TEvents::BuildSummaryPage()
     }
     page->addWidget(labels);
 
-    SummaryHeaders = new QWidget(LayoutSummary);
+    SummaryHeaders = new QWidget(this);
     SummaryHeaders->setObjectName(QStringLiteral("SummaryHeaders"));
     SummaryHeaders->setAttribute(Qt::WA_StyledBackground);
     SummaryHeaders->setFixedHeight(SummaryColumns::RowHeight);
@@ -177,7 +174,7 @@ void TEvents::BuildSummaryPage()
     HeaderCellResult = HeaderCell(SummaryHeaders, "HeaderCellResult", HeaderLabelResult, "HeaderLabelResult");
     page->addWidget(SummaryHeaders);
 
-    ListViewSummary = new QListWidget(LayoutSummary);
+    ListViewSummary = new QListWidget(this);
     ListViewSummary->setObjectName(QStringLiteral("ListViewSummary"));
     ListViewSummary->setFrameShape(QFrame::NoFrame);
     ListViewSummary->setSelectionMode(QAbstractItemView::NoSelection);
@@ -195,15 +192,19 @@ void TEvents::BuildSummaryPage()
         ListViewSummary->viewport(), QEvent::Resize, [this] { LayoutSummaryHeaders(); });
     page->addWidget(ListViewSummary, 1);
 
-    const auto moveX = [](QWidget* layer) { return [layer](qreal x) { layer->move(qRound(x), 0); }; };
-    FloatAnimationMovePage = new FloatAnimation(this, SlideMs, QEasingCurve::InOutSine);
-    FloatAnimationMovePage->process = moveX(LayoutPage);
-    FloatAnimationMoveSummary = new FloatAnimation(this, SlideMs, QEasingCurve::InOutSine);
-    FloatAnimationMoveSummary->process = moveX(LayoutSummary);
+    FloatAnimationMoveSummary
+        = new FloatAnimation(this, EventScreenWidgets::SlideMs, QEasingCurve::InOutSine);
+    FloatAnimationMoveSummary->process = [this](qreal x) { move(qRound(x), 0); };
     FloatAnimationMoveSummary->finish = [this] { FloatAnimationMoveSummaryFinish(); };
 }
 
-TEvents::SummaryLine TEvents::SummaryLineFor(const t_result& result, std::shared_ptr<t_member_data>* member)
+void SummaryPage::FormShow()
+{
+    LayoutSummaryHeaders();
+}
+
+SummaryPage::SummaryLine SummaryPage::SummaryLineFor(
+    const t_result& result, std::shared_ptr<t_member_data>* member)
 {
     const auto known = QXData->GetMember(result.memberGuid);
     if (member)
@@ -214,7 +215,7 @@ TEvents::SummaryLine TEvents::SummaryLineFor(const t_result& result, std::shared
         known->firstname + QLatin1Char(' ') + known->surname, result.BestResult() };
 }
 
-void TEvents::FillSummaryList(std::vector<SummaryLine> lines)
+void SummaryPage::FillSummaryList(std::vector<SummaryLine> lines)
 {
     std::stable_sort(
         lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.place < b.place; });
@@ -233,7 +234,7 @@ void TEvents::FillSummaryList(std::vector<SummaryLine> lines)
     ListViewSummary->setUpdatesEnabled(true);
 }
 
-void TEvents::LayoutSummaryHeaders()
+void SummaryPage::LayoutSummaryHeaders()
 {
     const std::pair<QLabel*, const char*> texts[] = { { HeaderLabelPlace, "Place" }, { HeaderLabelID, "ID" },
         { HeaderLabelAG, "A/G" }, { HeaderLabelMember, "Name" }, { HeaderLabelResult, "Result" } };
@@ -264,36 +265,9 @@ void TEvents::LayoutSummaryHeaders()
         UtilitiesUi::FitTextToWidth(label);
 }
 
-void TEvents::ShowItemSummary(TListBoxEvents* item)
+void SummaryPage::ShowEventsSummary(const RecordList<t_event_guids>& events, bool animate)
 {
-    if (!item || !item->Event())
-        return;
-    RecordList<t_event_guids> events;
-    events.Add(item->Event()->eventGuid, item->Event());
-    ShowEventsSummary(events, true);
-}
-
-void TEvents::ButtonSummaryClick()
-{
-    ShowGroupSummary(true);
-}
-
-void TEvents::ShowGroupSummary(bool animate)
-{
-    if (!selectedGroupEvent)
-        return;
-    RecordList<t_event_guids> events;
-    for (TSelectButton* button : GroupButtons(EventSelection::GroupKey(*selectedGroupEvent)))
-        if (button->Selected())
-            if (const auto& event = static_cast<GroupedCell*>(button->parentWidget())->Event())
-                events.Add(event->eventGuid, event);
-    if (!events.IsEmpty())
-        ShowEventsSummary(events, animate);
-}
-
-void TEvents::ShowEventsSummary(const RecordList<t_event_guids>& events, bool animate)
-{
-    ButtonManualNominations->setVisible(QXFile->HasNominations());
+    emit Opening();
     summaryEvents = events;
     QString subtitle;
     std::vector<SummaryLine> lines;
@@ -317,7 +291,7 @@ void TEvents::ShowEventsSummary(const RecordList<t_event_guids>& events, bool an
     FillSummaryList(std::move(lines));
     LabelSubSummary->setText(subtitle);
     const bool hasRows = ListViewSummary->count() > 0;
-    if (isHidden())
+    if (parentWidget()->isHidden())
         ShowFormForSummary(hasRows);
     if (!hasRows)
         return;
@@ -329,9 +303,9 @@ void TEvents::ShowEventsSummary(const RecordList<t_event_guids>& events, bool an
         ShowSummaryAtOnce();
 }
 
-void TEvents::ShowResultsSummary(const RecordList<t_result>& results)
+void SummaryPage::ShowResultsSummary(const RecordList<t_result>& results)
 {
-    ButtonManualNominations->setVisible(QXFile->HasNominations());
+    emit Opening();
     QStringList groups;
     std::vector<SummaryLine> lines;
     for (const auto& [key, result] : results) {
@@ -346,10 +320,10 @@ void TEvents::ShowResultsSummary(const RecordList<t_result>& results)
     ShowRowsSummary(groups);
 }
 
-void TEvents::ShowManualSummary(
+void SummaryPage::ShowManualSummary(
     const QString& name, const QString& heatText, const std::vector<std::shared_ptr<TResultManual>>& rows)
 {
-    ButtonManualNominations->setVisible(QXFile->HasNominations());
+    emit Opening();
     QStringList groups;
     LabelSummary->setText(name + QLatin1Char(' ') + heatText);
     std::vector<SummaryLine> lines;
@@ -370,10 +344,10 @@ void TEvents::ShowManualSummary(
     ShowRowsSummary(groups);
 }
 
-void TEvents::ShowRowsSummary(QStringList groups)
+void SummaryPage::ShowRowsSummary(QStringList groups)
 {
     const bool hasRows = ListViewSummary->count() > 0;
-    if (isHidden())
+    if (parentWidget()->isHidden())
         ShowFormForSummary(hasRows);
     groups.sort(Qt::CaseInsensitive);
     LabelSubSummary->setText(groups.join(QStringLiteral(", ")));
@@ -386,64 +360,57 @@ void TEvents::ShowRowsSummary(QStringList groups)
 
 // Without a row the official returns to the page: a summary page left up from an earlier reopening would
 // show the emptied list.
-void TEvents::ShowFormForSummary(bool hasRows)
+void SummaryPage::ShowFormForSummary(bool hasRows)
 {
-    startup.shownForSummary = true;
     if (hasRows) {
         LayoutSummaryHeaders();
-        LayoutSummary->show();
-        LayoutPage->hide();
+        show();
     } else {
         summaryShown = false;
-        LayoutSummary->hide();
-        LayoutPage->setGeometry(rect());
-        LayoutPage->show();
+        hide();
     }
-    show();
-    UpdateSelectionBar();
+    emit ScreenShowRequested(hasRows);
 }
 
-void TEvents::ShowSummaryAtOnce()
+void SummaryPage::ShowSummaryAtOnce()
 {
-    FloatAnimationMovePage->Stop();
+    emit PageCovered();
     FloatAnimationMoveSummary->Stop();
-    LayoutPage->hide();
-    LayoutSummary->setGeometry(rect());
-    LayoutSummary->show();
+    setGeometry(parentWidget()->rect());
+    show();
 }
 
-void TEvents::SlideSummary(bool in)
+void SummaryPage::SlideSummary(bool in)
 {
-    LayoutPage->show();
-    LayoutSummary->setGeometry(rect());
-    LayoutSummary->show();
+    setGeometry(parentWidget()->rect());
+    show();
     summaryShown = in;
-    const int w = width();
-    if (in) {
-        FloatAnimationMovePage->Start(0, -w);
+    const int w = parentWidget()->width();
+    emit PageSlide(in);
+    if (in)
         FloatAnimationMoveSummary->Start(w, 0);
-    } else {
-        FloatAnimationMovePage->Start(-w, 0);
+    else
         FloatAnimationMoveSummary->Start(0, w);
-    }
 }
 
-void TEvents::FloatAnimationMoveSummaryFinish()
+void SummaryPage::FloatAnimationMoveSummaryFinish()
 {
-    if (summaryShown) {
-        LayoutPage->hide();
-        LayoutSummary->setGeometry(rect());
-    } else {
-        LayoutPage->setGeometry(rect());
-        LayoutSummary->hide();
-    }
-    UpdateSelectionBar();
+    if (summaryShown)
+        setGeometry(parentWidget()->rect());
+    else
+        hide();
+    emit SlideFinished(summaryShown);
 }
 
-void TEvents::ButtonBackClick()
+void SummaryPage::ButtonBackClick()
 {
     if (FloatAnimationMoveSummary->IsRunning())
         return;
     SlideSummary(false);
-    PromptFeedback();
+    emit Dismissed();
+}
+
+void SummaryPage::ImageSummaryRaceClick()
+{
+    emit RaceRequested(summaryEvents);
 }

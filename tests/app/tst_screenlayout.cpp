@@ -3,8 +3,10 @@
 #include "events/DownloadScheduler.h"
 #include "events/EventForm.h"
 #include "events/EventScreenWidgets.h"
+#include "events/EventSummary.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/ManualNominationsPanel.h"
 #include "feedback/FeedbackForm.h"
 #include "login/MainForm.h"
 #include "manual/RaceManualForm.h"
@@ -764,7 +766,7 @@ class ScreenLayoutTest : public QObject {
                     [] { return Events->isVisible() && Events->LayoutSummary->isVisible(); }, 20000))
                 return nullptr;
             Events->resize(size);
-            Events->ButtonBackClick();
+            Events->LayoutSummary->ButtonBackClick();
             if (!QTest::qWaitFor([] { return !Events->LayoutSummary->isVisible(); }, 20000))
                 return nullptr;
             if (Feedback->isVisible())

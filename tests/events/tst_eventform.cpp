@@ -1,4 +1,6 @@
 #include "app/Forms.h"
+#include "events/EventSummary.h"
+#include "events/ManualNominationsPanel.h"
 #include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "platform/InstallSettings.h"

@@ -81,16 +81,18 @@ QStringList UsageLines()
 QStringList Column(SummaryColumns::Column column)
 {
     QStringList texts;
-    for (int i = 0; i < Events->ListViewSummary->count(); ++i)
-        texts << Events->ListViewSummary->item(i)->data(SummaryColumns::Role(column)).toString();
+    for (int i = 0; i < Events->LayoutSummary->ListViewSummary->count(); ++i)
+        texts
+            << Events->LayoutSummary->ListViewSummary->item(i)->data(SummaryColumns::Role(column)).toString();
     return texts;
 }
 
 // A summary row's cell, in the events screen's coordinates.
 QRect SummaryCell(int row, SummaryColumns::Column column)
 {
-    QWidget* viewport = Events->ListViewSummary->viewport();
-    const QRect item = Events->ListViewSummary->visualItemRect(Events->ListViewSummary->item(row));
+    QWidget* viewport = Events->LayoutSummary->ListViewSummary->viewport();
+    const QRect item = Events->LayoutSummary->ListViewSummary->visualItemRect(
+        Events->LayoutSummary->ListViewSummary->item(row));
     const QRect cell = SummaryColumns::Cell(column, viewport->width()).translated(item.topLeft());
     return cell.translated(viewport->mapTo(Events, QPoint(0, 0)));
 }
@@ -218,26 +220,28 @@ private Q_SLOTS:
         SaveResults(*girls, { Placed("m-2", 2, "00:15.10"), Placed("m-3", 0, "") });
         ShowBuilt(TEvents::TabEventOrderIndex);
 
-        Events->ShowEventsSummary(QXData->eventGuidList, false);
+        Events->LayoutSummary->ShowEventsSummary(QXData->eventGuidList, false);
         QCOMPARE(Column(SummaryColumns::Place), QStringList({ "1", "2", "2" }));
         QCOMPARE(Column(SummaryColumns::Member), QStringList({ "", "Finn Kerr", "Ola Kerr" }));
         QCOMPARE(Column(SummaryColumns::ID), QStringList({ "", "111", "112" }));
         QCOMPARE(Column(SummaryColumns::AG), QStringList({ "", "U10M", "U10M" }));
         QCOMPARE(Column(SummaryColumns::Result), QStringList({ "00:14.20", "00:15.10", "00:15.10" }));
-        QCOMPARE(Events->LabelSummary->text(), QStringLiteral("100m Heat"));
-        QCOMPARE(Events->LabelSubSummary->text(), QStringLiteral("U10M, U10F"));
+        QCOMPARE(Events->LayoutSummary->LabelSummary->text(), QStringLiteral("100m Heat"));
+        QCOMPARE(Events->LayoutSummary->LabelSubSummary->text(), QStringLiteral("U10M, U10F"));
         QVERIFY(Events->LayoutSummary->isVisible());
         QVERIFY(Events->LayoutPage->isHidden());
-        QVERIFY(Events->ImageSummaryRace->isVisible());
+        QVERIFY(Events->LayoutSummary->ImageSummaryRace->isVisible());
 
         // The headers line up with the first row's columns.
         const QRect member = SummaryCell(0, SummaryColumns::Member);
-        QCOMPARE(Events->HeaderLabelMember->mapTo(Events, QPoint(0, 0)).x(), member.x());
-        QCOMPARE(Events->HeaderCellMember->width(), member.width());
+        QCOMPARE(Events->LayoutSummary->HeaderLabelMember->mapTo(Events, QPoint(0, 0)).x(), member.x());
+        QCOMPARE(Events->LayoutSummary->HeaderCellMember->width(), member.width());
         const QRect result = SummaryCell(0, SummaryColumns::Result);
-        QCOMPARE(Events->HeaderLabelResult->mapTo(Events, QPoint(Events->HeaderLabelResult->width(), 0)).x(),
+        QCOMPARE(Events->LayoutSummary->HeaderLabelResult
+                     ->mapTo(Events, QPoint(Events->LayoutSummary->HeaderLabelResult->width(), 0))
+                     .x(),
             result.x() + result.width());
-        QCOMPARE(Events->HeaderLabelResult->text(), QStringLiteral("Result"));
+        QCOMPARE(Events->LayoutSummary->HeaderLabelResult->text(), QStringLiteral("Result"));
     }
 
     void handBackWithNothingPlacedReturnsToThePage()
@@ -248,13 +252,13 @@ private Q_SLOTS:
         ShowBuilt(TEvents::TabEventOrderIndex);
         // A summary left up when the official reopened its events from the arrow.
         SaveResults(*event, { Placed("m-1", 1, "00:14.00") });
-        Events->ShowEventsSummary(QXData->eventGuidList, false);
+        Events->LayoutSummary->ShowEventsSummary(QXData->eventGuidList, false);
         QVERIFY(Events->LayoutSummary->isVisible());
         Events->hide();
         SaveResults(*event, { Placed("m-1", 0, "") });
         Events->Startup().pendingRequests.refreshPBsRequested = true;
 
-        Events->ShowEventsSummary(QXData->eventGuidList, false);
+        Events->LayoutSummary->ShowEventsSummary(QXData->eventGuidList, false);
         QVERIFY(Events->isVisible());
         QVERIFY(Events->LayoutPage->isVisible());
         QVERIFY(Events->LayoutSummary->isHidden());
@@ -276,26 +280,26 @@ private Q_SLOTS:
         shown.Add(boys->eventGuid, boys);
         shown.Add(girls->eventGuid, girls);
 
-        Events->ShowEventsSummary(shown, true);
-        QVERIFY(Events->SummaryShown());
-        QTest::mouseClick(Events->ImageSummaryRace, Qt::LeftButton);
+        Events->LayoutSummary->ShowEventsSummary(shown, true);
+        QVERIFY(Events->LayoutSummary->SummaryShown());
+        QTest::mouseClick(Events->LayoutSummary->ImageSummaryRace, Qt::LeftButton);
         QCOMPARE(Guids(Events->Scheduler().Pending().events), QStringList({ "ev-1", "ev-2" }));
         QVERIFY(UsageLines().isEmpty());
 
         RecordList<t_result> results;
         results.Add(Placed("m-1", 1, "00:14.00"));
-        Events->ShowResultsSummary(results);
-        QVERIFY(Events->ImageSummaryRace->isHidden());
-        QCOMPARE(Events->LabelSubSummary->text(), QStringLiteral("U10M"));
-        Events->ShowEventsSummary(shown, false);
-        QVERIFY(!Events->ImageSummaryRace->isHidden());
+        Events->LayoutSummary->ShowResultsSummary(results);
+        QVERIFY(Events->LayoutSummary->ImageSummaryRace->isHidden());
+        QCOMPARE(Events->LayoutSummary->LabelSubSummary->text(), QStringLiteral("U10M"));
+        Events->LayoutSummary->ShowEventsSummary(shown, false);
+        QVERIFY(!Events->LayoutSummary->ImageSummaryRace->isHidden());
         auto row = std::make_shared<TResultManual>();
         row->place = 1;
         row->resultText = QStringLiteral("00:14.00");
-        Events->ShowManualSummary(QStringLiteral("100m"), QStringLiteral("Final"), { row });
-        QVERIFY(Events->ImageSummaryRace->isHidden());
-        QCOMPARE(Events->LabelSummary->text(), QStringLiteral("100m Final"));
-        QCOMPARE(Guids(Events->SummaryEvents()), QStringList({ "ev-1", "ev-2" }));
+        Events->LayoutSummary->ShowManualSummary(QStringLiteral("100m"), QStringLiteral("Final"), { row });
+        QVERIFY(Events->LayoutSummary->ImageSummaryRace->isHidden());
+        QCOMPARE(Events->LayoutSummary->LabelSummary->text(), QStringLiteral("100m Final"));
+        QCOMPARE(Guids(Events->LayoutSummary->SummaryEvents()), QStringList({ "ev-1", "ev-2" }));
     }
 
     void backSlidesThePageIn()
@@ -308,8 +312,8 @@ private Q_SLOTS:
         Events->ShowItemSummary(Item(0));
         QVERIFY(Events->LayoutSummary->isVisible());
 
-        QTest::mouseClick(Events->ButtonBack, Qt::LeftButton);
-        QVERIFY(!Events->SummaryShown());
+        QTest::mouseClick(Events->LayoutSummary->ButtonBack, Qt::LeftButton);
+        QVERIFY(!Events->LayoutSummary->SummaryShown());
         QVERIFY(Events->LayoutSummary->isHidden());
         QVERIFY(Events->LayoutPage->isVisible());
         QCOMPARE(Events->LayoutPage->geometry(), Events->rect());
@@ -365,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(Column(SummaryColumns::Place), QStringList { "1" });
         QCOMPARE(Column(SummaryColumns::Member), QStringList { member->firstname + " " + member->surname });
         QVERIFY(!Column(SummaryColumns::Result).value(0).isEmpty());
-        QCOMPARE(Guids(Events->SummaryEvents()), QStringList { eventGuid });
+        QCOMPARE(Guids(Events->LayoutSummary->SummaryEvents()), QStringList { eventGuid });
     }
 };
 

@@ -1,6 +1,8 @@
 #include "app/Forms.h"
+#include "events/EventSummary.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/ManualNominationsPanel.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
@@ -50,8 +52,9 @@ void WriteNominations(const QStringList& names)
 QStringList Rows()
 {
     QStringList names;
-    for (int i = 0; i < Events->ListViewNominations->count(); ++i)
-        names.append(Events->ListViewNominations->itemWidget(Events->ListViewNominations->item(i))
+    for (int i = 0; i < Events->LayoutManualNominations->ListViewNominations->count(); ++i)
+        names.append(Events->LayoutManualNominations->ListViewNominations
+                         ->itemWidget(Events->LayoutManualNominations->ListViewNominations->item(i))
                          ->findChild<QLabel*>("AG")
                          ->text());
     return names;
@@ -59,7 +62,8 @@ QStringList Rows()
 
 void TapTrash(int row)
 {
-    QWidget* widget = Events->ListViewNominations->itemWidget(Events->ListViewNominations->item(row));
+    QWidget* widget = Events->LayoutManualNominations->ListViewNominations->itemWidget(
+        Events->LayoutManualNominations->ListViewNominations->item(row));
     QTest::mouseClick(widget->findChild<QPushButton*>("Delete"), Qt::LeftButton);
 }
 
@@ -193,29 +197,34 @@ const QMap<QString, AimedInput>& Inputs()
                     AtOnce(TapCell);
                     TapCell();
                 },
-                [] { Tap(summaryButtonAtRest); }, [] { return Events->SummaryShown(); } } },
+                [] { Tap(summaryButtonAtRest); }, [] { return Events->LayoutSummary->SummaryShown(); } } },
         { "summary sliding in: Back",
             { TEvents::TabEventOrderIndex, [] { Events->ShowItemSummary(Item()); },
-                [] { Tap(AtRest(Events->ButtonBack, Events->LayoutSummary)); },
-                [] { return !Events->SummaryShown() && Events->LayoutSummary->isHidden(); } } },
+                [] { Tap(AtRest(Events->LayoutSummary->ButtonBack, Events->LayoutSummary)); },
+                [] {
+                    return !Events->LayoutSummary->SummaryShown() && Events->LayoutSummary->isHidden();
+                } } },
         { "summary sliding in: the event sliding away is not opened",
             { TEvents::TabEventOrderIndex, [] { Events->ShowItemSummary(Item()); },
                 [] { Tap(AtRest(Item(), Events->LayoutPage) - QPoint(Item()->width() / 2 - 10, 0)); },
                 [] {
-                    return Events->SummaryShown() && Events->LayoutSummary->geometry() == Events->rect()
+                    return Events->LayoutSummary->SummaryShown()
+                        && Events->LayoutSummary->geometry() == Events->rect()
                         && !Events->Startup().pendingRequests.openRacePending;
                 } } },
         { "summary sliding out: an event of the page",
             { TEvents::TabEventOrderIndex,
                 [] {
                     AtOnce([] { Events->ShowItemSummary(Item()); });
-                    Events->ButtonBackClick();
+                    Events->LayoutSummary->ButtonBackClick();
                 },
                 [] { Tap(AtRest(Item(), Events->LayoutPage) - QPoint(Item()->width() / 2 - 10, 0)); },
                 [] { return Events->Startup().pendingRequests.openRacePending; } } },
         { "summary sliding in: the Back key",
             { TEvents::TabEventOrderIndex, [] { Events->ShowItemSummary(Item()); }, BackKey,
-                [] { return !Events->SummaryShown() && Events->LayoutSummary->isHidden(); } } },
+                [] {
+                    return !Events->LayoutSummary->SummaryShown() && Events->LayoutSummary->isHidden();
+                } } },
         { "picker sliding in: the Back key",
             { TEvents::TabCustomIndex, [] { Events->ButtonSelectEventClick(); }, BackKey,
                 [] { return !Events->SelectEventShown() && Events->LayoutSelectEvent->isHidden(); } } },
@@ -261,15 +270,16 @@ const QMap<QString, AimedInput>& Inputs()
         { "date panel fading out: the menu button",
             MenuButtonWhileClosing([] { Events->ShowChangeDate(); }, [] { Events->ButtonCancelClick(); }) },
         { "nominations dropping in: close",
-            { TEvents::TabEventOrderIndex, [] { Events->ShowManualNominations(); },
+            { TEvents::TabEventOrderIndex, [] { Events->LayoutManualNominations->ShowManualNominations(); },
                 [] {
-                    Tap(Centred(Events->LayoutSubManualNominations)
-                        + AtRest(Events->LayoutManualNominationsClose, Events->LayoutSubManualNominations));
+                    Tap(Centred(Events->LayoutManualNominations->LayoutSubManualNominations)
+                        + AtRest(Events->LayoutManualNominations->LayoutManualNominationsClose,
+                            Events->LayoutManualNominations->LayoutSubManualNominations));
                 },
                 [] { return Events->LayoutManualNominations->isHidden(); } } },
         { "nominations fading out: the menu button",
-            MenuButtonWhileClosing([] { Events->ShowManualNominations(); },
-                [] { Events->LayoutManualNominationsCloseClick(); }) },
+            MenuButtonWhileClosing([] { Events->LayoutManualNominations->ShowManualNominations(); },
+                [] { Events->LayoutManualNominations->LayoutManualNominationsCloseClick(); }) },
         { "progress fading out: the menu button",
             MenuButtonWhileClosing([] { Events->ShowProgress(); }, [] { Events->HideProgress(); }) },
     };
@@ -348,19 +358,19 @@ private Q_SLOTS:
         Events->ButtonManualNominationsClick();
         QVERIFY(!Events->LayoutManualNominations->isHidden());
         QCOMPARE(Rows(), QStringList({ "U10M", "U11F" }));
-        QCOMPARE(Events->LayoutSubManualNominations->size(), QSize(350, 500));
+        QCOMPARE(Events->LayoutManualNominations->LayoutSubManualNominations->size(), QSize(350, 500));
 
         TapTrash(0);
         QVERIFY(!QFile::exists(NominationFile("U10M")));
         QCOMPARE(Rows(), QStringList({ "U11F" }));
-        Events->LayoutManualNominationsCloseClick();
+        Events->LayoutManualNominations->LayoutManualNominationsCloseClick();
         QVERIFY(Events->LayoutManualNominations->isHidden());
         QVERIFY(!Events->ButtonManualNominations->isHidden());
 
         Events->ButtonManualNominationsClick();
         TapTrash(0);
         QVERIFY(Rows().isEmpty());
-        Events->LayoutManualNominationsCloseClick();
+        Events->LayoutManualNominations->LayoutManualNominationsCloseClick();
         QVERIFY(Events->ButtonManualNominations->isHidden());
         // With no file left, the overlay does not open.
         Events->ButtonManualNominationsClick();
@@ -400,7 +410,8 @@ private Q_SLOTS:
         Animation::SetScale(1);
         TapTrash(0);
         auto shrinking = [] {
-            const auto animations = Events->ListViewNominations->findChildren<FloatAnimation*>();
+            const auto animations
+                = Events->LayoutManualNominations->ListViewNominations->findChildren<FloatAnimation*>();
             return std::any_of(animations.begin(), animations.end(), [](auto* a) { return a->IsRunning(); });
         };
         QVERIFY(shrinking());
@@ -409,7 +420,7 @@ private Q_SLOTS:
         } else if (during == QLatin1String("reopen")) {
             Events->ButtonManualNominationsClick();
         } else if (during == QLatin1String("close")) {
-            Events->LayoutManualNominationsCloseClick();
+            Events->LayoutManualNominations->LayoutManualNominationsCloseClick();
         } else {
             TapTrash(1);
             TapTrash(0);
@@ -428,9 +439,9 @@ private Q_SLOTS:
         WriteNominations({ "U10M" });
         Events->ButtonManualNominationsClick();
         Events->resize(300, 450);
-        QCOMPARE(Events->LayoutSubManualNominations->size(), QSize(250, 350));
+        QCOMPARE(Events->LayoutManualNominations->LayoutSubManualNominations->size(), QSize(250, 350));
         Events->resize(480, 800);
-        QCOMPARE(Events->LayoutSubManualNominations->size(), QSize(350, 500));
+        QCOMPARE(Events->LayoutManualNominations->LayoutSubManualNominations->size(), QSize(350, 500));
     }
 
     void aCollapsedBarComesBackOnTheSecondTick()
