@@ -1,28 +1,19 @@
 #include "events/EventForm.h"
+#include "events/EventMenu.h"
 #include "events/EventScreenWidgets.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
-#include "model/ui/ActivityIndicator.h"
-#include "model/ui/UtilitiesUi.h"
-#include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/ui/TouchScrolling.h"
-#include "service/WebForm.h"
 #include "storage/FileForm.h"
-#include "storage/ui/LogForm.h"
 #include "widgets/FloatAnimation.h"
 #include "widgets/ScreenNavigation.h"
 
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace EventScreenWidgets;
@@ -34,36 +25,6 @@ constexpr int NominationDropMs = 500;
 constexpr int RowShrinkMs = 200;
 constexpr int DeletingRole = Qt::UserRole + 1;
 constexpr const char* NominationShrinkName = "NominationShrink";
-constexpr int ChangeDateShowMs = 500;
-constexpr int ChangeDateHideMs = 300;
-constexpr int CentreWidth = 415;
-constexpr int CentreHeight = 157;
-constexpr int CentreMargin = 10;
-constexpr int CalendarCell = 44;
-
-QWidget* Shade(QWidget* layer, const char* name, const QString& colour)
-{
-    auto* shade = new QWidget(layer);
-    shade->setObjectName(QLatin1String(name));
-    shade->setAttribute(Qt::WA_StyledBackground);
-    shade->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(QLatin1String(name), colour));
-    new EventHook(layer, QEvent::Resize, [layer, shade] { shade->setGeometry(layer->rect()); });
-    return shade;
-}
-
-QGraphicsOpacityEffect* Opacity(QWidget* layer)
-{
-    auto* effect = new QGraphicsOpacityEffect(layer);
-    layer->setGraphicsEffect(effect);
-    return effect;
-}
-
-// Keeps a panel centred in its layer, dropped by an offset from its place.
-void PlaceCentred(QWidget* panel, int drop)
-{
-    const QWidget* layer = panel->parentWidget();
-    panel->move((layer->width() - panel->width()) / 2, (layer->height() - panel->height()) / 2 + drop);
-}
 } // namespace
 
 void TEvents::BuildManualNominations()
@@ -201,7 +162,7 @@ void TEvents::FinishNominationDeletions()
 void TEvents::LayoutManualNominationsCloseClick()
 {
     FinishNominationDeletions();
-    ButtonManualNominations->setVisible(QXFile->HasNominations());
+    LayoutMenuPage->ButtonManualNominations->setVisible(QXFile->HasNominations());
     auto* opacity = static_cast<QGraphicsOpacityEffect*>(LayoutManualNominations->graphicsEffect());
     FloatAnimationShowHideManualNominations1->finish = [this, opacity] {
         if (opacity->opacity() < 0.5)
@@ -210,172 +171,6 @@ void TEvents::LayoutManualNominationsCloseClick()
     FloatAnimationShowHideManualNominations1->Start(1, 0);
     auto* drop = findChild<FloatAnimation*>(QStringLiteral("FloatAnimationDropManualNominations"));
     drop->Start(0, LayoutSubManualNominations->height() / 2.0);
-}
-
-void TEvents::ButtonLogsClick()
-{
-    QXLog->ShowDay(Clock::Now());
-}
-
-void TEvents::BuildChangeDate()
-{
-    Shade(LayoutChangeDate, "PanelChangeDate", QStringLiteral("rgba(190, 224, 234, 242)"));
-    LayoutChangeDateCenter = new QWidget(LayoutChangeDate);
-    LayoutChangeDateCenter->setObjectName(QStringLiteral("LayoutChangeDateCenter"));
-    LayoutChangeDateCenter->setAttribute(Qt::WA_StyledBackground);
-    LayoutChangeDateCenter->setStyleSheet(QStringLiteral(
-        "#LayoutChangeDateCenter { background: white; border-radius: 8px; } QPushButton { border: none; "
-        "color: #15639C; } QPushButton:disabled { color: #C0C0C0; }"));
-    LayoutChangeDateCenter->resize(CentreWidth, CentreHeight);
-    auto* column = new QVBoxLayout(LayoutChangeDateCenter);
-    auto* dateRow = new QHBoxLayout;
-    LabelChangeDate = Label(LayoutChangeDateCenter, "LabelChangeDate");
-    LabelChangeDate->setAlignment(Qt::AlignCenter);
-    LabelChangeDate->setMinimumWidth(1);
-    SetTextColour(LabelChangeDate, DarkBlue);
-    ButtonDateChange = Button(LayoutChangeDateCenter, "ButtonDateChange", QStringLiteral("\u25BE"));
-    ButtonDateChange->setFixedSize(44, 44);
-    dateRow->addWidget(LabelChangeDate, 1);
-    dateRow->addWidget(ButtonDateChange);
-    column->addLayout(dateRow, 1);
-    DateEdit = new QDateEdit(LayoutChangeDateCenter);
-    DateEdit->setObjectName(QStringLiteral("DateEdit"));
-    DateEdit->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
-    DateEdit->hide();
-    auto* buttons = new QHBoxLayout;
-    LayoutDateCancel = Button(LayoutChangeDateCenter, "LayoutDateCancel", QStringLiteral("\u2715 Cancel"));
-    LayoutDateConfirm = Button(LayoutChangeDateCenter, "LayoutDateConfirm", QStringLiteral("\u2713 Confirm"));
-    for (QPushButton* button : { LayoutDateCancel, LayoutDateConfirm }) {
-        button->setMinimumHeight(44);
-        buttons->addWidget(button);
-    }
-    column->addLayout(buttons);
-    connect(LayoutDateCancel, &QPushButton::clicked, this, &TEvents::ButtonCancelClick);
-    connect(LayoutDateConfirm, &QPushButton::clicked, this, &TEvents::ButtonConfirmClick);
-    connect(ButtonDateChange, &QPushButton::clicked, this, &TEvents::ButtonDateChangeClick);
-    new EventHook(LabelChangeDate, QEvent::MouseButtonRelease, [this] { ButtonDateChangeClick(); });
-    new EventHook(LayoutChangeDateCenter, QEvent::Resize, [this] { LayoutChangeDateCenterResize(); });
-
-    QGraphicsOpacityEffect* opacity = Opacity(LayoutChangeDate);
-    FloatAnimationHideChangeDate = new FloatAnimation(this, ChangeDateHideMs);
-    FloatAnimationHideChangeDate->process = [opacity](qreal value) { opacity->setOpacity(value); };
-    FloatAnimationHideChangeDate->finish = [this] { LayoutChangeDate->hide(); };
-    auto* show = new FloatAnimation(this, ChangeDateShowMs);
-    show->setObjectName(QStringLiteral("FloatAnimationShowChangeDate"));
-    show->process = [opacity](qreal value) { opacity->setOpacity(value); };
-    auto* drop = new FloatAnimation(this, ChangeDateShowMs, QEasingCurve::OutBack);
-    drop->setObjectName(QStringLiteral("FloatAnimationDropChangeDate"));
-    drop->process = [this](qreal offset) { PlaceCentred(LayoutChangeDateCenter, qRound(offset)); };
-    new EventHook(LayoutChangeDate, QEvent::Resize, [this] {
-        // The box stands inside a phone's narrow window with a margin each side, as a message box does.
-        LayoutChangeDateCenter->resize(
-            qMin(CentreWidth, LayoutChangeDate->width() - 2 * CentreMargin), CentreHeight);
-        PlaceCentred(LayoutChangeDateCenter, 0);
-    });
-}
-
-void TEvents::ShowChangeDate()
-{
-    HideMenu();
-    FollowWebBusy(QXWeb && QXWeb->IsBusy());
-    DateEdit->setDate(QXData->currentSettings.current_date.date());
-    LabelChangeDate->setText(DateEdit->text());
-    SetFontSize(LabelChangeDate, 24);
-    UtilitiesUi::FitText(LabelChangeDate, true, true);
-    FloatAnimationHideChangeDate->Stop();
-    LayoutChangeDate->setGeometry(rect());
-    LayoutChangeDate->show();
-    LayoutChangeDate->raise();
-    findChild<FloatAnimation*>(QStringLiteral("FloatAnimationShowChangeDate"))->Start(0, 1);
-    findChild<FloatAnimation*>(QStringLiteral("FloatAnimationDropChangeDate"))->Start(2 * height(), 0);
-}
-
-void TEvents::ButtonCancelClick()
-{
-    if (FloatAnimationHideChangeDate->IsRunning())
-        return;
-    findChild<FloatAnimation*>(QStringLiteral("FloatAnimationShowChangeDate"))->Stop();
-    FloatAnimationHideChangeDate->Start(1, 0);
-}
-
-void TEvents::ButtonConfirmClick()
-{
-    const QDateTime picked(DateEdit->date(), QTime(0, 0));
-    if (!QXData->IsSuperUser() && WorkingDay::IsTooOld(picked, Clock::Now())) {
-        Prompts::ShowMessage(QStringLiteral("You do not have permission to enter results for this date. "
-                                            "Results can be entered for the last seven days: today and the "
-                                            "six days before it."));
-        return;
-    }
-    ButtonCancelClick();
-    const QString day = QStringLiteral("yyyy-MM-dd");
-    if (picked.toString(day) == QXData->currentSettings.current_date.toString(day))
-        return;
-    ShowProgress();
-    startup.pendingRequests.dateChangeRequested = true;
-}
-
-// Our own calendar popup in place of a platform date picker; its closing is the picker's closing.
-void TEvents::BuildDatePicker()
-{
-    auto* popup = new QWidget(this, Qt::Popup);
-    popup->setObjectName(QStringLiteral("DatePickerPopup"));
-    auto* popupColumn = new QVBoxLayout(popup);
-    popupColumn->setContentsMargins(0, 0, 0, 0);
-    DatePicker = new QCalendarWidget(popup);
-    DatePicker->setObjectName(QStringLiteral("DatePicker"));
-    DatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Seven columns and seven rows (the day names and six weeks) of finger-sized cells, under a bar of
-    // finger-sized month buttons.
-    DatePicker->setMinimumSize(7 * CalendarCell, 8 * CalendarCell);
-    for (QWidget* part : DatePicker->findChildren<QToolButton*>())
-        part->setMinimumSize(CalendarCell, CalendarCell);
-    if (auto* year = DatePicker->findChild<QSpinBox*>())
-        year->setMinimumHeight(CalendarCell);
-    popupColumn->addWidget(DatePicker);
-    connect(DatePicker, &QCalendarWidget::clicked, this, [this, popup](QDate date) {
-        DateEdit->setDate(date);
-        popup->close();
-    });
-    new EventHook(popup, QEvent::Hide, [this] { DateEditClosePicker(); });
-}
-
-void TEvents::ButtonDateChangeClick()
-{
-    ShowProgress();
-    // The cover keeps taps off the screen while the calendar is open; nothing is busy, so no spinner.
-    AniIndicator->SetSpinning(false);
-    AniIndicator->hide();
-    if (!DatePicker)
-        BuildDatePicker();
-    auto* popup = DatePicker->window();
-    DatePicker->setSelectedDate(DateEdit->date());
-    popup->adjustSize();
-    const QPoint below = LabelChangeDate->mapToGlobal(QPoint(0, LabelChangeDate->height()));
-    popup->move(below);
-    popup->show();
-}
-
-void TEvents::DateEditClosePicker()
-{
-    HideProgress();
-    AniIndicator->show();
-    LabelChangeDate->setText(DateEdit->text());
-    SetFontSize(LabelChangeDate, 24);
-    UtilitiesUi::FitText(LabelChangeDate, true, true);
-    DateEdit->hide();
-}
-
-void TEvents::LayoutChangeDateCenterResize()
-{
-    const int half = LayoutChangeDateCenter->width() / 2 - 20;
-    for (QPushButton* button : { LayoutDateCancel, LayoutDateConfirm }) {
-        button->setFixedWidth(qMax(1, half));
-        SetFontSize(button, 16);
-        UtilitiesUi::FitText(button, true, true);
-    }
-    SetFontSize(LabelChangeDate, 24);
-    UtilitiesUi::FitText(LabelChangeDate, true, true);
 }
 
 void TEvents::changeEvent(QEvent* event)

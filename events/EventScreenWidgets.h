@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QObject>
 #include <QPushButton>
@@ -66,4 +67,29 @@ private:
     QEvent::Type type;
     std::function<void()> handler;
 };
+
+// A panel of the colour under the layer's other content, kept the size of the layer.
+inline QWidget* Shade(QWidget* layer, const char* name, const QString& colour)
+{
+    auto* shade = new QWidget(layer);
+    shade->setObjectName(QLatin1String(name));
+    shade->setAttribute(Qt::WA_StyledBackground);
+    shade->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(QLatin1String(name), colour));
+    new EventHook(layer, QEvent::Resize, [layer, shade] { shade->setGeometry(layer->rect()); });
+    return shade;
+}
+
+inline QGraphicsOpacityEffect* Opacity(QWidget* layer)
+{
+    auto* effect = new QGraphicsOpacityEffect(layer);
+    layer->setGraphicsEffect(effect);
+    return effect;
+}
+
+// Keeps a panel centred in its layer, dropped by an offset from its place.
+inline void PlaceCentred(QWidget* panel, int drop)
+{
+    const QWidget* layer = panel->parentWidget();
+    panel->move((layer->width() - panel->width()) / 2, (layer->height() - panel->height()) / 2 + drop);
+}
 } // namespace EventScreenWidgets

@@ -1,6 +1,7 @@
 #include "events/EventSummary.h"
 
 #include "events/EventForm.h"
+#include "events/EventMenu.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSelection.h"
 #include "events/GroupedView.h"
@@ -293,7 +294,7 @@ void TEvents::ShowGroupSummary(bool animate)
 
 void TEvents::ShowEventsSummary(const RecordList<t_event_guids>& events, bool animate)
 {
-    ButtonManualNominations->setVisible(QXFile->HasNominations());
+    LayoutMenuPage->ButtonManualNominations->setVisible(QXFile->HasNominations());
     summaryEvents = events;
     QString subtitle;
     std::vector<SummaryLine> lines;
@@ -331,7 +332,7 @@ void TEvents::ShowEventsSummary(const RecordList<t_event_guids>& events, bool an
 
 void TEvents::ShowResultsSummary(const RecordList<t_result>& results)
 {
-    ButtonManualNominations->setVisible(QXFile->HasNominations());
+    LayoutMenuPage->ButtonManualNominations->setVisible(QXFile->HasNominations());
     QStringList groups;
     std::vector<SummaryLine> lines;
     for (const auto& [key, result] : results) {
@@ -349,7 +350,7 @@ void TEvents::ShowResultsSummary(const RecordList<t_result>& results)
 void TEvents::ShowManualSummary(
     const QString& name, const QString& heatText, const std::vector<std::shared_ptr<TResultManual>>& rows)
 {
-    ButtonManualNominations->setVisible(QXFile->HasNominations());
+    LayoutMenuPage->ButtonManualNominations->setVisible(QXFile->HasNominations());
     QStringList groups;
     LabelSummary->setText(name + QLatin1Char(' ') + heatText);
     std::vector<SummaryLine> lines;
