@@ -1,6 +1,8 @@
 #include "events/EventForm.h"
 
+#include "events/ChangeDatePanel.h"
 #include "events/DownloadScheduler.h"
+#include "events/EventMenu.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSummary.h"
 #include "events/ListBoxEvents.h"
@@ -11,21 +13,24 @@
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
-#include "platform/InstallSettings.h"
 #include "platform/WorkerThread.h"
+#include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "support/SupportPanel.h"
 #include "widgets/FloatAnimation.h"
 #include "widgets/ScreenFrame.h"
+#include "widgets/ScreenNavigation.h"
 #include "widgets/SettleOnInput.h"
 
 #include <QCalendarWidget>
-#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
@@ -40,6 +45,8 @@
 #include <utility>
 
 TEvents* Events = nullptr;
+
+using EventScreenWidgets::WidgetList;
 
 namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
@@ -146,8 +153,8 @@ TEvents::TEvents(QWidget* parent)
 TEvents::~TEvents()
 {
     // An open calendar closes while the screen is still whole: its closing handler reaches the screen.
-    if (DatePicker)
-        delete DatePicker->window();
+    if (LayoutChangeDate->DatePicker)
+        delete LayoutChangeDate->DatePicker->window();
     FormDestroy();
 }
 
@@ -174,31 +181,29 @@ void TEvents::InitLayout()
     fill.setColor(QPalette::Window, QColor(0xBE, 0xE0, 0xEA));
     setPalette(fill);
     ImageBG->lower();
-    for (QWidget* layer :
-        { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutProgress, LayoutDisableSelectEvents,
-            LayoutUploadStatus, LayoutBackup, static_cast<QWidget*>(LayoutManualNominations) })
+    for (QWidget* layer : WidgetList { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutProgress,
+             LayoutDisableSelectEvents, LayoutUploadStatus, LayoutBackup, LayoutManualNominations })
         layer->raise();
 
     LayoutPage->show();
     progressOpacity->setOpacity(1);
     LayoutProgress->show();
     LayoutDownloadProgress->show();
-    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate,
-             static_cast<QWidget*>(LayoutSummary), LayoutSelectEvent, LayoutUploadStatus, LayoutBackup,
-             static_cast<QWidget*>(LayoutManualNominations), LayoutProgressBarMembers, LayoutProgressBarCRs,
-             LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection, LayoutDisableSelectEvents,
-             LayoutUpload, static_cast<QWidget*>(DownloadProgress) })
+    for (QWidget* hidden : WidgetList { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
+             LayoutSelectEvent, LayoutUploadStatus, LayoutBackup, LayoutManualNominations, LayoutSelection,
+             LayoutDisableSelectEvents, LayoutUpload, DownloadProgress })
         hidden->hide();
+    LayoutMenuPage->InitLayout();
 
     for (QLabel* label : { LabelDate, LabelEventSelected, LabelProgress, LabelDownloadProgress })
         label->clear();
     selectedGroupEvent.reset();
 
     UtilitiesUi::ApplyLabelTheme(this);
-    for (QLabel* label :
-        { LabelVersion, ButtonUpload, LabelProgress, LabelEventHeat, LabelAgeGender, LabelSelectionCounts })
+    for (QLabel* label : { LayoutMenuPage->LabelVersion, ButtonUpload, LabelProgress, LabelEventHeat,
+             LabelAgeGender, LabelSelectionCounts })
         SetTextColour(label, Qt::white);
-    SetTextColour(LabelStaging, Qt::red);
+    SetTextColour(LayoutMenuPage->LabelStaging, Qt::red);
 
     UtilitiesUi::FillHeatTypeCombo(ComboBoxHeat);
     UtilitiesUi::FillDivisionCombo(ComboBoxHeatDivision);
@@ -240,9 +245,9 @@ void TEvents::resizeEvent(QResizeEvent* event)
 
 void TEvents::PlaceLayers()
 {
-    for (QWidget* layer : { static_cast<QWidget*>(ImageBG), LayoutPage, static_cast<QWidget*>(LayoutSummary),
-             LayoutSelectEvent, LayoutMenuPage, LayoutChangeDate, LayoutProgress, LayoutDisableSelectEvents,
-             LayoutUploadStatus, LayoutBackup, static_cast<QWidget*>(LayoutManualNominations) })
+    for (QWidget* layer : WidgetList { ImageBG, LayoutPage, LayoutSummary, LayoutSelectEvent, LayoutMenuPage,
+             LayoutChangeDate, LayoutProgress, LayoutDisableSelectEvents, LayoutUploadStatus, LayoutBackup,
+             LayoutManualNominations })
         layer->setGeometry(rect());
     if (!LayoutNoEvents->isHidden())
         PlaceNoEventsPanel();
@@ -259,13 +264,7 @@ void TEvents::FormShow()
     DownloadProgress->hide();
 
     const s_settings& s = QXData->currentSettings;
-    CheckBoxAutoUpload->setChecked(s.autoUpload);
-    CheckBoxStartNominated->setChecked(s.startNominated);
-    CheckBoxFieldCountBack->setChecked(s.fieldCountBack);
-    CheckBoxShowManualHeatSelection->setChecked(s.showManualHeatSelection);
-    CheckBoxShowManualDivisionSelection->setChecked(s.showManualDivisionSelection);
-    CheckBoxShowManualDivisionSelection->setEnabled(CheckBoxShowManualHeatSelection->isChecked());
-    CheckBoxSimpleHJ->setChecked(s.simpleHJ);
+    LayoutMenuPage->FormShow();
     FollowAllowManual();
 
     LayoutPage->show();
@@ -274,9 +273,8 @@ void TEvents::FormShow()
         progressFade->stop();
     LayoutProgress->show();
     AniIndicator->SetSpinning(true);
-    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate,
-             static_cast<QWidget*>(LayoutSummary), LayoutSelectEvent, LayoutProgressBarMembers,
-             LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection })
+    for (QWidget* hidden : WidgetList { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
+             LayoutSelectEvent, LayoutSelection })
         hidden->hide();
 
     // Taking the stored tab is no change of the official's: nothing is saved.
@@ -285,12 +283,6 @@ void TEvents::FormShow()
         TabControl->setCurrentIndex(qBound(0, s.eventListTab, TabControl->count() - 1));
         FollowAllowManual();
     }
-
-    LabelVersion->setText(TUtilities::GetAppVersion());
-    LabelUser->setText(s.current_user);
-    const InstallSettings& install = InstallSettings::Current();
-    LabelStaging->setVisible(!install.stagingServiceAddress.isEmpty()
-        && install.serviceBaseAddress == install.stagingServiceAddress);
 
     FollowManualHeadingSettings();
 
@@ -322,7 +314,7 @@ void TEvents::FollowManualHeadingSettings()
 void TEvents::FollowAllowManual()
 {
     const bool allowManual = QXData->currentSettings.allowManual;
-    LayoutAllowManual->setVisible(allowManual);
+    LayoutMenuPage->LayoutAllowManual->setVisible(allowManual);
     if (!allowManual && TabControl->currentIndex() == TabCustomIndex)
         TabControl->setCurrentIndex(TabGroupedIndex);
     TabControl->setTabVisible(TabCustomIndex, allowManual);
@@ -391,9 +383,11 @@ bool TEvents::SettleAnimations()
     QList<FloatAnimation*> animations = findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     for (const QLabel* star : { ImageIsFavourite, ImageIsNotFavourite })
         animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
-    // The summary's slide and the nominations' fade and drop are their layers' own.
-    animations += LayoutSummary->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
-    animations += LayoutManualNominations->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
+    // The parts' own slides and fades: the drawer's, the change-date panel's, the summary's and the
+    // nominations'.
+    for (const QWidget* part :
+        WidgetList { LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutManualNominations })
+        animations += part->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     bool settled = false;
     // The end of one change can start another (the summary's slide brings the selection bar back).
     for (bool ended = true; ended;) {
@@ -473,10 +467,10 @@ void TEvents::RebuildViews()
         }
     }
     ShowNoEventsMessage();
-    LabelMembersLoaded->setText(QString::number(QXData->memberList.Count()));
-    LabelCRsLoaded->setText(QString::number(QXData->crList.Count()));
-    LabelPBsLoaded->setText(QString::number(QXData->pbList.Count()));
-    LabelEventsLoaded->setText(QString::number(QXData->eventGuidList.Count()));
+    LayoutMenuPage->LabelMembersLoaded->setText(QString::number(QXData->memberList.Count()));
+    LayoutMenuPage->LabelCRsLoaded->setText(QString::number(QXData->crList.Count()));
+    LayoutMenuPage->LabelPBsLoaded->setText(QString::number(QXData->pbList.Count()));
+    LayoutMenuPage->LabelEventsLoaded->setText(QString::number(QXData->eventGuidList.Count()));
     UpdateSelectionBar();
     if (QWidget* content = LayoutGrouped->widget())
         for (QWidget* section : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -568,10 +562,88 @@ void TEvents::HideNoEventsMessage()
 
 void TEvents::ShowManualNominationsButton(bool visible)
 {
-    ButtonManualNominations->setVisible(visible);
+    LayoutMenuPage->ButtonManualNominations->setVisible(visible);
 }
 
 void TEvents::SignOut()
 {
     ButtonSignOutClick();
+}
+
+void TEvents::ButtonMenuClick()
+{
+    LayoutMenuPage->ShowMenu();
+}
+
+// A sign-out or an upload while a request waits would let the old login's reply land in the next user's
+// lists, or give the web client a second operation.
+void TEvents::FollowWebBusy(bool busy)
+{
+    if (!webBusyFollowed && QXWeb) {
+        webBusyFollowed = true;
+        connect(QXWeb, &TQXWeb::BusyChanged, this, &TEvents::FollowWebBusy);
+    }
+    for (QWidget* control : WidgetList { LayoutMenuPage->ButtonSignOut, LayoutMenuPage->ButtonResyncAll,
+             LayoutChangeDate->LayoutDateConfirm, LayoutMenuPage->ButtonBackup, LayoutUpload })
+        control->setEnabled(!busy);
+}
+
+void TEvents::ButtonSignOutClick()
+{
+    EventsStartup::EndSession();
+    ClearViews();
+    DeleteSelectors();
+    InitLayout();
+    ScreenNavigation::ShowLogin();
+    hide();
+}
+
+void TEvents::ButtonRefreshClick()
+{
+    ShowProgress();
+    LabelProgress->setText(QStringLiteral("Refreshing events..."));
+    LayoutMenuPage->ButtonRefreshEventsClick();
+    HideProgress();
+}
+
+void TEvents::FormKeyDown(int& key)
+{
+    if (key != HardwareBackKey)
+        return;
+    key = 0;
+    if (!LayoutMenuPage->isHidden() && !LayoutMenuPage->RefreshPending())
+        LayoutMenuPage->HideMenu();
+    if (!LayoutChangeDate->isHidden())
+        LayoutChangeDate->ButtonCancelClick();
+    if (!LayoutSelectEvent->isHidden())
+        ButtonCancelEventSelectClick();
+    if (!LayoutSummary->isHidden())
+        LayoutSummary->ButtonBackClick();
+}
+
+void TEvents::keyPressEvent(QKeyEvent* event)
+{
+    int key = event->key() == Qt::Key_Back ? HardwareBackKey : 0;
+    FormKeyDown(key);
+    if (event->key() == Qt::Key_Back)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TEvents::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    if (QWidget* splash = ScreenNavigation::Splash())
+        splash->close();
+}
+
+void TEvents::FormResize()
+{
+    const int margin = width() < 500 ? 0 : width() < 700 ? 5 : 10;
+    QMargins margins = LayoutMain->layout()->contentsMargins();
+    margins.setLeft(margin);
+    margins.setRight(margin);
+    LayoutMain->layout()->setContentsMargins(margins);
+    LayoutManualNominations->FormResize();
 }

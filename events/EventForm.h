@@ -14,8 +14,10 @@
 #include <memory>
 
 class ActivityIndicator;
+class ChangeDatePanel;
 class DownloadScheduler;
 class DownloadSchedulerView;
+class EventMenu;
 class EventsSchedulerView;
 class FloatAnimation;
 class QListWidgetItem;
@@ -23,10 +25,7 @@ class GroupSection;
 class GroupedCell;
 class FittedProgress;
 class ManualNominationsPanel;
-class QCheckBox;
-class QCalendarWidget;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -126,8 +125,8 @@ public:
     static bool FeedbackDue(const QDateTime& lastFeedback, const QDateTime& now);
     bool FeedbackDue() const;
 
-    // The event picker, the Manual tab's selectors, the virtual keyboard, the menu drawer, the change of
-    // working day and the smaller overlays.
+    // The event picker, the Manual tab's selectors, the virtual keyboard, the hand-overs of the menu drawer
+    // and the smaller overlays.
     void ButtonSelectEventClick();
     void HideSelectEvent();
     void ButtonCancelEventSelectClick();
@@ -157,24 +156,7 @@ public:
     QRect KeyboardBounds() const { return keyboardBounds; }
 
     void ButtonMenuClick();
-    void ShowMenu();
-    void HideMenu();
-    void PanelMenuClick();
-    void ShowChangeDate();
-    void ButtonCancelClick();
-    void ButtonConfirmClick();
-    void ButtonResyncAllClick();
-    void ButtonRefreshMembersClick();
-    void ButtonRefreshCRsClick();
-    void ButtonRefreshPBsClick();
-    void ButtonRefreshEventsClick();
     void ButtonRefreshClick();
-    void CheckBoxAutoUploadChange();
-    void CheckBoxFieldCountBackChange();
-    void CheckBoxStartNominatedChange();
-    void CheckBoxShowManualHeatSelectionChange();
-    void CheckBoxShowManualDivisionSelectionChange();
-    void CheckBoxSimpleHJChange();
     // The platform's hardware back key; it is consumed (key becomes 0).
     static constexpr int HardwareBackKey = 137;
     void FormKeyDown(int& key);
@@ -184,10 +166,6 @@ public:
     void FollowWebBusy(bool busy);
 
     void ButtonManualNominationsClick();
-    void ButtonLogsClick();
-    void ButtonDateChangeClick();
-    void DateEditClosePicker();
-    void LayoutChangeDateCenterResize();
     void FormActivate();
 
     QScrollArea* VertScrollBoxSelectEvents = nullptr;
@@ -203,32 +181,6 @@ public:
     QListWidget* ListBox3 = nullptr;
     QScrollArea* LayoutAgeGenderSelect = nullptr;
 
-    QWidget* PanelMenu = nullptr;
-    QWidget* LayoutMenu = nullptr;
-    QPushButton* ButtonSignOut = nullptr;
-    QPushButton* ButtonResyncAll = nullptr;
-    QPushButton* ButtonChangeDate = nullptr;
-    QPushButton* ButtonLogs = nullptr;
-    QPushButton* ButtonRefreshMembers = nullptr;
-    QPushButton* ButtonRefreshCRs = nullptr;
-    QPushButton* ButtonRefreshPBs = nullptr;
-    QPushButton* ButtonRefreshEvents = nullptr;
-    QProgressBar* ProgressBarMembers = nullptr;
-    QProgressBar* ProgressBarCRs = nullptr;
-    QProgressBar* ProgressBarPBs = nullptr;
-    QProgressBar* ProgressBarEvents = nullptr;
-    FloatAnimation* FloatAnimationShowHideMenu1 = nullptr;
-    FloatAnimation* FloatAnimationShowHideMenu2 = nullptr;
-
-    QWidget* LayoutChangeDateCenter = nullptr;
-    QLabel* LabelChangeDate = nullptr;
-    QPushButton* ButtonDateChange = nullptr;
-    QDateEdit* DateEdit = nullptr;
-    // Built when the official first opens it: the calendar alone took a third of the screen's construction.
-    QCalendarWidget* DatePicker = nullptr;
-    QPushButton* LayoutDateCancel = nullptr;
-    QPushButton* LayoutDateConfirm = nullptr;
-    FloatAnimation* FloatAnimationHideChangeDate = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -256,8 +208,8 @@ public:
     SummaryPage* LayoutSummary = nullptr;
     QWidget* LayoutSelectEvent = nullptr;
     QWidget* LayoutNoEvents = nullptr;
-    QWidget* LayoutMenuPage = nullptr;
-    QWidget* LayoutChangeDate = nullptr;
+    EventMenu* LayoutMenuPage = nullptr;
+    ChangeDatePanel* LayoutChangeDate = nullptr;
     QWidget* LayoutProgress = nullptr;
     QWidget* LayoutDisableSelectEvents = nullptr;
     QWidget* LayoutUploadStatus = nullptr;
@@ -320,28 +272,8 @@ public:
     ActivityIndicator* AniIndicator = nullptr;
     QLabel* LabelProgress = nullptr;
 
-    // The menu's controls that the start-up sets.
-    QLabel* LabelVersion = nullptr;
-    QLabel* LabelStaging = nullptr;
-    QLabel* LabelUser = nullptr;
-    QLabel* LabelMembersLoaded = nullptr;
-    QLabel* LabelCRsLoaded = nullptr;
-    QLabel* LabelPBsLoaded = nullptr;
-    QLabel* LabelEventsLoaded = nullptr;
-    QWidget* LayoutProgressBarMembers = nullptr;
-    QWidget* LayoutProgressBarCRs = nullptr;
-    QWidget* LayoutProgressBarPBs = nullptr;
-    QWidget* LayoutProgressBarEvents = nullptr;
-    QCheckBox* CheckBoxAutoUpload = nullptr;
-    QCheckBox* CheckBoxStartNominated = nullptr;
-    QCheckBox* CheckBoxFieldCountBack = nullptr;
-    QWidget* LayoutAllowManual = nullptr;
-    QCheckBox* CheckBoxShowManualHeatSelection = nullptr;
-    QCheckBox* CheckBoxShowManualDivisionSelection = nullptr;
-    QCheckBox* CheckBoxSimpleHJ = nullptr;
-    QPushButton* ButtonManualNominations = nullptr;
+    // The backup layer.
     QProgressBar* ProgressBarEmail = nullptr;
-    QPushButton* ButtonBackup = nullptr;
     TSupportPanel* SupportPanel = nullptr;
 
     QTimer* TimerInit = nullptr;
@@ -369,7 +301,6 @@ private:
     void ShowBarTexts(const QString& eventHeat, const QString& ageGender, const QString& counts);
     void AnimateSelectionBar(FloatAnimation* animation, int to);
     void BuildLayers();
-    void BuildMenu();
     void PlaceLayers();
     void FollowAllowManual();
     void FollowManualHeadingSettings();
@@ -384,15 +315,10 @@ private:
     void TimerMakeSureSummaryIsVisibleTimer();
 
     void BuildPicker();
-    void BuildChangeDate();
-    void BuildDatePicker();
     void FillPickerList(QListWidget* list, const QList<EventCatalogue::Row>& rows);
     void ShowFavouriteStar(const QString& name);
     void FadeFavouriteStar(QLabel* star, qreal from, qreal to, bool hideAtEnd);
     void AnimatePicker(bool in);
-    bool RefreshPending() const;
-    void RequestRefresh(bool& flag, QWidget* layout, QProgressBar* bar);
-    void SaveSettingsShowingFailure();
     void DeleteSelectors();
     EventCatalogue::Lists eventTypeLists;
     EventCatalogue::MemberTable memberData;

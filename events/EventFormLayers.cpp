@@ -1,9 +1,14 @@
 #include "events/EventForm.h"
+
+#include "events/ChangeDatePanel.h"
+#include "events/EventMenu.h"
+#include "events/EventScreenWidgets.h"
 #include "events/EventSummary.h"
 #include "events/ManualNominationsPanel.h"
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/ui/TouchScrolling.h"
+#include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "support/SupportPanel.h"
 
@@ -306,8 +311,45 @@ void TEvents::BuildLayers()
     noEvents->addWidget(ButtonRefresh, 0, Qt::AlignHCenter);
     noEvents->addStretch(1);
 
-    BuildMenu();
-    LayoutChangeDate = NewLayer(this, "LayoutChangeDate");
+    LayoutMenuPage = new EventMenu(this, startup.pendingRequests);
+    connect(
+        LayoutMenuPage, &EventMenu::aboutToShow, this, [this] { FollowWebBusy(QXWeb && QXWeb->IsBusy()); });
+    connect(LayoutMenuPage, &EventMenu::signOutClicked, this, &TEvents::ButtonSignOutClick);
+    connect(LayoutMenuPage, &EventMenu::resyncAllRequested, this, &TEvents::ShowProgress);
+    connect(
+        LayoutMenuPage, &EventMenu::manualNominationsClicked, this, &TEvents::ButtonManualNominationsClick);
+    connect(LayoutMenuPage, &EventMenu::backupClicked, this, &TEvents::ButtonBackupClick);
+    connect(LayoutMenuPage, &EventMenu::manualHeadingSettingsChanged, this,
+        &TEvents::FollowManualHeadingSettings);
+    connect(LayoutMenuPage, &EventMenu::simpleHJChanged, this, &TEvents::RefreshEventItems);
+    LayoutChangeDate = new ChangeDatePanel(this);
+    connect(LayoutChangeDate, &ChangeDatePanel::aboutToShow, this, [this] {
+        LayoutMenuPage->HideMenu();
+        FollowWebBusy(QXWeb && QXWeb->IsBusy());
+    });
+    connect(LayoutChangeDate, &ChangeDatePanel::datePickerOpening, this, [this] {
+        ShowProgress();
+        // The cover keeps taps off the screen while the calendar is open; nothing is busy, so no spinner.
+        AniIndicator->SetSpinning(false);
+        AniIndicator->hide();
+    });
+    connect(LayoutChangeDate, &ChangeDatePanel::datePickerClosed, this, [this] {
+        HideProgress();
+        AniIndicator->show();
+    });
+    connect(LayoutChangeDate, &ChangeDatePanel::dateChangeConfirmed, this, [this] {
+        ShowProgress();
+        startup.pendingRequests.dateChangeRequested = true;
+    });
+    connect(
+        LayoutMenuPage, &EventMenu::changeDateClicked, LayoutChangeDate, &ChangeDatePanel::ShowChangeDate);
+    connect(ButtonMenu, &QPushButton::clicked, this, &TEvents::ButtonMenuClick);
+    connect(ButtonRefresh, &QPushButton::clicked, this, &TEvents::ButtonRefreshClick);
+    new EventScreenWidgets::EventHook(
+        LabelDate, QEvent::MouseButtonRelease, [this] { LayoutChangeDate->ShowChangeDate(); });
+    connect(ButtonChangeDateMain, &QPushButton::clicked, LayoutChangeDate, &ChangeDatePanel::ShowChangeDate);
+    new EventScreenWidgets::EventHook(
+        this, QEvent::Show, [this] { FollowWebBusy(QXWeb && QXWeb->IsBusy()); });
 
     LayoutProgress = NewLayer(this, "LayoutProgress");
     PanelProgress = NewShade(LayoutProgress, "PanelProgress", Qt::black, 0.5);
@@ -334,6 +376,5 @@ void TEvents::BuildLayers()
     LayoutManualNominations = new ManualNominationsPanel(this);
     connect(LayoutManualNominations, &ManualNominationsPanel::Closing, this,
         [this] { ShowManualNominationsButton(QXFile->HasNominations()); });
-    BuildChangeDate();
     BuildPicker();
 }

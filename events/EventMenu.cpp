@@ -1,24 +1,23 @@
-#include "events/EventForm.h"
+#include "events/EventMenu.h"
+
 #include "events/EventScreenWidgets.h"
-#include "events/EventSummary.h"
-#include "events/ManualNominationsPanel.h"
+#include "events/EventsStartup.h"
 #include "events/SimpleHJSwitch.h"
 #include "model/DataForm.h"
+#include "model/UtilitiesForm.h"
 #include "model/ui/UtilitiesUi.h"
+#include "platform/Clock.h"
+#include "platform/InstallSettings.h"
 #include "platform/Prompts.h"
 #include "platform/ui/TouchScrolling.h"
-#include "service/WebForm.h"
 #include "storage/SaveReport.h"
+#include "storage/ui/LogForm.h"
 #include "widgets/FloatAnimation.h"
-#include "widgets/ScreenNavigation.h"
 #include "widgets/TouchButtons.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -110,12 +109,13 @@ protected:
 };
 } // namespace
 
-void TEvents::BuildMenu()
+EventMenu::EventMenu(QWidget* screen, PendingRequests& pendingRequests)
+    : QWidget(screen)
+    , pendingRequests(pendingRequests)
 {
-    LayoutMenuPage = new QWidget(this);
-    LayoutMenuPage->setObjectName(QStringLiteral("LayoutMenuPage"));
-    LayoutMenuPage->hide();
-    PanelMenu = new QWidget(LayoutMenuPage);
+    setObjectName(QStringLiteral("LayoutMenuPage"));
+    hide();
+    PanelMenu = new QWidget(this);
     PanelMenu->setObjectName(QStringLiteral("PanelMenu"));
     PanelMenu->setAttribute(Qt::WA_StyledBackground);
     PanelMenu->setStyleSheet(QStringLiteral("#PanelMenu { background: black; }"));
@@ -124,15 +124,15 @@ void TEvents::BuildMenu()
     PanelMenu->setGraphicsEffect(dim);
     new EventHook(PanelMenu, QEvent::MouseButtonPress, [this] { PanelMenuClick(); });
 
-    LayoutMenu = new QWidget(LayoutMenuPage);
+    LayoutMenu = new QWidget(this);
     LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
     LayoutMenu->setAttribute(Qt::WA_StyledBackground);
     LayoutMenu->setStyleSheet(QStringLiteral(
         "#LayoutMenu { background: white; } QPushButton { text-align: left; border: none; padding: 4px; "
         "color: #15639C; font-weight: bold; } QPushButton:disabled { color: #C0C0C0; }"));
-    new EventHook(LayoutMenuPage, QEvent::Resize, [this] {
-        PanelMenu->setGeometry(LayoutMenuPage->rect());
-        LayoutMenu->setGeometry(LayoutMenu->x(), 0, DrawerWidth, LayoutMenuPage->height());
+    new EventHook(this, QEvent::Resize, [this] {
+        PanelMenu->setGeometry(rect());
+        LayoutMenu->setGeometry(LayoutMenu->x(), 0, DrawerWidth, height());
     });
     auto* drawer = new QVBoxLayout(LayoutMenu);
     drawer->setContentsMargins(0, 0, 0, 0);
@@ -172,7 +172,7 @@ void TEvents::BuildMenu()
     LabelUser->setFont(userFont);
     items->addWidget(LabelUser);
     ButtonSignOut = MenuButton(list, items, "ButtonSignOut", QStringLiteral("Sign Out"), 0);
-    connect(ButtonSignOut, &QPushButton::clicked, this, &TEvents::ButtonSignOutClick);
+    connect(ButtonSignOut, &QPushButton::clicked, this, &EventMenu::signOutClicked);
 
     auto* webData = new QWidget(list);
     webData->setObjectName(QStringLiteral("LayoutWebData"));
@@ -221,15 +221,15 @@ void TEvents::BuildMenu()
         "ProgressBarEvents", LabelEventsLoaded, ButtonRefreshEvents, LayoutProgressBarEvents,
         ProgressBarEvents);
     items->addWidget(webData);
-    connect(ButtonRefreshMembers, &QPushButton::clicked, this, &TEvents::ButtonRefreshMembersClick);
-    connect(ButtonRefreshCRs, &QPushButton::clicked, this, &TEvents::ButtonRefreshCRsClick);
-    connect(ButtonRefreshPBs, &QPushButton::clicked, this, &TEvents::ButtonRefreshPBsClick);
-    connect(ButtonRefreshEvents, &QPushButton::clicked, this, &TEvents::ButtonRefreshEventsClick);
+    connect(ButtonRefreshMembers, &QPushButton::clicked, this, &EventMenu::ButtonRefreshMembersClick);
+    connect(ButtonRefreshCRs, &QPushButton::clicked, this, &EventMenu::ButtonRefreshCRsClick);
+    connect(ButtonRefreshPBs, &QPushButton::clicked, this, &EventMenu::ButtonRefreshPBsClick);
+    connect(ButtonRefreshEvents, &QPushButton::clicked, this, &EventMenu::ButtonRefreshEventsClick);
 
     ButtonResyncAll = MenuButton(list, items, "ButtonResyncAll", QStringLiteral("Resync All"), 2);
-    connect(ButtonResyncAll, &QPushButton::clicked, this, &TEvents::ButtonResyncAllClick);
+    connect(ButtonResyncAll, &QPushButton::clicked, this, &EventMenu::ButtonResyncAllClick);
     ButtonChangeDate = MenuButton(list, items, "ButtonChangeDate", QStringLiteral("Change Date"), 1);
-    connect(ButtonChangeDate, &QPushButton::clicked, this, &TEvents::ShowChangeDate);
+    connect(ButtonChangeDate, &QPushButton::clicked, this, &EventMenu::changeDateClicked);
 
     CheckBoxAutoUpload
         = MenuCheckBox(list, items, "CheckBoxAutoUpload", QStringLiteral("Automatically upload results"));
@@ -250,67 +250,82 @@ void TEvents::BuildMenu()
     items->addWidget(LayoutAllowManual);
     CheckBoxSimpleHJ
         = MenuCheckBox(list, items, "CheckBoxSimpleHJ", QStringLiteral("Use Simple HJ Result Entry"));
-    connect(CheckBoxAutoUpload, &QCheckBox::toggled, this, &TEvents::CheckBoxAutoUploadChange);
-    connect(CheckBoxFieldCountBack, &QCheckBox::toggled, this, &TEvents::CheckBoxFieldCountBackChange);
-    connect(CheckBoxStartNominated, &QCheckBox::toggled, this, &TEvents::CheckBoxStartNominatedChange);
+    connect(CheckBoxAutoUpload, &QCheckBox::toggled, this, &EventMenu::CheckBoxAutoUploadChange);
+    connect(CheckBoxFieldCountBack, &QCheckBox::toggled, this, &EventMenu::CheckBoxFieldCountBackChange);
+    connect(CheckBoxStartNominated, &QCheckBox::toggled, this, &EventMenu::CheckBoxStartNominatedChange);
     connect(CheckBoxShowManualHeatSelection, &QCheckBox::toggled, this,
-        &TEvents::CheckBoxShowManualHeatSelectionChange);
+        &EventMenu::CheckBoxShowManualHeatSelectionChange);
     connect(CheckBoxShowManualDivisionSelection, &QCheckBox::toggled, this,
-        &TEvents::CheckBoxShowManualDivisionSelectionChange);
-    connect(CheckBoxSimpleHJ, &QCheckBox::toggled, this, &TEvents::CheckBoxSimpleHJChange);
+        &EventMenu::CheckBoxShowManualDivisionSelectionChange);
+    connect(CheckBoxSimpleHJ, &QCheckBox::toggled, this, &EventMenu::CheckBoxSimpleHJChange);
 
     ButtonManualNominations
         = MenuButton(list, items, "ButtonManualNominations", QStringLiteral("Manual Nominations"), 0);
-    connect(ButtonManualNominations, &QPushButton::clicked, this, &TEvents::ButtonManualNominationsClick);
+    connect(ButtonManualNominations, &QPushButton::clicked, this, &EventMenu::manualNominationsClicked);
     ButtonLogs = MenuButton(list, items, "ButtonLogs", QStringLiteral("View Logs"), 4);
-    connect(ButtonLogs, &QPushButton::clicked, this, &TEvents::ButtonLogsClick);
+    connect(ButtonLogs, &QPushButton::clicked, this, &EventMenu::ButtonLogsClick);
     ButtonBackup = MenuButton(list, items, "ButtonBackup", QStringLiteral("Backup Files"), 3);
-    connect(ButtonBackup, &QPushButton::clicked, this, &TEvents::ButtonBackupClick);
+    connect(ButtonBackup, &QPushButton::clicked, this, &EventMenu::backupClicked);
     items->addStretch(1);
 
     FloatAnimationShowHideMenu1 = new FloatAnimation(this, DimMs);
     FloatAnimationShowHideMenu1->process = [dim](qreal value) { dim->setOpacity(value); };
     FloatAnimationShowHideMenu2 = new FloatAnimation(this, DrawerMs, QEasingCurve::OutBack);
     FloatAnimationShowHideMenu2->process = [this](qreal x) { LayoutMenu->move(qRound(x), 0); };
-
-    connect(ButtonMenu, &QPushButton::clicked, this, &TEvents::ButtonMenuClick);
-    connect(ButtonRefresh, &QPushButton::clicked, this, &TEvents::ButtonRefreshClick);
-    new EventHook(LabelDate, QEvent::MouseButtonRelease, [this] { ShowChangeDate(); });
-    connect(ButtonChangeDateMain, &QPushButton::clicked, this, &TEvents::ShowChangeDate);
-    new EventHook(this, QEvent::Show, [this] { FollowWebBusy(QXWeb && QXWeb->IsBusy()); });
 }
 
-void TEvents::ButtonMenuClick()
+void EventMenu::InitLayout()
 {
-    ShowMenu();
+    for (QWidget* hidden :
+        { LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents })
+        hidden->hide();
 }
 
-void TEvents::ShowMenu()
+void EventMenu::FormShow()
 {
-    FollowWebBusy(QXWeb && QXWeb->IsBusy());
+    const s_settings& s = QXData->currentSettings;
+    CheckBoxAutoUpload->setChecked(s.autoUpload);
+    CheckBoxStartNominated->setChecked(s.startNominated);
+    CheckBoxFieldCountBack->setChecked(s.fieldCountBack);
+    CheckBoxShowManualHeatSelection->setChecked(s.showManualHeatSelection);
+    CheckBoxShowManualDivisionSelection->setChecked(s.showManualDivisionSelection);
+    CheckBoxShowManualDivisionSelection->setEnabled(CheckBoxShowManualHeatSelection->isChecked());
+    CheckBoxSimpleHJ->setChecked(s.simpleHJ);
+    // The show drops the pending refreshes, and their rows' progress with them.
+    InitLayout();
+    LabelVersion->setText(TUtilities::GetAppVersion());
+    LabelUser->setText(s.current_user);
+    const InstallSettings& install = InstallSettings::Current();
+    LabelStaging->setVisible(!install.stagingServiceAddress.isEmpty()
+        && install.serviceBaseAddress == install.stagingServiceAddress);
+}
+
+void EventMenu::ShowMenu()
+{
+    emit aboutToShow();
     FloatAnimationShowHideMenu1->Stop();
     FloatAnimationShowHideMenu2->Stop();
-    LayoutMenuPage->show();
-    LayoutMenuPage->raise();
-    LayoutMenu->move(-width(), 0);
+    show();
+    raise();
+    LayoutMenu->move(-parentWidget()->width(), 0);
     FloatAnimationShowHideMenu1->finish = nullptr;
     FloatAnimationShowHideMenu1->Start(0, DimOpacity);
     FloatAnimationShowHideMenu2->finish = nullptr;
-    FloatAnimationShowHideMenu2->Start(-width(), 0);
+    FloatAnimationShowHideMenu2->Start(-parentWidget()->width(), 0);
 }
 
-void TEvents::HideMenu()
+void EventMenu::HideMenu()
 {
     if (FloatAnimationShowHideMenu2->IsRunning())
         return;
     FloatAnimationShowHideMenu1->Stop();
     FloatAnimationShowHideMenu2->Stop();
     FloatAnimationShowHideMenu1->Start(DimOpacity, 0);
-    FloatAnimationShowHideMenu2->finish = [this] { LayoutMenuPage->hide(); };
-    FloatAnimationShowHideMenu2->Start(0, -width());
+    FloatAnimationShowHideMenu2->finish = [this] { hide(); };
+    FloatAnimationShowHideMenu2->Start(0, -parentWidget()->width());
 }
 
-bool TEvents::RefreshPending() const
+bool EventMenu::RefreshPending() const
 {
     for (QWidget* layout :
         { LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents })
@@ -319,38 +334,14 @@ bool TEvents::RefreshPending() const
     return false;
 }
 
-void TEvents::PanelMenuClick()
+void EventMenu::PanelMenuClick()
 {
     // A pending refresh keeps the drawer open until the scheduler has served it.
     if (!RefreshPending())
         HideMenu();
 }
 
-// A sign-out or an upload while a request waits would let the old login's reply land in the next user's
-// lists, or give the web client a second operation.
-void TEvents::FollowWebBusy(bool busy)
-{
-    if (!webBusyFollowed && QXWeb) {
-        webBusyFollowed = true;
-        connect(QXWeb, &TQXWeb::BusyChanged, this, &TEvents::FollowWebBusy);
-    }
-    for (QWidget* control : { static_cast<QWidget*>(ButtonSignOut), static_cast<QWidget*>(ButtonResyncAll),
-             static_cast<QWidget*>(LayoutDateConfirm), static_cast<QWidget*>(ButtonBackup),
-             static_cast<QWidget*>(LayoutUpload) })
-        control->setEnabled(!busy);
-}
-
-void TEvents::ButtonSignOutClick()
-{
-    EventsStartup::EndSession();
-    ClearViews();
-    DeleteSelectors();
-    InitLayout();
-    ScreenNavigation::ShowLogin();
-    hide();
-}
-
-void TEvents::RequestRefresh(bool& flag, QWidget* layout, QProgressBar* bar)
+void EventMenu::RequestRefresh(bool& flag, QWidget* layout, QProgressBar* bar)
 {
     flag = true;
     bar->setValue(0);
@@ -358,82 +349,77 @@ void TEvents::RequestRefresh(bool& flag, QWidget* layout, QProgressBar* bar)
     layout->raise();
 }
 
-void TEvents::ButtonResyncAllClick()
+void EventMenu::ButtonResyncAllClick()
 {
-    startup.pendingRequests.resyncAllRequested = true;
+    pendingRequests.resyncAllRequested = true;
     HideMenu();
-    ShowProgress();
+    emit resyncAllRequested();
 }
 
-void TEvents::ButtonRefreshMembersClick()
+void EventMenu::ButtonRefreshMembersClick()
 {
-    RequestRefresh(
-        startup.pendingRequests.refreshMembersRequested, LayoutProgressBarMembers, ProgressBarMembers);
+    RequestRefresh(pendingRequests.refreshMembersRequested, LayoutProgressBarMembers, ProgressBarMembers);
 }
 
-void TEvents::ButtonRefreshCRsClick()
+void EventMenu::ButtonRefreshCRsClick()
 {
-    RequestRefresh(startup.pendingRequests.refreshCRsRequested, LayoutProgressBarCRs, ProgressBarCRs);
+    RequestRefresh(pendingRequests.refreshCRsRequested, LayoutProgressBarCRs, ProgressBarCRs);
 }
 
-void TEvents::ButtonRefreshPBsClick()
+void EventMenu::ButtonRefreshPBsClick()
 {
-    RequestRefresh(startup.pendingRequests.refreshPBsRequested, LayoutProgressBarPBs, ProgressBarPBs);
+    RequestRefresh(pendingRequests.refreshPBsRequested, LayoutProgressBarPBs, ProgressBarPBs);
 }
 
-void TEvents::ButtonRefreshEventsClick()
+void EventMenu::ButtonRefreshEventsClick()
 {
-    RequestRefresh(
-        startup.pendingRequests.refreshEventsRequested, LayoutProgressBarEvents, ProgressBarEvents);
+    RequestRefresh(pendingRequests.refreshEventsRequested, LayoutProgressBarEvents, ProgressBarEvents);
 }
 
-void TEvents::ButtonRefreshClick()
+void EventMenu::ButtonLogsClick()
 {
-    ShowProgress();
-    LabelProgress->setText(QStringLiteral("Refreshing events..."));
-    ButtonRefreshEventsClick();
-    HideProgress();
+    QXLog->ShowDay(Clock::Now());
 }
 
-void TEvents::SaveSettingsShowingFailure()
+void EventMenu::SaveSettingsShowingFailure()
 {
     SaveReport::SaveSettings();
 }
 
-void TEvents::CheckBoxAutoUploadChange()
+void EventMenu::CheckBoxAutoUploadChange()
 {
     QXData->currentSettings.autoUpload = CheckBoxAutoUpload->isChecked();
     SaveSettingsShowingFailure();
 }
 
-void TEvents::CheckBoxFieldCountBackChange()
+void EventMenu::CheckBoxFieldCountBackChange()
 {
     QXData->currentSettings.fieldCountBack = CheckBoxFieldCountBack->isChecked();
     SaveSettingsShowingFailure();
 }
 
-void TEvents::CheckBoxStartNominatedChange()
+void EventMenu::CheckBoxStartNominatedChange()
 {
     QXData->currentSettings.startNominated = CheckBoxStartNominated->isChecked();
     SaveSettingsShowingFailure();
 }
 
-void TEvents::CheckBoxShowManualHeatSelectionChange()
+void EventMenu::CheckBoxShowManualHeatSelectionChange()
 {
     QXData->currentSettings.showManualHeatSelection = CheckBoxShowManualHeatSelection->isChecked();
     CheckBoxShowManualDivisionSelection->setEnabled(CheckBoxShowManualHeatSelection->isChecked());
     SaveSettingsShowingFailure();
-    FollowManualHeadingSettings();
+    emit manualHeadingSettingsChanged();
 }
 
-void TEvents::CheckBoxShowManualDivisionSelectionChange()
+void EventMenu::CheckBoxShowManualDivisionSelectionChange()
 {
     QXData->currentSettings.showManualDivisionSelection = CheckBoxShowManualDivisionSelection->isChecked();
     SaveSettingsShowingFailure();
-    FollowManualHeadingSettings();
+    emit manualHeadingSettingsChanged();
 }
 
-void TEvents::CheckBoxSimpleHJChange()
+void EventMenu::CheckBoxSimpleHJChange()
 {
     const bool simple = CheckBoxSimpleHJ->isChecked();
     if (simple != QXData->currentSettings.simpleHJ) {
@@ -448,47 +434,5 @@ void TEvents::CheckBoxSimpleHJChange()
     QXData->currentSettings.simpleHJ = simple;
     SaveSettingsShowingFailure();
     // High-jump result files go by another name while simple entry is on.
-    RefreshEventItems();
-}
-
-void TEvents::FormKeyDown(int& key)
-{
-    if (key != HardwareBackKey)
-        return;
-    key = 0;
-    if (!LayoutMenuPage->isHidden() && !RefreshPending())
-        HideMenu();
-    if (!LayoutChangeDate->isHidden())
-        ButtonCancelClick();
-    if (!LayoutSelectEvent->isHidden())
-        ButtonCancelEventSelectClick();
-    if (!LayoutSummary->isHidden())
-        LayoutSummary->ButtonBackClick();
-}
-
-void TEvents::keyPressEvent(QKeyEvent* event)
-{
-    int key = event->key() == Qt::Key_Back ? HardwareBackKey : 0;
-    FormKeyDown(key);
-    if (event->key() == Qt::Key_Back)
-        event->accept();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void TEvents::closeEvent(QCloseEvent* event)
-{
-    QWidget::closeEvent(event);
-    if (QWidget* splash = ScreenNavigation::Splash())
-        splash->close();
-}
-
-void TEvents::FormResize()
-{
-    const int margin = width() < 500 ? 0 : width() < 700 ? 5 : 10;
-    QMargins margins = LayoutMain->layout()->contentsMargins();
-    margins.setLeft(margin);
-    margins.setRight(margin);
-    LayoutMain->layout()->setContentsMargins(margins);
-    LayoutManualNominations->FormResize();
+    emit simpleHJChanged();
 }

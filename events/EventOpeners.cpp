@@ -1,5 +1,7 @@
+#include "events/ChangeDatePanel.h"
 #include "events/DownloadScheduler.h"
 #include "events/EventForm.h"
+#include "events/EventMenu.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSelection.h"
 #include "events/EventSummary.h"
@@ -51,8 +53,8 @@ public:
     // The change-date panel's day.
     QDateTime ChosenDay() const override
     {
-        if (form.DateEdit)
-            return QDateTime(form.DateEdit->date(), QTime(0, 0));
+        if (form.LayoutChangeDate->DateEdit)
+            return QDateTime(form.LayoutChangeDate->DateEdit->date(), QTime(0, 0));
         return QXData->currentSettings.current_date;
     }
 
@@ -70,8 +72,9 @@ public:
 
     ProgressTarget* RefreshBar(Refresh list) override
     {
+        const EventMenu& menu = *form.LayoutMenuPage;
         QProgressBar* const progressBars[]
-            = { form.ProgressBarMembers, form.ProgressBarCRs, form.ProgressBarPBs, form.ProgressBarEvents };
+            = { menu.ProgressBarMembers, menu.ProgressBarCRs, menu.ProgressBarPBs, menu.ProgressBarEvents };
         auto& bar = bars[int(list)];
         bar = std::make_unique<FittedProgress>(nullptr, progressBars[int(list)]);
         return bar.get();
@@ -79,15 +82,17 @@ public:
 
     void ShowLoadedCount(Refresh list, int count) override
     {
+        const EventMenu& menu = *form.LayoutMenuPage;
         QLabel* const labels[]
-            = { form.LabelMembersLoaded, form.LabelCRsLoaded, form.LabelPBsLoaded, form.LabelEventsLoaded };
+            = { menu.LabelMembersLoaded, menu.LabelCRsLoaded, menu.LabelPBsLoaded, menu.LabelEventsLoaded };
         labels[int(list)]->setText(QString::number(count));
     }
 
     void HideRefreshBar(Refresh list) override
     {
-        QWidget* const layouts[] = { form.LayoutProgressBarMembers, form.LayoutProgressBarCRs,
-            form.LayoutProgressBarPBs, form.LayoutProgressBarEvents };
+        const EventMenu& menu = *form.LayoutMenuPage;
+        QWidget* const layouts[] = { menu.LayoutProgressBarMembers, menu.LayoutProgressBarCRs,
+            menu.LayoutProgressBarPBs, menu.LayoutProgressBarEvents };
         layouts[int(list)]->hide();
     }
 

@@ -8,11 +8,15 @@
 #include <QObject>
 #include <QPushButton>
 #include <functional>
+#include <initializer_list>
 
 // Small helpers of the events screen's picker, menu and overlays.
 namespace EventScreenWidgets {
 inline const QColor DarkBlue { 0x15, 0x63, 0x9C };
 inline const QColor Placeholder { 0x6D, 0xAE, 0xE8 };
+
+// The screen's layers and their parts as one list of widgets, whatever class each is.
+using WidgetList = std::initializer_list<QWidget*>;
 // The page and a page that slides in over it move together, over this time.
 constexpr int SlideMs = 300;
 
@@ -70,6 +74,7 @@ private:
     std::function<void()> handler;
 };
 
+// A panel of the colour under the layer's other content, kept the size of the layer.
 inline QWidget* Shade(QWidget* layer, const char* name, const QString& colour)
 {
     auto* shade = new QWidget(layer);

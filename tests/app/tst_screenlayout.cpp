@@ -1,7 +1,9 @@
 #include "app/ApplicationEntry.h"
 #include "app/Forms.h"
+#include "events/ChangeDatePanel.h"
 #include "events/DownloadScheduler.h"
 #include "events/EventForm.h"
+#include "events/EventMenu.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSummary.h"
 #include "events/GroupedView.h"
@@ -598,25 +600,25 @@ class ScreenLayoutTest : public QObject {
             return Events;
         }
         if (screen == QLatin1String("menu")) {
-            Events->ShowMenu();
+            Events->LayoutMenuPage->ShowMenu();
             return Events;
         }
         if (screen == QLatin1String("change date")) {
-            Events->ShowMenu();
-            QTest::mouseClick(Events->ButtonChangeDate, Qt::LeftButton);
+            Events->LayoutMenuPage->ShowMenu();
+            QTest::mouseClick(Events->LayoutMenuPage->ButtonChangeDate, Qt::LeftButton);
             return Events;
         }
         if (screen == QLatin1String("working day prompt")) {
             // An official without a super user's rights picks a day more than a week back.
             QXData->currentSettings.current_access_level = QStringLiteral("MobileUser");
-            Events->ShowChangeDate();
-            Events->DateEdit->setDate(Clock::Now().date().addDays(-10));
-            QTest::mouseClick(Events->LayoutDateConfirm, Qt::LeftButton);
+            Events->LayoutChangeDate->ShowChangeDate();
+            Events->LayoutChangeDate->DateEdit->setDate(Clock::Now().date().addDays(-10));
+            QTest::mouseClick(Events->LayoutChangeDate->LayoutDateConfirm, Qt::LeftButton);
             return measuringPrompts->texts.isEmpty() ? nullptr : Events;
         }
         if (screen == QLatin1String("calendar")) {
-            Events->ShowChangeDate();
-            Events->ButtonDateChangeClick();
+            Events->LayoutChangeDate->ShowChangeDate();
+            Events->LayoutChangeDate->ButtonDateChangeClick();
             return Events;
         }
         if (screen == QLatin1String("picker")) {
@@ -642,7 +644,7 @@ class ScreenLayoutTest : public QObject {
             TQXLog::LogEditStatus(
                 event, member->memberID, QStringLiteral("Did Not Start"), QStringLiteral("Did Not Finish"));
             QXLog->resize(size);
-            Events->ButtonLogsClick();
+            Events->LayoutMenuPage->ButtonLogsClick();
             return QTest::qWaitForWindowExposed(QXLog) ? QXLog : nullptr;
         }
         if (screen == QLatin1String("feedback")) {
@@ -745,10 +747,10 @@ class ScreenLayoutTest : public QObject {
             if (!QTest::qWaitFor([] { return Events->isVisible() && !Race->isVisible(); }, 20000))
                 return nullptr;
             Events->resize(size);
-            Events->ShowMenu();
-            if (!Events->ButtonManualNominations->isVisibleTo(Events))
+            Events->LayoutMenuPage->ShowMenu();
+            if (!Events->LayoutMenuPage->ButtonManualNominations->isVisibleTo(Events))
                 return nullptr;
-            QTest::mouseClick(Events->ButtonManualNominations, Qt::LeftButton);
+            QTest::mouseClick(Events->LayoutMenuPage->ButtonManualNominations, Qt::LeftButton);
             if (!QTest::qWaitFor([] { return Events->LayoutManualNominations->isVisible(); }, 20000))
                 return nullptr;
             return Events;
@@ -851,13 +853,13 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         this->size = size;
         QVERIFY(SignIn());
-        Events->ShowMenu();
+        Events->LayoutMenuPage->ShowMenu();
         auto* scroll = Events->findChild<QScrollArea*>(QStringLiteral("MenuVertScrollBox"));
         QVERIFY(scroll);
-        scroll->ensureWidgetVisible(Events->ButtonBackup, 0, 0);
+        scroll->ensureWidgetVisible(Events->LayoutMenuPage->ButtonBackup, 0, 0);
         QCoreApplication::processEvents();
-        const QRect shown(
-            Events->ButtonBackup->mapTo(scroll->viewport(), QPoint(0, 0)), Events->ButtonBackup->size());
+        const QRect shown(Events->LayoutMenuPage->ButtonBackup->mapTo(scroll->viewport(), QPoint(0, 0)),
+            Events->LayoutMenuPage->ButtonBackup->size());
         QVERIFY2(scroll->viewport()->rect().contains(shown),
             qPrintable(QStringLiteral("Backup Files at %1,%2 in %3 high")
                            .arg(shown.y())
@@ -878,13 +880,13 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         this->size = size;
         QVERIFY(SignIn());
-        Events->ShowMenu();
+        Events->LayoutMenuPage->ShowMenu();
         auto* menu = Events->findChild<QScrollArea*>(QStringLiteral("MenuVertScrollBox"));
         QVERIFY(menu && menu->verticalScrollBar()->maximum() > 0);
         QVERIFY(DragUp(menu, 150));
         QVERIFY2(menu->verticalScrollBar()->value() > 0, "the menu did not follow the drag");
         QCOMPARE(menu->widget()->y(), -menu->verticalScrollBar()->value());
-        Events->HideMenu();
+        Events->LayoutMenuPage->HideMenu();
         QVERIFY(QTest::qWaitFor([] { return Events->LayoutMenuPage->isHidden(); }));
 
         Events->TabControl->setCurrentIndex(TEvents::TabEventOrderIndex);
@@ -906,8 +908,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(firstShownAt(), -bar->value());
 
-        Events->ShowMenu();
-        QTest::mouseClick(Events->ButtonResyncAll, Qt::LeftButton);
+        Events->LayoutMenuPage->ShowMenu();
+        QTest::mouseClick(Events->LayoutMenuPage->ButtonResyncAll, Qt::LeftButton);
         Events->Scheduler().Tick();
         QVERIFY(QTest::qWaitFor(
             [list] { return Events->LayoutProgress->isHidden() && list->count() > 0; }, 20000));

@@ -1,4 +1,5 @@
 #include "app/Forms.h"
+#include "events/EventMenu.h"
 #include "tests/events/EventTestData.h"
 #include "tests/results/CardTestData.h"
 #include "tests/support/FormsFixture.h"
@@ -30,7 +31,7 @@ class ScreensTest : public QObject {
 
     static bool ShowLogViewer()
     {
-        Events->ButtonLogsClick();
+        Events->LayoutMenuPage->ButtonLogsClick();
         return QTest::qWaitFor([] { return QXLog->isVisible(); }, 20000);
     }
 

@@ -1,4 +1,6 @@
 #include "app/Forms.h"
+#include "events/ChangeDatePanel.h"
+#include "events/EventMenu.h"
 #include "events/EventSummary.h"
 #include "events/ManualNominationsPanel.h"
 #include "model/ui/ActivityIndicator.h"
@@ -58,9 +60,11 @@ private Q_SLOTS:
         ShowAndRunTheStartUpStep();
         QCOMPARE(
             Events->LabelDate->text(), QLocale::system().toString(Clock::Now().date(), QLocale::ShortFormat));
-        QCOMPARE(Events->LabelMembersLoaded->text(), QString::number(QXData->memberList.Count()));
+        QCOMPARE(
+            Events->LayoutMenuPage->LabelMembersLoaded->text(), QString::number(QXData->memberList.Count()));
         QVERIFY(QXData->memberList.Count() > 0);
-        QCOMPARE(Events->LabelEventsLoaded->text(), QString::number(QXData->eventGuidList.Count()));
+        QCOMPARE(Events->LayoutMenuPage->LabelEventsLoaded->text(),
+            QString::number(QXData->eventGuidList.Count()));
         QVERIFY(Events->LayoutProgress->isHidden());
         QVERIFY(QXData->eventGuidList.Count() > 0);
         QCOMPARE(Events->ListBox->count(), QXData->eventGuidList.Count());
@@ -83,7 +87,7 @@ private Q_SLOTS:
         InstallSettings::Reload();
         Events->show();
         qunsetenv("ARDENTA_STAGINGSERVICEADDRESS");
-        QCOMPARE(!Events->LabelStaging->isHidden(), staging);
+        QCOMPARE(!Events->LayoutMenuPage->LabelStaging->isHidden(), staging);
     }
 
     void accessLostReturnsToLoginAndTheNextSignInLoadsAgain()

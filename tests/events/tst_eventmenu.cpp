@@ -1,5 +1,7 @@
 #include "app/Forms.h"
+#include "events/ChangeDatePanel.h"
 #include "events/DownloadScheduler.h"
+#include "events/EventMenu.h"
 #include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
@@ -55,8 +57,8 @@ bool StoredSetting(const QString& box)
 
 QList<QWidget*> BusyControls()
 {
-    return { Events->ButtonSignOut, Events->ButtonResyncAll, Events->LayoutDateConfirm,
-        Events->ButtonBackup };
+    return { Events->LayoutMenuPage->ButtonSignOut, Events->LayoutMenuPage->ButtonResyncAll,
+        Events->LayoutChangeDate->LayoutDateConfirm, Events->LayoutMenuPage->ButtonBackup };
 }
 } // namespace
 
@@ -85,14 +87,15 @@ private Q_SLOTS:
         ShowBuilt();
         QXData->currentSettings.current_date = Clock::Now();
         QXData->currentSettings.current_access_level = superUser ? QStringLiteral("SuperUser") : QString();
-        Events->ShowMenu();
-        Events->ShowChangeDate();
+        Events->LayoutMenuPage->ShowMenu();
+        Events->LayoutChangeDate->ShowChangeDate();
         QVERIFY(Events->LayoutMenuPage->isHidden());
         QVERIFY(!Events->LayoutChangeDate->isHidden());
-        QCOMPARE(Events->LabelChangeDate->text(), Events->DateEdit->text());
+        QCOMPARE(
+            Events->LayoutChangeDate->LabelChangeDate->text(), Events->LayoutChangeDate->DateEdit->text());
 
-        Events->DateEdit->setDate(Clock::Now().date().addDays(-daysBack));
-        Events->ButtonConfirmClick();
+        Events->LayoutChangeDate->DateEdit->setDate(Clock::Now().date().addDays(-daysBack));
+        Events->LayoutChangeDate->ButtonConfirmClick();
         QCOMPARE(f.prompts.messages,
             refused
                 ? QStringList { "You do not have permission to enter results for this date. Results can be "
@@ -108,19 +111,20 @@ private Q_SLOTS:
     {
         FormsFixture f;
         ShowBuilt();
-        Events->ShowChangeDate();
-        Events->ButtonDateChangeClick();
-        QWidget* popup = Events->DatePicker->window();
+        Events->LayoutChangeDate->ShowChangeDate();
+        Events->LayoutChangeDate->ButtonDateChangeClick();
+        QWidget* popup = Events->LayoutChangeDate->DatePicker->window();
         QVERIFY(popup->isVisible());
         QVERIFY(!Events->LayoutProgress->isHidden());
         QVERIFY2(!Events->AniIndicator->isVisibleTo(Events), "nothing is busy behind the calendar");
         const QDate day = Clock::Now().date().addDays(-2);
-        emit Events->DatePicker->clicked(day);
+        emit Events->LayoutChangeDate->DatePicker->clicked(day);
         QVERIFY(!popup->isVisible());
         QVERIFY(Events->LayoutProgress->isHidden());
-        QCOMPARE(Events->DateEdit->date(), day);
-        QCOMPARE(Events->LabelChangeDate->text(), Events->DateEdit->text());
-        QVERIFY(Events->DateEdit->isHidden());
+        QCOMPARE(Events->LayoutChangeDate->DateEdit->date(), day);
+        QCOMPARE(
+            Events->LayoutChangeDate->LabelChangeDate->text(), Events->LayoutChangeDate->DateEdit->text());
+        QVERIFY(Events->LayoutChangeDate->DateEdit->isHidden());
     }
 
     void checkBoxesSaveTheirSettingAtOnce_data()
@@ -224,7 +228,7 @@ private Q_SLOTS:
         ShowBuilt();
         QFile::remove(QXFile->GetSettingsFileName());
         QVERIFY(QDir().mkpath(QXFile->GetSettingsFileName()));
-        Events->CheckBoxAutoUpload->toggle();
+        Events->LayoutMenuPage->CheckBoxAutoUpload->toggle();
         QCOMPARE(f.prompts.messages.size(), 1);
         const QString message = f.prompts.messages.first();
         QVERIFY(message.startsWith("The settings could not be saved."));
@@ -241,23 +245,23 @@ private Q_SLOTS:
         QXData->currentSettings.showManualHeatSelection = true;
         QXData->currentSettings.showManualDivisionSelection = true;
         ShowBuilt();
-        Events->CheckBoxShowManualHeatSelection->setChecked(true);
-        Events->CheckBoxShowManualDivisionSelection->setChecked(true);
+        Events->LayoutMenuPage->CheckBoxShowManualHeatSelection->setChecked(true);
+        Events->LayoutMenuPage->CheckBoxShowManualDivisionSelection->setChecked(true);
         Events->ComboBoxHeat->setCurrentIndex(2);
         Events->ComboBoxHeatClosePopup();
         Events->ComboBoxHeatDivision->setCurrentIndex(1);
         Events->ComboBoxHeatDivisionClosePopup();
         QCOMPARE(Events->LabelSelectedDivision->text(), Events->ComboBoxHeatDivision->itemText(1));
 
-        Events->CheckBoxShowManualHeatSelection->setChecked(false);
-        QVERIFY(!Events->CheckBoxShowManualDivisionSelection->isEnabled());
+        Events->LayoutMenuPage->CheckBoxShowManualHeatSelection->setChecked(false);
+        QVERIFY(!Events->LayoutMenuPage->CheckBoxShowManualDivisionSelection->isEnabled());
         QVERIFY(Events->LayoutHeatSelect->isHidden());
         QCOMPARE(Events->ComboBoxHeat->currentIndex(), 0);
         QCOMPARE(Events->ComboBoxHeatDivision->currentIndex(), 0);
         QCOMPARE(Events->LabelSelectedHeat->text(), Events->ComboBoxHeat->itemText(0));
         QCOMPARE(Events->LabelSelectedDivision->text(), QString("Division"));
-        Events->CheckBoxShowManualHeatSelection->setChecked(true);
-        QVERIFY(Events->CheckBoxShowManualDivisionSelection->isEnabled());
+        Events->LayoutMenuPage->CheckBoxShowManualHeatSelection->setChecked(true);
+        QVERIFY(Events->LayoutMenuPage->CheckBoxShowManualDivisionSelection->isEnabled());
         QVERIFY(!Events->LayoutHeatSelect->isHidden());
     }
 
@@ -265,19 +269,19 @@ private Q_SLOTS:
     {
         FormsFixture f;
         ShowBuilt();
-        Events->ShowMenu();
+        Events->LayoutMenuPage->ShowMenu();
         QVERIFY(!Events->LayoutMenuPage->isHidden());
-        QTest::mouseClick(Events->ButtonRefreshPBs, Qt::LeftButton);
+        QTest::mouseClick(Events->LayoutMenuPage->ButtonRefreshPBs, Qt::LeftButton);
         QVERIFY(Events->Startup().pendingRequests.refreshPBsRequested);
-        QVERIFY(!Events->LayoutProgressBarPBs->isHidden());
-        QCOMPARE(Events->ProgressBarPBs->value(), 0);
-        QTest::mouseClick(Events->PanelMenu, Qt::LeftButton, {}, QPoint(400, 400));
+        QVERIFY(!Events->LayoutMenuPage->LayoutProgressBarPBs->isHidden());
+        QCOMPARE(Events->LayoutMenuPage->ProgressBarPBs->value(), 0);
+        QTest::mouseClick(Events->LayoutMenuPage->PanelMenu, Qt::LeftButton, {}, QPoint(400, 400));
         QVERIFY(!Events->LayoutMenuPage->isHidden());
         QTest::keyClick(Events, Qt::Key_Back);
         QVERIFY(!Events->LayoutMenuPage->isHidden());
         // The scheduler hides the row's layout once it has served the request.
-        Events->LayoutProgressBarPBs->hide();
-        QTest::mouseClick(Events->PanelMenu, Qt::LeftButton, {}, QPoint(400, 400));
+        Events->LayoutMenuPage->LayoutProgressBarPBs->hide();
+        QTest::mouseClick(Events->LayoutMenuPage->PanelMenu, Qt::LeftButton, {}, QPoint(400, 400));
         QVERIFY(Events->LayoutMenuPage->isHidden());
     }
 
@@ -326,7 +330,7 @@ private Q_SLOTS:
         SampleFault entries = drop;
         entries.path = QStringLiteral("events/geteventresultsbyevent/");
         f.service.Script(entries);
-        Events->ButtonResyncAllClick();
+        Events->LayoutMenuPage->ButtonResyncAllClick();
         Events->TimerDownload->start(0);
         QVERIFY(QTest::qWaitFor([] { return !Events->Startup().pendingRequests.resyncAllRequested; }, 20000));
         // The offline pass that follows is not under test, but what it and a portrait walk may be writing is.
@@ -347,15 +351,15 @@ private Q_SLOTS:
     {
         FormsFixture f;
         ShowBuilt();
-        Events->ShowMenu();
-        Events->ButtonResyncAllClick();
+        Events->LayoutMenuPage->ShowMenu();
+        Events->LayoutMenuPage->ButtonResyncAllClick();
         QVERIFY(Events->Startup().pendingRequests.resyncAllRequested);
         QVERIFY(Events->LayoutMenuPage->isHidden());
         QVERIFY(!Events->LayoutProgress->isHidden());
         Events->LayoutProgress->hide();
         Events->ButtonRefreshClick();
         QVERIFY(Events->Startup().pendingRequests.refreshEventsRequested);
-        QVERIFY(!Events->LayoutProgressBarEvents->isHidden());
+        QVERIFY(!Events->LayoutMenuPage->LayoutProgressBarEvents->isHidden());
         QVERIFY(Events->LayoutProgress->isHidden());
     }
 
@@ -372,9 +376,9 @@ private Q_SLOTS:
         FormsFixture f;
         ShowBuilt();
         if (layer == QLatin1String("LayoutMenuPage"))
-            Events->ShowMenu();
+            Events->LayoutMenuPage->ShowMenu();
         else if (layer == QLatin1String("LayoutChangeDate"))
-            Events->ShowChangeDate();
+            Events->LayoutChangeDate->ShowChangeDate();
         else
             Events->ButtonSelectEventClick();
         QWidget* open = Events->findChild<QWidget*>(layer);
@@ -427,7 +431,7 @@ private Q_SLOTS:
         ServiceFixture f;
         SignInAsTheLoginScreenDoes(f, QStringLiteral("official"), ServiceFixture::OfficialPassword);
         ShowBuilt();
-        Events->ShowMenu();
+        Events->LayoutMenuPage->ShowMenu();
         for (QWidget* control : BusyControls())
             QVERIFY(control->isEnabled());
         SampleFault slow;
@@ -440,7 +444,7 @@ private Q_SLOTS:
             for (QWidget* control : BusyControls())
                 if (!control->isEnabled())
                     disabledDuringWait.append(control->objectName());
-            QTest::mouseClick(Events->ButtonSignOut, Qt::LeftButton);
+            QTest::mouseClick(Events->LayoutMenuPage->ButtonSignOut, Qt::LeftButton);
             userAfterTap = QXData->currentSettings.current_user;
         });
         QXWeb->DownloadEventResults(QStringLiteral("e7000000-0000-4000-8000-000000000001"));
@@ -450,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(Events->isVisible());
         for (QWidget* control : BusyControls())
             QVERIFY(control->isEnabled());
-        QTest::mouseClick(Events->ButtonSignOut, Qt::LeftButton);
+        QTest::mouseClick(Events->LayoutMenuPage->ButtonSignOut, Qt::LeftButton);
         QVERIFY(QXData->currentSettings.current_user.isEmpty());
     }
 
@@ -482,9 +486,9 @@ private Q_SLOTS:
             Events->ButtonSignOutClick();
             QVERIFY(Main->isVisible());
         } else if (path == QLatin1String("change of day")) {
-            Events->ShowChangeDate();
-            Events->DateEdit->setDate(Clock::Now().date().addDays(-1));
-            Events->ButtonConfirmClick();
+            Events->LayoutChangeDate->ShowChangeDate();
+            Events->LayoutChangeDate->DateEdit->setDate(Clock::Now().date().addDays(-1));
+            Events->LayoutChangeDate->ButtonConfirmClick();
             QVERIFY(Events->Startup().pendingRequests.dateChangeRequested);
             Events->Scheduler().Tick();
             QCOMPARE(QXData->currentSettings.current_date.date(), Clock::Now().date().addDays(-1));
@@ -513,9 +517,10 @@ private Q_SLOTS:
         QVERIFY(!QXData->eventList.IsEmpty());
         Events->AddFavourite(QXData->eventList.begin()->second);
         const QString officialFavourites = QXFile->GetFavouriteEventFileName();
-        Events->ShowMenu();
-        QCOMPARE(Events->LabelUser->text(), QString("official"));
-        QCOMPARE(Events->LabelMembersLoaded->text(), QString::number(QXData->memberList.Count()));
+        Events->LayoutMenuPage->ShowMenu();
+        QCOMPARE(Events->LayoutMenuPage->LabelUser->text(), QString("official"));
+        QCOMPARE(
+            Events->LayoutMenuPage->LabelMembersLoaded->text(), QString::number(QXData->memberList.Count()));
 
         Events->ButtonSignOutClick();
         QVERIFY(Events->isHidden());

@@ -1,4 +1,6 @@
 #include "app/Forms.h"
+#include "events/ChangeDatePanel.h"
+#include "events/EventMenu.h"
 #include "events/EventSummary.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
@@ -139,7 +141,7 @@ bool AtRestEverywhere()
 
 bool DrawerOpen()
 {
-    return Events->LayoutMenuPage->isVisible() && Events->LayoutMenu->x() == 0;
+    return Events->LayoutMenuPage->isVisible() && Events->LayoutMenuPage->LayoutMenu->x() == 0;
 }
 
 // Runs `open` with no animation time, so that what it shows is at rest before the change under test.
@@ -229,7 +231,7 @@ const QMap<QString, AimedInput>& Inputs()
             { TEvents::TabCustomIndex, [] { Events->ButtonSelectEventClick(); }, BackKey,
                 [] { return !Events->SelectEventShown() && Events->LayoutSelectEvent->isHidden(); } } },
         { "drawer sliding in: the Back key",
-            { TEvents::TabEventOrderIndex, [] { Events->ShowMenu(); }, BackKey,
+            { TEvents::TabEventOrderIndex, [] { Events->LayoutMenuPage->ShowMenu(); }, BackKey,
                 [] { return Events->LayoutMenuPage->isHidden(); } } },
         { "favourite star fading out: the star again",
             { TEvents::TabCustomIndex,
@@ -259,16 +261,19 @@ const QMap<QString, AimedInput>& Inputs()
                 [] { Tap(AtRest(Events->LabelSelectedEvent, Events->LayoutPage)); },
                 [] { return Events->SelectEventShown() && Events->LayoutSelectEvent->isVisible(); } } },
         { "drawer sliding out: the menu button",
-            MenuButtonWhileClosing([] { Events->ShowMenu(); }, [] { Events->HideMenu(); }) },
+            MenuButtonWhileClosing(
+                [] { Events->LayoutMenuPage->ShowMenu(); }, [] { Events->LayoutMenuPage->HideMenu(); }) },
         { "date panel dropping in: Cancel",
-            { TEvents::TabEventOrderIndex, [] { Events->ShowChangeDate(); },
+            { TEvents::TabEventOrderIndex, [] { Events->LayoutChangeDate->ShowChangeDate(); },
                 [] {
-                    Tap(Centred(Events->LayoutChangeDateCenter)
-                        + AtRest(Events->LayoutDateCancel, Events->LayoutChangeDateCenter));
+                    Tap(Centred(Events->LayoutChangeDate->LayoutChangeDateCenter)
+                        + AtRest(Events->LayoutChangeDate->LayoutDateCancel,
+                            Events->LayoutChangeDate->LayoutChangeDateCenter));
                 },
                 [] { return Events->LayoutChangeDate->isHidden(); } } },
         { "date panel fading out: the menu button",
-            MenuButtonWhileClosing([] { Events->ShowChangeDate(); }, [] { Events->ButtonCancelClick(); }) },
+            MenuButtonWhileClosing([] { Events->LayoutChangeDate->ShowChangeDate(); },
+                [] { Events->LayoutChangeDate->ButtonCancelClick(); }) },
         { "nominations dropping in: close",
             { TEvents::TabEventOrderIndex, [] { Events->LayoutManualNominations->ShowManualNominations(); },
                 [] {
@@ -309,19 +314,19 @@ private Q_SLOTS:
     {
         QFETCH(bool, onTheBox);
         ShowBuilt();
-        QCheckBox* box = Events->CheckBoxAutoUpload;
+        QCheckBox* box = Events->LayoutMenuPage->CheckBoxAutoUpload;
         const bool before = box->isChecked();
         Animation::SetScale(1);
-        Events->ShowMenu();
-        QVERIFY(Events->LayoutMenu->x() < 0);
+        Events->LayoutMenuPage->ShowMenu();
+        QVERIFY(Events->LayoutMenuPage->LayoutMenu->x() < 0);
         // The drawer comes to rest at the page's left edge, so its own coordinates are the page's there.
-        const QPoint inPage = onTheBox ? box->mapTo(Events->LayoutMenu, box->rect().center())
+        const QPoint inPage = onTheBox ? box->mapTo(Events->LayoutMenuPage->LayoutMenu, box->rect().center())
                                        : QPoint(Events->LayoutMenuPage->width() - 20, 400);
         QTest::mouseClick(
             Events->windowHandle(), Qt::LeftButton, {}, Events->LayoutMenuPage->mapTo(Events, inPage));
         if (onTheBox) {
             QCOMPARE(box->isChecked(), !before);
-            QCOMPARE(Events->LayoutMenu->x(), 0);
+            QCOMPARE(Events->LayoutMenuPage->LayoutMenu->x(), 0);
             QVERIFY(Events->LayoutMenuPage->isVisible());
         } else {
             QVERIFY(QTest::qWaitFor([] { return Events->LayoutMenuPage->isHidden(); }, 20000));
@@ -365,13 +370,13 @@ private Q_SLOTS:
         QCOMPARE(Rows(), QStringList({ "U11F" }));
         Events->LayoutManualNominations->LayoutManualNominationsCloseClick();
         QVERIFY(Events->LayoutManualNominations->isHidden());
-        QVERIFY(!Events->ButtonManualNominations->isHidden());
+        QVERIFY(!Events->LayoutMenuPage->ButtonManualNominations->isHidden());
 
         Events->ButtonManualNominationsClick();
         TapTrash(0);
         QVERIFY(Rows().isEmpty());
         Events->LayoutManualNominations->LayoutManualNominationsCloseClick();
-        QVERIFY(Events->ButtonManualNominations->isHidden());
+        QVERIFY(Events->LayoutMenuPage->ButtonManualNominations->isHidden());
         // With no file left, the overlay does not open.
         Events->ButtonManualNominationsClick();
         QVERIFY(Events->LayoutManualNominations->isHidden());
@@ -469,7 +474,7 @@ private Q_SLOTS:
     void theLogsButtonShowsTodaysLog()
     {
         ShowBuilt();
-        Events->ButtonLogsClick();
+        Events->LayoutMenuPage->ButtonLogsClick();
         QVERIFY(QXLog->isVisible());
         QXLog->hide();
     }
