@@ -1,8 +1,10 @@
 #include "events/EventForm.h"
 
 #include "events/DownloadScheduler.h"
+#include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
 #include "events/ListBoxEvents.h"
+#include "events/ManualSelection.h"
 #include "login/MainForm.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
@@ -41,7 +43,6 @@ TEvents* Events = nullptr;
 
 namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
-const QColor Placeholder(0x6D, 0xAE, 0xE8);
 constexpr int ProgressFadeMs = 300;
 
 // The overlay's step text. A load on this thread reports every record, and nothing is painted before the
@@ -84,13 +85,6 @@ private:
 };
 // The longest stretch of the start-up step's rebuild between two turns of the event loop.
 constexpr int RebuildSliceMs = 8;
-
-void SetTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 QTimer* NewTimer(QObject* owner, const char* name, int interval)
 {
@@ -164,8 +158,6 @@ void TEvents::InitLayout()
 {
     startup.Reset();
     groupedButtons.clear();
-    genderButtons.clear();
-    ageButtons.clear();
 
     setAutoFillBackground(true);
     QPalette fill = palette();
@@ -180,45 +172,27 @@ void TEvents::InitLayout()
     progressOpacity->setOpacity(1);
     LayoutProgress->show();
     LayoutDownloadProgress->show();
-    for (QWidget* hidden :
-        { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutSelectEvent,
-            LayoutUploadStatus, LayoutBackup, LayoutManualNominations, LayoutProgressBarMembers,
-            LayoutProgressBarCRs, LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection,
-            LayoutDisableSelectEvents, LayoutUpload, static_cast<QWidget*>(DownloadProgress) })
+    for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
+             static_cast<QWidget*>(LayoutSelectEvent), LayoutUploadStatus, LayoutBackup,
+             LayoutManualNominations, LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs,
+             LayoutProgressBarEvents, LayoutSelection, LayoutDisableSelectEvents, LayoutUpload,
+             static_cast<QWidget*>(DownloadProgress) })
         hidden->hide();
 
-    for (QLabel* label : { LabelDate, LabelEventSelected, LabelProgress, LabelDownloadProgress })
+    for (QLabel* label : { LabelDate, LabelProgress, LabelDownloadProgress })
         label->clear();
     selectedGroupEvent.reset();
 
     UtilitiesUi::ApplyLabelTheme(this);
     for (QLabel* label :
         { LabelVersion, ButtonUpload, LabelProgress, LabelEventHeat, LabelAgeGender, LabelSelectionCounts })
-        SetTextColour(label, Qt::white);
-    SetTextColour(LabelStaging, Qt::red);
+        EventScreenWidgets::SetLabelTextColour(label, Qt::white);
+    EventScreenWidgets::SetLabelTextColour(LabelStaging, Qt::red);
 
-    UtilitiesUi::FillHeatTypeCombo(ComboBoxHeat);
-    UtilitiesUi::FillDivisionCombo(ComboBoxHeatDivision);
+    TabCustom->InitLayout();
     selectionBarShown = false;
     selectionBarRecheck = false;
-
-    LabelSelectedEvent->setText(QStringLiteral("Event"));
-    SetTextColour(LabelSelectedEvent, Placeholder);
-    UtilitiesUi::SetFontSize(LabelSelectedEvent, 15);
-    UtilitiesUi::FitText(LabelSelectedEvent, true, true);
-    LayoutFavouriteEvent->hide();
-    EventSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedEvent) + 20);
-    LabelSelectedHeat->setText(ComboBoxHeat->currentText());
-    UtilitiesUi::SetFontSize(LabelSelectedHeat, 20);
-    UtilitiesUi::FitText(LabelSelectedHeat, true, true);
-    HeatSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedHeat) + 20);
-    LayoutEventSelectHeat->setFixedWidth(HeatSelectTitleBG->width() + 5);
-    LabelSelectedDivision->setText(QStringLiteral("Division"));
-    SetTextColour(LabelSelectedDivision, Placeholder);
-    UtilitiesUi::SetFontSize(LabelSelectedDivision, 15);
-    UtilitiesUi::FitText(LabelSelectedDivision, true, true);
-    DivisionSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedDivision) + 20);
-    TabControlEventSelect->setCurrentIndex(0);
+    LayoutSelectEvent->InitLayout();
 }
 
 void TEvents::showEvent(QShowEvent* event)
@@ -237,9 +211,9 @@ void TEvents::resizeEvent(QResizeEvent* event)
 
 void TEvents::PlaceLayers()
 {
-    for (QWidget* layer : { static_cast<QWidget*>(ImageBG), LayoutPage, LayoutSummary, LayoutSelectEvent,
-             LayoutMenuPage, LayoutChangeDate, LayoutProgress, LayoutDisableSelectEvents, LayoutUploadStatus,
-             LayoutBackup, LayoutManualNominations })
+    for (QWidget* layer : { static_cast<QWidget*>(ImageBG), LayoutPage, LayoutSummary,
+             static_cast<QWidget*>(LayoutSelectEvent), LayoutMenuPage, LayoutChangeDate, LayoutProgress,
+             LayoutDisableSelectEvents, LayoutUploadStatus, LayoutBackup, LayoutManualNominations })
         layer->setGeometry(rect());
     if (!LayoutNoEvents->isHidden())
         PlaceNoEventsPanel();
@@ -272,8 +246,8 @@ void TEvents::FormShow()
     LayoutProgress->show();
     AniIndicator->SetSpinning(true);
     for (QWidget* hidden : { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
-             LayoutSelectEvent, LayoutProgressBarMembers, LayoutProgressBarCRs, LayoutProgressBarPBs,
-             LayoutProgressBarEvents, LayoutSelection })
+             static_cast<QWidget*>(LayoutSelectEvent), LayoutProgressBarMembers, LayoutProgressBarCRs,
+             LayoutProgressBarPBs, LayoutProgressBarEvents, LayoutSelection })
         hidden->hide();
 
     // Taking the stored tab is no change of the official's: nothing is saved.
@@ -289,30 +263,11 @@ void TEvents::FormShow()
     LabelStaging->setVisible(!install.stagingServiceAddress.isEmpty()
         && install.serviceBaseAddress == install.stagingServiceAddress);
 
-    FollowManualHeadingSettings();
+    TabCustom->FollowManualHeadingSettings();
 
     LayoutSummaryHeaders();
     ShowProgress();
     TimerInit->start();
-}
-
-// Hidden headings fall back to their first item, so a hidden choice never narrows the heat name.
-void TEvents::FollowManualHeadingSettings()
-{
-    const s_settings& s = QXData->currentSettings;
-    LayoutHeatSelect->setVisible(s.showManualHeatSelection);
-    if (!s.showManualHeatSelection) {
-        ComboBoxHeat->setCurrentIndex(0);
-        ComboBoxHeatDivision->setCurrentIndex(0);
-        ComboBoxHeatClosePopup();
-        ComboBoxHeatDivisionClosePopup();
-    }
-    LayoutEventSelectDivision->setVisible(s.showManualDivisionSelection);
-    if (!s.showManualDivisionSelection) {
-        ComboBoxHeatDivision->setCurrentIndex(0);
-        ComboBoxHeatDivisionClosePopup();
-    }
-    UtilitiesUi::FitText(LabelFavouriteEvent, true, true);
 }
 
 // The Manual tab exists only for centres that allow manual entry.
@@ -386,7 +341,8 @@ bool TEvents::SettleAnimations()
     // A nomination row shrinking away is left to run: the rows below close up under the finger, so a tap
     // belongs to the row it lands on now.
     QList<FloatAnimation*> animations = findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
-    for (const QLabel* star : { ImageIsFavourite, ImageIsNotFavourite })
+    animations += LayoutSelectEvent->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
+    for (const QLabel* star : { TabCustom->ImageIsFavourite, TabCustom->ImageIsNotFavourite })
         animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     bool settled = false;
     // The end of one change can start another (the summary's slide brings the selection bar back).
@@ -438,14 +394,14 @@ void TEvents::ShowWorkingDay()
 
 void TEvents::BuildPickerLists()
 {
-    BuildEventTypeLists();
-    BuildFavouritesList();
+    LayoutSelectEvent->BuildEventTypeLists();
+    LayoutSelectEvent->BuildFavouritesList();
 }
 
 void TEvents::BuildMemberLists()
 {
-    BuildMemberData();
-    BuildSelectors();
+    TabCustom->BuildMemberData();
+    TabCustom->BuildSelectors();
 }
 
 void TEvents::RebuildViews()
@@ -527,12 +483,12 @@ void TEvents::RefreshEventItems()
     UpdateSelectionBar();
     HideProgress();
     ShowNoEventsMessage();
-    ImageIsFavourite->setGraphicsEffect(nullptr);
-    ImageIsNotFavourite->setGraphicsEffect(nullptr);
-    if (const auto type = QXData->GetEvent(LabelSelectedEvent->text())) {
+    TabCustom->ImageIsFavourite->setGraphicsEffect(nullptr);
+    TabCustom->ImageIsNotFavourite->setGraphicsEffect(nullptr);
+    if (const auto type = QXData->GetEvent(TabCustom->LabelSelectedEvent->text())) {
         const bool favourite = QXData->favouriteEventList.Find(type->ToString()) != nullptr;
-        ImageIsFavourite->setVisible(favourite);
-        ImageIsNotFavourite->setVisible(!favourite);
+        TabCustom->ImageIsFavourite->setVisible(favourite);
+        TabCustom->ImageIsNotFavourite->setVisible(!favourite);
     }
 }
 

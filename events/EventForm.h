@@ -1,5 +1,4 @@
 #pragma once
-#include "events/EventCatalogue.h"
 #include "events/EventItemRules.h"
 #include "events/EventsStartup.h"
 #include "model/RecordList.h"
@@ -17,17 +16,17 @@
 class ActivityIndicator;
 class DownloadScheduler;
 class DownloadSchedulerView;
+class EventPicker;
 class EventsSchedulerView;
 class FloatAnimation;
 class QListWidgetItem;
 class GroupSection;
 class GroupedCell;
+class ManualSelection;
 class FittedProgress;
 class QCheckBox;
 class QCalendarWidget;
-class QComboBox;
 class QDateEdit;
-class QLineEdit;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QListWidget;
@@ -79,8 +78,6 @@ public:
     void MeasureGroupSection(QWidget* section, bool sort);
     void GroupSectionResize(QWidget* section);
     void LayoutGroupedViewportPositionChange(int newTop);
-    void SelectorClick();
-    void MeasureSelectorSection(QWidget* section);
     void UpdateSelectionBar();
     void UpdateGroupedSelectionBar();
     void UpdateManualSelectionBar();
@@ -93,19 +90,13 @@ public:
     QList<TSelectButton*> GroupButtons(const QString& key) const;
     bool SelectionBarShown() const { return selectionBarShown; }
 
-    // The bar's arrow and summary, the Event Order items' hooks, the picker's lists and the Manual selectors.
+    // The bar's arrow and summary and the Event Order items' hooks.
     void ImageGroupedClick();
     void ButtonSummaryClick();
     void ShowItemSummary(TListBoxEvents* item);
     bool CanUploadItem(TListBoxEvents* item);
     void ItemUploaded(TListBoxEvents* item);
     void LayoutSummaryHeaders();
-    void BuildEventTypeLists();
-    void BuildFavouritesList();
-    void BuildMemberData();
-    void BuildSelectors();
-    void ComboBoxHeatClosePopup();
-    void ComboBoxHeatDivisionClosePopup();
 
     // Openings and summaries.
     void OpenItemEvent(TListBoxEvents* item);
@@ -115,8 +106,6 @@ public:
     void ShowResultsSummary(const RecordList<t_result>& results);
     void ShowManualSummary(const QString& name, const QString& heatText,
         const std::vector<std::shared_ptr<TResultManual>>& rows);
-    // Adds the event type to the favourites and saves them; a missing event type changes nothing.
-    void AddFavourite(const std::shared_ptr<t_event_data>& eventType);
     // Slides the summary page out (also the hardware Back key).
     void ButtonBackClick();
     // May show the feedback form when feedback is due.
@@ -134,28 +123,7 @@ public:
     static bool FeedbackDue(const QDateTime& lastFeedback, const QDateTime& now);
     bool FeedbackDue() const;
 
-    // The event picker, the Manual tab's selectors, the virtual keyboard, the menu drawer, the change of
-    // working day and the smaller overlays.
-    void ButtonSelectEventClick();
-    void HideSelectEvent();
-    void ButtonCancelEventSelectClick();
-    void ButtonConfirmEventSelectClick();
-    void FloatAnimationMoveSelectEventFinish();
-    void ListBoxCatChange();
-    void TabControlEventSelectChange();
-    void ImageFavouriteClick();
-    void RemoveFavourite(const std::shared_ptr<t_event_data>& eventType);
-    void EditFilterEventsChangeTracking();
-    void LabelClearEventSelectFilterClick();
-    void ApplyEventFilter(const QString& text);
-    void LabelSelectedHeatClick();
-    void ButtonSelectHeatClick();
-    bool SelectEventShown() const { return selectEventShown; }
-    QListWidget* PickerList(int tab) const;
-    // The Manual tab's selector buttons: genders, or ages, in the order shown.
-    QList<TSelectButton*> SelectorButtons(bool genders) const;
-    int CountMembers(const QStringList& ageGenders) const;
-
+    // The virtual keyboard, the menu drawer, the change of working day and the smaller overlays.
     // bounds is the keyboard's rectangle on the screen.
     void FormVirtualKeyboardShown(const QRect& bounds);
     void FormVirtualKeyboardHidden();
@@ -201,19 +169,6 @@ public:
     void DateEditClosePicker();
     void LayoutChangeDateCenterResize();
     void FormActivate();
-
-    QScrollArea* VertScrollBoxSelectEvents = nullptr;
-    QWidget* LayoutSelectEvents = nullptr;
-    QWidget* LayoutFilterEvents = nullptr;
-    QLineEdit* EditFilterEvents = nullptr;
-    QPushButton* LabelClearEventSelectFilter = nullptr;
-    QPushButton* ButtonCancelEventSelect = nullptr;
-    QPushButton* ButtonConfirmEventSelect = nullptr;
-    QListWidget* ListBoxFavourites = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
-    QListWidget* ListBox3 = nullptr;
-    QScrollArea* LayoutAgeGenderSelect = nullptr;
 
     QWidget* PanelMenu = nullptr;
     QWidget* LayoutMenu = nullptr;
@@ -293,7 +248,7 @@ public:
     QLabel* ImageBG = nullptr;
     QWidget* LayoutPage = nullptr;
     QWidget* LayoutSummary = nullptr;
-    QWidget* LayoutSelectEvent = nullptr;
+    EventPicker* LayoutSelectEvent = nullptr;
     QWidget* LayoutNoEvents = nullptr;
     QWidget* LayoutMenuPage = nullptr;
     QWidget* LayoutChangeDate = nullptr;
@@ -317,7 +272,7 @@ public:
     QTabWidget* TabControl = nullptr;
     QWidget* TabGrouped = nullptr;
     QWidget* TabEventOrder = nullptr;
-    QWidget* TabCustom = nullptr;
+    ManualSelection* TabCustom = nullptr;
     QScrollArea* LayoutGrouped = nullptr;
     QListWidget* ListBox = nullptr;
     QWidget* LayoutDownloadProgress = nullptr;
@@ -331,25 +286,6 @@ public:
     QLabel* LabelSelectionCounts = nullptr;
     FloatAnimation* FloatAnimationSelectionShow = nullptr;
     FloatAnimation* FloatAnimationSelectionHide = nullptr;
-    QLabel* LabelEventSelected = nullptr;
-
-    // The Manual tab's headings and the picker's combo boxes.
-    QWidget* EventSelectTitleBG = nullptr;
-    QLabel* LabelSelectedEvent = nullptr;
-    QWidget* LayoutFavouriteEvent = nullptr;
-    QLabel* LabelFavouriteEvent = nullptr;
-    QLabel* ImageIsFavourite = nullptr;
-    QLabel* ImageIsNotFavourite = nullptr;
-    QWidget* LayoutHeatSelect = nullptr;
-    QWidget* LayoutEventSelectHeat = nullptr;
-    QWidget* HeatSelectTitleBG = nullptr;
-    QLabel* LabelSelectedHeat = nullptr;
-    QWidget* LayoutEventSelectDivision = nullptr;
-    QWidget* DivisionSelectTitleBG = nullptr;
-    QLabel* LabelSelectedDivision = nullptr;
-    QComboBox* ComboBoxHeat = nullptr;
-    QComboBox* ComboBoxHeatDivision = nullptr;
-    QTabWidget* TabControlEventSelect = nullptr;
 
     // The no-events panel and the progress overlay.
     QWidget* PanelNoEvents = nullptr;
@@ -403,7 +339,6 @@ protected:
 
 private:
     void BuildPage();
-    void BuildManualHeadings(QWidget* tab);
     void BuildSelectionBar();
     void ShowBarTexts(const QString& eventHeat, const QString& ageGender, const QString& counts);
     void AnimateSelectionBar(FloatAnimation* animation, int to);
@@ -411,7 +346,6 @@ private:
     void BuildMenu();
     void PlaceLayers();
     void FollowAllowManual();
-    void FollowManualHeadingSettings();
     // Empties the grouped view and the Event Order list.
     void ClearViews();
     void PlaceNoEventsPanel();
@@ -422,21 +356,16 @@ private:
     void TimerDownloadTimer();
     void TimerMakeSureSummaryIsVisibleTimer();
 
-    void BuildPicker();
+    // The picker's hand-overs (its opening from the Manual heading, the page's slide, the chosen event) and
+    // its place in the Tab order.
+    void ConnectPicker();
+    void BuildKeyboardAvoidance();
     void BuildChangeDate();
     void BuildDatePicker();
     void BuildManualNominations();
-    void FillPickerList(QListWidget* list, const QList<EventCatalogue::Row>& rows);
-    void ShowFavouriteStar(const QString& name);
-    void FadeFavouriteStar(QLabel* star, qreal from, qreal to, bool hideAtEnd);
-    void AnimatePicker(bool in);
     bool RefreshPending() const;
     void RequestRefresh(bool& flag, QWidget* layout, QProgressBar* bar);
     void SaveSettingsShowingFailure();
-    void DeleteSelectors();
-    EventCatalogue::Lists eventTypeLists;
-    EventCatalogue::MemberTable memberData;
-    FloatAnimation* FloatAnimationMoveSelectEvent = nullptr;
     bool webBusyFollowed = false;
     EventsStartup startup { *this };
 
@@ -478,15 +407,11 @@ private:
     QPointer<QVariantAnimation> progressFade;
 
     QList<QPair<QString, QList<TSelectButton*>>> groupedButtons;
-    QList<QPair<QString, TSelectButton*>> genderButtons;
-    QList<QPair<QString, TSelectButton*>> ageButtons;
     std::shared_ptr<t_event_guids> selectedGroupEvent;
     RecordList<t_event_guids> summaryEvents;
     bool summaryShown = false;
     bool selectionBarShown = false;
     bool selectionBarRecheck = false;
-    bool selectEventShown = false;
-    bool favouritesChanged = false;
     QRect keyboardBounds;
     bool scrolledForKeyboard = false;
     QScrollArea* keyboardScrollBox = nullptr;

@@ -1,5 +1,7 @@
 #include "events/EventForm.h"
+#include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
+#include "events/ManualSelection.h"
 #include "events/SimpleHJSwitch.h"
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
@@ -342,7 +344,7 @@ void TEvents::ButtonSignOutClick()
 {
     EventsStartup::EndSession();
     ClearViews();
-    DeleteSelectors();
+    TabCustom->DeleteSelectors();
     InitLayout();
     ScreenNavigation::ShowLogin();
     hide();
@@ -421,14 +423,14 @@ void TEvents::CheckBoxShowManualHeatSelectionChange()
     QXData->currentSettings.showManualHeatSelection = CheckBoxShowManualHeatSelection->isChecked();
     CheckBoxShowManualDivisionSelection->setEnabled(CheckBoxShowManualHeatSelection->isChecked());
     SaveSettingsShowingFailure();
-    FollowManualHeadingSettings();
+    TabCustom->FollowManualHeadingSettings();
 }
 
 void TEvents::CheckBoxShowManualDivisionSelectionChange()
 {
     QXData->currentSettings.showManualDivisionSelection = CheckBoxShowManualDivisionSelection->isChecked();
     SaveSettingsShowingFailure();
-    FollowManualHeadingSettings();
+    TabCustom->FollowManualHeadingSettings();
 }
 
 void TEvents::CheckBoxSimpleHJChange()
@@ -459,7 +461,7 @@ void TEvents::FormKeyDown(int& key)
     if (!LayoutChangeDate->isHidden())
         ButtonCancelClick();
     if (!LayoutSelectEvent->isHidden())
-        ButtonCancelEventSelectClick();
+        LayoutSelectEvent->ButtonCancelEventSelectClick();
     if (!LayoutSummary->isHidden())
         ButtonBackClick();
 }

@@ -1,5 +1,7 @@
 #include "app/Forms.h"
 #include "events/DownloadScheduler.h"
+#include "events/EventPicker.h"
+#include "events/ManualSelection.h"
 #include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
@@ -243,22 +245,23 @@ private Q_SLOTS:
         ShowBuilt();
         Events->CheckBoxShowManualHeatSelection->setChecked(true);
         Events->CheckBoxShowManualDivisionSelection->setChecked(true);
-        Events->ComboBoxHeat->setCurrentIndex(2);
-        Events->ComboBoxHeatClosePopup();
-        Events->ComboBoxHeatDivision->setCurrentIndex(1);
-        Events->ComboBoxHeatDivisionClosePopup();
-        QCOMPARE(Events->LabelSelectedDivision->text(), Events->ComboBoxHeatDivision->itemText(1));
+        Events->TabCustom->ComboBoxHeat->setCurrentIndex(2);
+        Events->TabCustom->ComboBoxHeatClosePopup();
+        Events->TabCustom->ComboBoxHeatDivision->setCurrentIndex(1);
+        Events->TabCustom->ComboBoxHeatDivisionClosePopup();
+        QCOMPARE(Events->TabCustom->LabelSelectedDivision->text(),
+            Events->TabCustom->ComboBoxHeatDivision->itemText(1));
 
         Events->CheckBoxShowManualHeatSelection->setChecked(false);
         QVERIFY(!Events->CheckBoxShowManualDivisionSelection->isEnabled());
-        QVERIFY(Events->LayoutHeatSelect->isHidden());
-        QCOMPARE(Events->ComboBoxHeat->currentIndex(), 0);
-        QCOMPARE(Events->ComboBoxHeatDivision->currentIndex(), 0);
-        QCOMPARE(Events->LabelSelectedHeat->text(), Events->ComboBoxHeat->itemText(0));
-        QCOMPARE(Events->LabelSelectedDivision->text(), QString("Division"));
+        QVERIFY(Events->TabCustom->LayoutHeatSelect->isHidden());
+        QCOMPARE(Events->TabCustom->ComboBoxHeat->currentIndex(), 0);
+        QCOMPARE(Events->TabCustom->ComboBoxHeatDivision->currentIndex(), 0);
+        QCOMPARE(Events->TabCustom->LabelSelectedHeat->text(), Events->TabCustom->ComboBoxHeat->itemText(0));
+        QCOMPARE(Events->TabCustom->LabelSelectedDivision->text(), QString("Division"));
         Events->CheckBoxShowManualHeatSelection->setChecked(true);
         QVERIFY(Events->CheckBoxShowManualDivisionSelection->isEnabled());
-        QVERIFY(!Events->LayoutHeatSelect->isHidden());
+        QVERIFY(!Events->TabCustom->LayoutHeatSelect->isHidden());
     }
 
     void aPendingRefreshKeepsTheMenuOpen()
@@ -376,7 +379,7 @@ private Q_SLOTS:
         else if (layer == QLatin1String("LayoutChangeDate"))
             Events->ShowChangeDate();
         else
-            Events->ButtonSelectEventClick();
+            Events->LayoutSelectEvent->ButtonSelectEventClick();
         QWidget* open = Events->findChild<QWidget*>(layer);
         QVERIFY(!open->isHidden());
         int key = TEvents::HardwareBackKey;
@@ -511,7 +514,7 @@ private Q_SLOTS:
         Events->show();
         QVERIFY(EventsTestSupport::RunStartUpStep());
         QVERIFY(!QXData->eventList.IsEmpty());
-        Events->AddFavourite(QXData->eventList.begin()->second);
+        Events->LayoutSelectEvent->AddFavourite(QXData->eventList.begin()->second);
         const QString officialFavourites = QXFile->GetFavouriteEventFileName();
         Events->ShowMenu();
         QCOMPARE(Events->LabelUser->text(), QString("official"));
@@ -523,7 +526,7 @@ private Q_SLOTS:
         QVERIFY(
             QXData->memberList.IsEmpty() && QXData->eventList.IsEmpty() && QXData->eventGuidList.IsEmpty());
         QCOMPARE(QXData->favouriteEventList.Count(), 1);
-        QVERIFY(Events->SelectorButtons(true).isEmpty());
+        QVERIFY(Events->TabCustom->SelectorButtons(true).isEmpty());
         QXData->currentSettings.current_date = QDateTime();
         QXFile->LoadSettings(nullptr);
         const s_settings& s = QXData->currentSettings;
@@ -540,7 +543,7 @@ private Q_SLOTS:
         QVERIFY(!f.service.ReceivedFor("memberlist/").isEmpty());
         QVERIFY(!f.service.ReceivedFor("events/geteventsforcentre/").isEmpty());
         QVERIFY(!QXData->memberList.IsEmpty());
-        QVERIFY(!Events->SelectorButtons(true).isEmpty());
+        QVERIFY(!Events->TabCustom->SelectorButtons(true).isEmpty());
         // Favourites are the user's own: the first user's file still holds theirs.
         QVERIFY(QFile::exists(officialFavourites));
     }

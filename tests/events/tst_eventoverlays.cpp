@@ -1,6 +1,8 @@
 #include "app/Forms.h"
+#include "events/EventPicker.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/ManualSelection.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
@@ -217,8 +219,11 @@ const QMap<QString, AimedInput>& Inputs()
             { TEvents::TabEventOrderIndex, [] { Events->ShowItemSummary(Item()); }, BackKey,
                 [] { return !Events->SummaryShown() && Events->LayoutSummary->isHidden(); } } },
         { "picker sliding in: the Back key",
-            { TEvents::TabCustomIndex, [] { Events->ButtonSelectEventClick(); }, BackKey,
-                [] { return !Events->SelectEventShown() && Events->LayoutSelectEvent->isHidden(); } } },
+            { TEvents::TabCustomIndex, [] { Events->LayoutSelectEvent->ButtonSelectEventClick(); }, BackKey,
+                [] {
+                    return !Events->LayoutSelectEvent->SelectEventShown()
+                        && Events->LayoutSelectEvent->isHidden();
+                } } },
         { "drawer sliding in: the Back key",
             { TEvents::TabEventOrderIndex, [] { Events->ShowMenu(); }, BackKey,
                 [] { return Events->LayoutMenuPage->isHidden(); } } },
@@ -226,29 +231,38 @@ const QMap<QString, AimedInput>& Inputs()
             { TEvents::TabCustomIndex,
                 [] {
                     AtOnce([] {
-                        Events->LabelEventSelected->setText(QStringLiteral("100m"));
-                        Events->ButtonConfirmEventSelectClick();
-                        Events->ImageFavouriteClick();
+                        Events->LayoutSelectEvent->LabelEventSelected->setText(QStringLiteral("100m"));
+                        Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
+                        Events->TabCustom->ImageFavouriteClick();
                     });
-                    Events->ImageFavouriteClick();
+                    Events->TabCustom->ImageFavouriteClick();
                 },
-                [] { Tap(AtRest(Events->ImageIsFavourite, Events)); },
+                [] { Tap(AtRest(Events->TabCustom->ImageIsFavourite, Events)); },
                 [] {
-                    return Events->ImageIsFavourite->isVisible()
+                    return Events->TabCustom->ImageIsFavourite->isVisible()
                         && QXData->favouriteEventList.Find(QStringLiteral("100m"));
                 } } },
         { "picker sliding in: Cancel",
-            { TEvents::TabCustomIndex, [] { Events->ButtonSelectEventClick(); },
-                [] { Tap(AtRest(Events->ButtonCancelEventSelect, Events->LayoutSelectEvent)); },
-                [] { return !Events->SelectEventShown() && Events->LayoutSelectEvent->isHidden(); } } },
+            { TEvents::TabCustomIndex, [] { Events->LayoutSelectEvent->ButtonSelectEventClick(); },
+                [] {
+                    Tap(AtRest(
+                        Events->LayoutSelectEvent->ButtonCancelEventSelect, Events->LayoutSelectEvent));
+                },
+                [] {
+                    return !Events->LayoutSelectEvent->SelectEventShown()
+                        && Events->LayoutSelectEvent->isHidden();
+                } } },
         { "picker sliding out: the event heading",
             { TEvents::TabCustomIndex,
                 [] {
-                    AtOnce([] { Events->ButtonSelectEventClick(); });
-                    Events->ButtonCancelEventSelectClick();
+                    AtOnce([] { Events->LayoutSelectEvent->ButtonSelectEventClick(); });
+                    Events->LayoutSelectEvent->ButtonCancelEventSelectClick();
                 },
-                [] { Tap(AtRest(Events->LabelSelectedEvent, Events->LayoutPage)); },
-                [] { return Events->SelectEventShown() && Events->LayoutSelectEvent->isVisible(); } } },
+                [] { Tap(AtRest(Events->TabCustom->LabelSelectedEvent, Events->LayoutPage)); },
+                [] {
+                    return Events->LayoutSelectEvent->SelectEventShown()
+                        && Events->LayoutSelectEvent->isVisible();
+                } } },
         { "drawer sliding out: the menu button",
             MenuButtonWhileClosing([] { Events->ShowMenu(); }, [] { Events->HideMenu(); }) },
         { "date panel dropping in: Cancel",
