@@ -3,10 +3,12 @@
 #include "events/ChangeDatePanel.h"
 #include "events/DownloadScheduler.h"
 #include "events/EventMenu.h"
+#include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSummary.h"
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
+#include "events/ManualSelection.h"
 #include "login/MainForm.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
@@ -50,7 +52,6 @@ using EventScreenWidgets::WidgetList;
 
 namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
-const QColor Placeholder(0x6D, 0xAE, 0xE8);
 constexpr int ProgressFadeMs = 300;
 
 // The overlay's step text. A load on this thread reports every record, and nothing is painted before the
@@ -93,13 +94,6 @@ private:
 };
 // The longest stretch of the start-up step's rebuild between two turns of the event loop.
 constexpr int RebuildSliceMs = 8;
-
-void SetTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 
 QTimer* NewTimer(QObject* owner, const char* name, int interval)
 {
@@ -173,8 +167,6 @@ void TEvents::InitLayout()
 {
     startup.Reset();
     groupedButtons.clear();
-    genderButtons.clear();
-    ageButtons.clear();
 
     setAutoFillBackground(true);
     QPalette fill = palette();
@@ -195,38 +187,20 @@ void TEvents::InitLayout()
         hidden->hide();
     LayoutMenuPage->InitLayout();
 
-    for (QLabel* label : { LabelDate, LabelEventSelected, LabelProgress, LabelDownloadProgress })
+    for (QLabel* label : { LabelDate, LabelProgress, LabelDownloadProgress })
         label->clear();
     selectedGroupEvent.reset();
 
     UtilitiesUi::ApplyLabelTheme(this);
     for (QLabel* label : { LayoutMenuPage->LabelVersion, ButtonUpload, LabelProgress, LabelEventHeat,
              LabelAgeGender, LabelSelectionCounts })
-        SetTextColour(label, Qt::white);
-    SetTextColour(LayoutMenuPage->LabelStaging, Qt::red);
+        EventScreenWidgets::SetLabelTextColour(label, Qt::white);
+    EventScreenWidgets::SetLabelTextColour(LayoutMenuPage->LabelStaging, Qt::red);
 
-    UtilitiesUi::FillHeatTypeCombo(ComboBoxHeat);
-    UtilitiesUi::FillDivisionCombo(ComboBoxHeatDivision);
+    TabCustom->InitLayout();
     selectionBarShown = false;
     selectionBarRecheck = false;
-
-    LabelSelectedEvent->setText(QStringLiteral("Event"));
-    SetTextColour(LabelSelectedEvent, Placeholder);
-    UtilitiesUi::SetFontSize(LabelSelectedEvent, 15);
-    UtilitiesUi::FitText(LabelSelectedEvent, true, true);
-    LayoutFavouriteEvent->hide();
-    EventSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedEvent) + 20);
-    LabelSelectedHeat->setText(ComboBoxHeat->currentText());
-    UtilitiesUi::SetFontSize(LabelSelectedHeat, 20);
-    UtilitiesUi::FitText(LabelSelectedHeat, true, true);
-    HeatSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedHeat) + 20);
-    LayoutEventSelectHeat->setFixedWidth(HeatSelectTitleBG->width() + 5);
-    LabelSelectedDivision->setText(QStringLiteral("Division"));
-    SetTextColour(LabelSelectedDivision, Placeholder);
-    UtilitiesUi::SetFontSize(LabelSelectedDivision, 15);
-    UtilitiesUi::FitText(LabelSelectedDivision, true, true);
-    DivisionSelectTitleBG->setFixedWidth(EventScreenWidgets::TextWidth(LabelSelectedDivision) + 20);
-    TabControlEventSelect->setCurrentIndex(0);
+    LayoutSelectEvent->InitLayout();
 }
 
 void TEvents::showEvent(QShowEvent* event)
@@ -284,30 +258,11 @@ void TEvents::FormShow()
         FollowAllowManual();
     }
 
-    FollowManualHeadingSettings();
+    TabCustom->FollowManualHeadingSettings();
 
     LayoutSummary->FormShow();
     ShowProgress();
     TimerInit->start();
-}
-
-// Hidden headings fall back to their first item, so a hidden choice never narrows the heat name.
-void TEvents::FollowManualHeadingSettings()
-{
-    const s_settings& s = QXData->currentSettings;
-    LayoutHeatSelect->setVisible(s.showManualHeatSelection);
-    if (!s.showManualHeatSelection) {
-        ComboBoxHeat->setCurrentIndex(0);
-        ComboBoxHeatDivision->setCurrentIndex(0);
-        ComboBoxHeatClosePopup();
-        ComboBoxHeatDivisionClosePopup();
-    }
-    LayoutEventSelectDivision->setVisible(s.showManualDivisionSelection);
-    if (!s.showManualDivisionSelection) {
-        ComboBoxHeatDivision->setCurrentIndex(0);
-        ComboBoxHeatDivisionClosePopup();
-    }
-    UtilitiesUi::FitText(LabelFavouriteEvent, true, true);
 }
 
 // The Manual tab exists only for centres that allow manual entry.
@@ -381,7 +336,8 @@ bool TEvents::SettleAnimations()
     // A nomination row shrinking away is left to run: the rows below close up under the finger, so a tap
     // belongs to the row it lands on now.
     QList<FloatAnimation*> animations = findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
-    for (const QLabel* star : { ImageIsFavourite, ImageIsNotFavourite })
+    animations += LayoutSelectEvent->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
+    for (const QLabel* star : { TabCustom->ImageIsFavourite, TabCustom->ImageIsNotFavourite })
         animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     // The parts' own slides and fades: the drawer's, the change-date panel's, the summary's and the
     // nominations'.
@@ -438,14 +394,14 @@ void TEvents::ShowWorkingDay()
 
 void TEvents::BuildPickerLists()
 {
-    BuildEventTypeLists();
-    BuildFavouritesList();
+    LayoutSelectEvent->BuildEventTypeLists();
+    LayoutSelectEvent->BuildFavouritesList();
 }
 
 void TEvents::BuildMemberLists()
 {
-    BuildMemberData();
-    BuildSelectors();
+    TabCustom->BuildMemberData();
+    TabCustom->BuildSelectors();
 }
 
 void TEvents::RebuildViews()
@@ -527,12 +483,12 @@ void TEvents::RefreshEventItems()
     UpdateSelectionBar();
     HideProgress();
     ShowNoEventsMessage();
-    ImageIsFavourite->setGraphicsEffect(nullptr);
-    ImageIsNotFavourite->setGraphicsEffect(nullptr);
-    if (const auto type = QXData->GetEvent(LabelSelectedEvent->text())) {
+    TabCustom->ImageIsFavourite->setGraphicsEffect(nullptr);
+    TabCustom->ImageIsNotFavourite->setGraphicsEffect(nullptr);
+    if (const auto type = QXData->GetEvent(TabCustom->LabelSelectedEvent->text())) {
         const bool favourite = QXData->favouriteEventList.Find(type->ToString()) != nullptr;
-        ImageIsFavourite->setVisible(favourite);
-        ImageIsNotFavourite->setVisible(!favourite);
+        TabCustom->ImageIsFavourite->setVisible(favourite);
+        TabCustom->ImageIsNotFavourite->setVisible(!favourite);
     }
 }
 
@@ -592,7 +548,7 @@ void TEvents::ButtonSignOutClick()
 {
     EventsStartup::EndSession();
     ClearViews();
-    DeleteSelectors();
+    TabCustom->DeleteSelectors();
     InitLayout();
     ScreenNavigation::ShowLogin();
     hide();
@@ -616,7 +572,7 @@ void TEvents::FormKeyDown(int& key)
     if (!LayoutChangeDate->isHidden())
         LayoutChangeDate->ButtonCancelClick();
     if (!LayoutSelectEvent->isHidden())
-        ButtonCancelEventSelectClick();
+        LayoutSelectEvent->ButtonCancelEventSelectClick();
     if (!LayoutSummary->isHidden())
         LayoutSummary->ButtonBackClick();
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include "events/EventCatalogue.h"
 #include "events/EventItemRules.h"
 #include "events/EventsStartup.h"
 #include "model/RecordList.h"
@@ -18,15 +17,15 @@ class ChangeDatePanel;
 class DownloadScheduler;
 class DownloadSchedulerView;
 class EventMenu;
+class EventPicker;
 class EventsSchedulerView;
 class FloatAnimation;
 class QListWidgetItem;
 class GroupSection;
 class GroupedCell;
+class ManualSelection;
 class FittedProgress;
 class ManualNominationsPanel;
-class QComboBox;
-class QLineEdit;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QListWidget;
@@ -77,8 +76,6 @@ public:
     void MeasureGroupSection(QWidget* section, bool sort);
     void GroupSectionResize(QWidget* section);
     void LayoutGroupedViewportPositionChange(int newTop);
-    void SelectorClick();
-    void MeasureSelectorSection(QWidget* section);
     void UpdateSelectionBar();
     void UpdateGroupedSelectionBar();
     void UpdateManualSelectionBar();
@@ -91,25 +88,17 @@ public:
     QList<TSelectButton*> GroupButtons(const QString& key) const;
     bool SelectionBarShown() const { return selectionBarShown; }
 
-    // The bar's arrow and summary, the Event Order items' hooks, the picker's lists and the Manual selectors.
+    // The bar's arrow and summary and the Event Order items' hooks.
     void ImageGroupedClick();
     void ButtonSummaryClick();
     void ShowItemSummary(TListBoxEvents* item);
     bool CanUploadItem(TListBoxEvents* item);
     void ItemUploaded(TListBoxEvents* item);
-    void BuildEventTypeLists();
-    void BuildFavouritesList();
-    void BuildMemberData();
-    void BuildSelectors();
-    void ComboBoxHeatClosePopup();
-    void ComboBoxHeatDivisionClosePopup();
 
     // Openings.
     void OpenItemEvent(TListBoxEvents* item);
     void OpenRace(const RecordList<t_event_guids>& events, const QString& name, const QString& heatText,
         const QString& guidText, const std::shared_ptr<t_event_data>& eventType, bool manualTab);
-    // Adds the event type to the favourites and saves them; a missing event type changes nothing.
-    void AddFavourite(const std::shared_ptr<t_event_data>& eventType);
     // May show the feedback form when feedback is due.
     void PromptFeedback();
 
@@ -125,28 +114,7 @@ public:
     static bool FeedbackDue(const QDateTime& lastFeedback, const QDateTime& now);
     bool FeedbackDue() const;
 
-    // The event picker, the Manual tab's selectors, the virtual keyboard, the hand-overs of the menu drawer
-    // and the smaller overlays.
-    void ButtonSelectEventClick();
-    void HideSelectEvent();
-    void ButtonCancelEventSelectClick();
-    void ButtonConfirmEventSelectClick();
-    void FloatAnimationMoveSelectEventFinish();
-    void ListBoxCatChange();
-    void TabControlEventSelectChange();
-    void ImageFavouriteClick();
-    void RemoveFavourite(const std::shared_ptr<t_event_data>& eventType);
-    void EditFilterEventsChangeTracking();
-    void LabelClearEventSelectFilterClick();
-    void ApplyEventFilter(const QString& text);
-    void LabelSelectedHeatClick();
-    void ButtonSelectHeatClick();
-    bool SelectEventShown() const { return selectEventShown; }
-    QListWidget* PickerList(int tab) const;
-    // The Manual tab's selector buttons: genders, or ages, in the order shown.
-    QList<TSelectButton*> SelectorButtons(bool genders) const;
-    int CountMembers(const QStringList& ageGenders) const;
-
+    // The virtual keyboard, the hand-overs of the menu drawer and the smaller overlays.
     // bounds is the keyboard's rectangle on the screen.
     void FormVirtualKeyboardShown(const QRect& bounds);
     void FormVirtualKeyboardHidden();
@@ -167,19 +135,6 @@ public:
 
     void ButtonManualNominationsClick();
     void FormActivate();
-
-    QScrollArea* VertScrollBoxSelectEvents = nullptr;
-    QWidget* LayoutSelectEvents = nullptr;
-    QWidget* LayoutFilterEvents = nullptr;
-    QLineEdit* EditFilterEvents = nullptr;
-    QPushButton* LabelClearEventSelectFilter = nullptr;
-    QPushButton* ButtonCancelEventSelect = nullptr;
-    QPushButton* ButtonConfirmEventSelect = nullptr;
-    QListWidget* ListBoxFavourites = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
-    QListWidget* ListBox3 = nullptr;
-    QScrollArea* LayoutAgeGenderSelect = nullptr;
 
 
 protected:
@@ -206,7 +161,7 @@ public:
     QLabel* ImageBG = nullptr;
     QWidget* LayoutPage = nullptr;
     SummaryPage* LayoutSummary = nullptr;
-    QWidget* LayoutSelectEvent = nullptr;
+    EventPicker* LayoutSelectEvent = nullptr;
     QWidget* LayoutNoEvents = nullptr;
     EventMenu* LayoutMenuPage = nullptr;
     ChangeDatePanel* LayoutChangeDate = nullptr;
@@ -230,7 +185,7 @@ public:
     QTabWidget* TabControl = nullptr;
     QWidget* TabGrouped = nullptr;
     QWidget* TabEventOrder = nullptr;
-    QWidget* TabCustom = nullptr;
+    ManualSelection* TabCustom = nullptr;
     QScrollArea* LayoutGrouped = nullptr;
     QListWidget* ListBox = nullptr;
     QWidget* LayoutDownloadProgress = nullptr;
@@ -244,25 +199,6 @@ public:
     QLabel* LabelSelectionCounts = nullptr;
     FloatAnimation* FloatAnimationSelectionShow = nullptr;
     FloatAnimation* FloatAnimationSelectionHide = nullptr;
-    QLabel* LabelEventSelected = nullptr;
-
-    // The Manual tab's headings and the picker's combo boxes.
-    QWidget* EventSelectTitleBG = nullptr;
-    QLabel* LabelSelectedEvent = nullptr;
-    QWidget* LayoutFavouriteEvent = nullptr;
-    QLabel* LabelFavouriteEvent = nullptr;
-    QLabel* ImageIsFavourite = nullptr;
-    QLabel* ImageIsNotFavourite = nullptr;
-    QWidget* LayoutHeatSelect = nullptr;
-    QWidget* LayoutEventSelectHeat = nullptr;
-    QWidget* HeatSelectTitleBG = nullptr;
-    QLabel* LabelSelectedHeat = nullptr;
-    QWidget* LayoutEventSelectDivision = nullptr;
-    QWidget* DivisionSelectTitleBG = nullptr;
-    QLabel* LabelSelectedDivision = nullptr;
-    QComboBox* ComboBoxHeat = nullptr;
-    QComboBox* ComboBoxHeatDivision = nullptr;
-    QTabWidget* TabControlEventSelect = nullptr;
 
     // The no-events panel and the progress overlay.
     QWidget* PanelNoEvents = nullptr;
@@ -296,14 +232,12 @@ protected:
 
 private:
     void BuildPage();
-    void BuildManualHeadings(QWidget* tab);
     void BuildSelectionBar();
     void ShowBarTexts(const QString& eventHeat, const QString& ageGender, const QString& counts);
     void AnimateSelectionBar(FloatAnimation* animation, int to);
     void BuildLayers();
     void PlaceLayers();
     void FollowAllowManual();
-    void FollowManualHeadingSettings();
     // Empties the grouped view and the Event Order list.
     void ClearViews();
     void PlaceNoEventsPanel();
@@ -314,15 +248,10 @@ private:
     void TimerDownloadTimer();
     void TimerMakeSureSummaryIsVisibleTimer();
 
-    void BuildPicker();
-    void FillPickerList(QListWidget* list, const QList<EventCatalogue::Row>& rows);
-    void ShowFavouriteStar(const QString& name);
-    void FadeFavouriteStar(QLabel* star, qreal from, qreal to, bool hideAtEnd);
-    void AnimatePicker(bool in);
-    void DeleteSelectors();
-    EventCatalogue::Lists eventTypeLists;
-    EventCatalogue::MemberTable memberData;
-    FloatAnimation* FloatAnimationMoveSelectEvent = nullptr;
+    // The picker's hand-overs (its opening from the Manual heading, the page's slide, the chosen event) and
+    // its place in the Tab order.
+    void ConnectPicker();
+    void BuildKeyboardAvoidance();
     bool webBusyFollowed = false;
     EventsStartup startup { *this };
 
@@ -347,13 +276,9 @@ private:
     QPointer<QVariantAnimation> progressFade;
 
     QList<QPair<QString, QList<TSelectButton*>>> groupedButtons;
-    QList<QPair<QString, TSelectButton*>> genderButtons;
-    QList<QPair<QString, TSelectButton*>> ageButtons;
     std::shared_ptr<t_event_guids> selectedGroupEvent;
     bool selectionBarShown = false;
     bool selectionBarRecheck = false;
-    bool selectEventShown = false;
-    bool favouritesChanged = false;
     QRect keyboardBounds;
     bool scrolledForKeyboard = false;
     QScrollArea* keyboardScrollBox = nullptr;

@@ -2,21 +2,24 @@
 
 #include "events/ChangeDatePanel.h"
 #include "events/EventMenu.h"
+#include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSummary.h"
 #include "events/ManualNominationsPanel.h"
+#include "events/ManualSelection.h"
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/ui/TouchScrolling.h"
 #include "service/WebForm.h"
 #include "storage/FileForm.h"
 #include "support/SupportPanel.h"
+#include "widgets/FloatAnimation.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -178,9 +181,7 @@ void TEvents::BuildPage()
     ListBox->setFrameShape(QFrame::NoFrame);
     TouchScrolling::FollowFinger(ListBox);
     order->addWidget(ListBox);
-    TabCustom = new QWidget;
-    TabCustom->setObjectName(QStringLiteral("TabCustom"));
-    BuildManualHeadings(TabCustom);
+    TabCustom = new ManualSelection;
     TabControl->addTab(TabGrouped, QStringLiteral("Grouped"));
     TabControl->addTab(TabEventOrder, QStringLiteral("Event Order"));
     TabControl->addTab(TabCustom, QStringLiteral("Manual"));
@@ -208,88 +209,10 @@ void TEvents::BuildPage()
     page->addWidget(LayoutSelection);
 }
 
-void TEvents::BuildManualHeadings(QWidget* tab)
-{
-    auto* column = new QVBoxLayout(tab);
-    column->setContentsMargins(5, 5, 5, 5);
-    auto* headings = new QHBoxLayout;
-    const auto titleBackground = [](QWidget* parent, const char* name) {
-        auto* bg = new QWidget(parent);
-        bg->setObjectName(QLatin1String(name));
-        bg->setAttribute(Qt::WA_StyledBackground);
-        bg->setStyleSheet(
-            QStringLiteral("#%1 { background: white; border-radius: 5px; }").arg(QLatin1String(name)));
-        bg->setFixedHeight(40);
-        // The background is its text's width and 20 more: 10 each side.
-        auto* row = new QHBoxLayout(bg);
-        row->setContentsMargins(10, 0, 10, 0);
-        return bg;
-    };
-    EventSelectTitleBG = titleBackground(tab, "EventSelectTitleBG");
-    LabelSelectedEvent = NewLabel(EventSelectTitleBG, "LabelSelectedEvent");
-    EventSelectTitleBG->layout()->addWidget(LabelSelectedEvent);
-    LayoutFavouriteEvent = new QWidget(tab);
-    LayoutFavouriteEvent->setObjectName(QStringLiteral("LayoutFavouriteEvent"));
-    auto* favourite = new QHBoxLayout(LayoutFavouriteEvent);
-    favourite->setContentsMargins(0, 0, 0, 0);
-    LabelFavouriteEvent = NewLabel(LayoutFavouriteEvent, "LabelFavouriteEvent", QStringLiteral("Favourite"));
-    ImageIsFavourite = NewLabel(LayoutFavouriteEvent, "ImageIsFavourite", QStringLiteral("\u2605"));
-    ImageIsNotFavourite = NewLabel(LayoutFavouriteEvent, "ImageIsNotFavourite", QStringLiteral("\u2606"));
-    for (QLabel* star : { ImageIsFavourite, ImageIsNotFavourite }) {
-        star->setMinimumSize(40, 40);
-        star->setAlignment(Qt::AlignCenter);
-    }
-    // The caption's room is its text's width at its own size, not at the size it was last fitted to, and
-    // it is fitted again where it is laid out: the screen fits it while it is still hidden and has no room.
-    LabelFavouriteEvent->setMinimumWidth(
-        QFontMetrics(LabelFavouriteEvent->font()).horizontalAdvance(LabelFavouriteEvent->text()) + 1);
-    UtilitiesUi::KeepFitted(LabelFavouriteEvent, LabelFavouriteEvent->font().pointSizeF(), true, true);
-    favourite->addWidget(LabelFavouriteEvent);
-    favourite->addWidget(ImageIsFavourite);
-    favourite->addWidget(ImageIsNotFavourite);
-
-    LayoutHeatSelect = new QWidget(tab);
-    LayoutHeatSelect->setObjectName(QStringLiteral("LayoutHeatSelect"));
-    auto* heatSelect = new QHBoxLayout(LayoutHeatSelect);
-    heatSelect->setContentsMargins(0, 0, 0, 0);
-    LayoutEventSelectHeat = new QWidget(LayoutHeatSelect);
-    LayoutEventSelectHeat->setObjectName(QStringLiteral("LayoutEventSelectHeat"));
-    auto* heat = new QHBoxLayout(LayoutEventSelectHeat);
-    heat->setContentsMargins(0, 0, 0, 0);
-    HeatSelectTitleBG = titleBackground(LayoutEventSelectHeat, "HeatSelectTitleBG");
-    LabelSelectedHeat = NewLabel(HeatSelectTitleBG, "LabelSelectedHeat");
-    HeatSelectTitleBG->layout()->addWidget(LabelSelectedHeat);
-    heat->addWidget(HeatSelectTitleBG);
-    LayoutEventSelectDivision = new QWidget(LayoutHeatSelect);
-    LayoutEventSelectDivision->setObjectName(QStringLiteral("LayoutEventSelectDivision"));
-    auto* division = new QHBoxLayout(LayoutEventSelectDivision);
-    division->setContentsMargins(0, 0, 0, 0);
-    DivisionSelectTitleBG = titleBackground(LayoutEventSelectDivision, "DivisionSelectTitleBG");
-    LabelSelectedDivision = NewLabel(DivisionSelectTitleBG, "LabelSelectedDivision");
-    DivisionSelectTitleBG->layout()->addWidget(LabelSelectedDivision);
-    division->addWidget(DivisionSelectTitleBG);
-    heatSelect->addWidget(LayoutEventSelectHeat);
-    heatSelect->addWidget(LayoutEventSelectDivision);
-
-    headings->addWidget(EventSelectTitleBG);
-    headings->addWidget(LayoutFavouriteEvent);
-    headings->addWidget(LayoutHeatSelect);
-    headings->addStretch(1);
-    column->addLayout(headings);
-    column->addStretch(1);
-}
-
 void TEvents::BuildLayers()
 {
     LayoutSummary = new SummaryPage(this, Image->icon());
-    LayoutSelectEvent = NewLayer(this, "LayoutSelectEvent");
-    ComboBoxHeat = new QComboBox(LayoutSelectEvent);
-    ComboBoxHeat->setObjectName(QStringLiteral("ComboBoxHeat"));
-    ComboBoxHeatDivision = new QComboBox(LayoutSelectEvent);
-    ComboBoxHeatDivision->setObjectName(QStringLiteral("ComboBoxHeatDivision"));
-    TabControlEventSelect = new QTabWidget(LayoutSelectEvent);
-    TabControlEventSelect->setObjectName(QStringLiteral("TabControlEventSelect"));
-    LabelEventSelected = NewLabel(LayoutSelectEvent, "LabelEventSelected");
+    LayoutSelectEvent = new EventPicker(this);
 
     LayoutNoEvents = NewLayer(this, "LayoutNoEvents");
     PanelNoEvents = NewShade(LayoutNoEvents, "PanelNoEvents", Qt::white, 0.5);
@@ -319,8 +242,8 @@ void TEvents::BuildLayers()
     connect(
         LayoutMenuPage, &EventMenu::manualNominationsClicked, this, &TEvents::ButtonManualNominationsClick);
     connect(LayoutMenuPage, &EventMenu::backupClicked, this, &TEvents::ButtonBackupClick);
-    connect(LayoutMenuPage, &EventMenu::manualHeadingSettingsChanged, this,
-        &TEvents::FollowManualHeadingSettings);
+    connect(LayoutMenuPage, &EventMenu::manualHeadingSettingsChanged, TabCustom,
+        &ManualSelection::FollowManualHeadingSettings);
     connect(LayoutMenuPage, &EventMenu::simpleHJChanged, this, &TEvents::RefreshEventItems);
     LayoutChangeDate = new ChangeDatePanel(this);
     connect(LayoutChangeDate, &ChangeDatePanel::aboutToShow, this, [this] {
@@ -376,5 +299,40 @@ void TEvents::BuildLayers()
     LayoutManualNominations = new ManualNominationsPanel(this);
     connect(LayoutManualNominations, &ManualNominationsPanel::Closing, this,
         [this] { ShowManualNominationsButton(QXFile->HasNominations()); });
-    BuildPicker();
+    ConnectPicker();
+    BuildKeyboardAvoidance();
+}
+
+void TEvents::ConnectPicker()
+{
+    connect(TabCustom, &ManualSelection::SelectEventRequested, LayoutSelectEvent,
+        &EventPicker::ButtonSelectEventClick);
+    connect(TabCustom, &ManualSelection::FavouriteChanged, LayoutSelectEvent, &EventPicker::ChangeFavourite);
+    connect(TabCustom, &ManualSelection::SelectionChanged, this, &TEvents::UpdateSelectionBar);
+    connect(LayoutSelectEvent, &EventPicker::EventChosen, TabCustom, &ManualSelection::ShowChosenEvent);
+    connect(LayoutSelectEvent, &EventPicker::PageNeeded, LayoutPage, &QWidget::show);
+    // The page slides out with the summary's page animation (built with the summary page).
+    connect(LayoutSelectEvent, &EventPicker::PageSlide, this, [this](bool in) {
+        const qreal width = this->width();
+        FloatAnimationMovePage->Start(in ? 0 : -width, in ? -width : 0);
+    });
+    connect(LayoutSelectEvent, &EventPicker::SlideEnded, this, [this](bool shown) {
+        if (shown) {
+            LayoutPage->hide();
+        } else {
+            LayoutPage->setGeometry(rect());
+            LayoutPage->show();
+        }
+    });
+    // The picker and then the selectors come last in the Tab order: a closing picker hands the focus on to
+    // the selectors that its choice went to.
+    QWidget* last = previousInFocusChain();
+    while (last != this && last->focusPolicy() == Qt::NoFocus)
+        last = last->previousInFocusChain();
+    for (QWidget* next : EventScreenWidgets::WidgetList { LayoutSelectEvent->VertScrollBoxSelectEvents,
+             LayoutSelectEvent->EditFilterEvents, LayoutSelectEvent->ButtonConfirmEventSelect,
+             TabCustom->LayoutAgeGenderSelect }) {
+        QWidget::setTabOrder(last, next);
+        last = next;
+    }
 }

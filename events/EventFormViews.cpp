@@ -3,6 +3,7 @@
 #include "events/FlowLayout.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/ManualSelection.h"
 #include "events/SelectButton.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
@@ -271,20 +272,6 @@ void TEvents::LayoutGroupedViewportPositionChange(int newTop)
             section->y(), section->height(), GroupSection::HeaderHeight, newTop));
 }
 
-void TEvents::SelectorClick()
-{
-    UpdateSelectionBar();
-}
-
-void TEvents::MeasureSelectorSection(QWidget* section)
-{
-    if (!section || !section->layout())
-        return;
-    section->layout()->invalidate();
-    section->updateGeometry();
-    section->update();
-}
-
 void TEvents::UpdateSelectionBar()
 {
     switch (TabControl->currentIndex()) {
@@ -326,19 +313,7 @@ void TEvents::UpdateGroupedSelectionBar()
 
 void TEvents::UpdateManualSelectionBar()
 {
-    EventSelection::ManualChoice choice;
-    choice.event = LabelSelectedEvent->text();
-    choice.heat = LabelSelectedHeat->text();
-    choice.division = LabelSelectedDivision->text();
-    for (const auto& [gender, button] : genderButtons)
-        if (button->Selected())
-            choice.genders.append(gender);
-    for (const auto& [age, button] : ageButtons)
-        if (button->Selected())
-            choice.ages.append(age);
-    if (memberData.IsOpen())
-        choice.countMembers = [this](const QStringList& ageGenders) { return CountMembers(ageGenders); };
-    const EventSelection::BarTexts bar = EventSelection::ManualBar(choice);
+    const EventSelection::BarTexts bar = EventSelection::ManualBar(TabCustom->Choice());
     if (!bar.shown) {
         HideSelectionBar();
         return;
@@ -390,7 +365,7 @@ void TEvents::TabControlChange()
     ShowNoEventsMessage();
     RefreshEventItems();
 
-    FollowManualHeadingSettings();
+    TabCustom->FollowManualHeadingSettings();
     QCoreApplication::processEvents();
 
     if (TabControl->currentIndex() == TabGroupedIndex) {
@@ -398,7 +373,7 @@ void TEvents::TabControlChange()
             MeasureGroupSection(section, false);
     } else if (TabControl->currentIndex() == TabCustomIndex) {
         for (QWidget* section : TabCustom->findChildren<QWidget*>(QStringLiteral("SelectorSection")))
-            MeasureSelectorSection(section);
+            TabCustom->MeasureSelectorSection(section);
         TabCustom->update();
     }
 }

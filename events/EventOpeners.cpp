@@ -2,11 +2,13 @@
 #include "events/DownloadScheduler.h"
 #include "events/EventForm.h"
 #include "events/EventMenu.h"
+#include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSelection.h"
 #include "events/EventSummary.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/ManualSelection.h"
 #include "events/SelectButton.h"
 #include "events/SimpleHJSwitch.h"
 #include "manual/RaceManualForm.h"
@@ -96,7 +98,7 @@ public:
         layouts[int(list)]->hide();
     }
 
-    void RebuildMemberTable() override { form.BuildMemberData(); }
+    void RebuildMemberTable() override { form.TabCustom->BuildMemberData(); }
     void FollowAllowManual() override { form.FollowAllowManual(); }
     void RebuildViews() override { form.BuildEventLists(true); }
 
@@ -200,7 +202,7 @@ void TEvents::OpenItemEvent(TListBoxEvents* item)
     const auto eventType = QXData->GetEvent(event->eventType);
     if (!eventType)
         return;
-    AddFavourite(eventType);
+    LayoutSelectEvent->AddFavourite(eventType);
     Statistics->Log(QStringLiteral("Editing ") + event->eventType + QStringLiteral(" - ") + event->heatType
         + QStringLiteral(" - ") + event->age + event->gender);
     OpenRace(events, event->eventType, event->heatType, event->eventGuid, eventType, ManualTabCurrent());
@@ -265,7 +267,7 @@ void TEvents::OpenGroupedSelection()
     }
     if (events.IsEmpty() || !eventType)
         return;
-    AddFavourite(eventType);
+    LayoutSelectEvent->AddFavourite(eventType);
     const QString heatText = heatType + Utilities->JoinDivisions(divisions);
     Statistics->Log(QStringLiteral("Editing group ") + eventType->shortName + QStringLiteral(" - ") + heatText
         + QStringLiteral(" - ") + AgesAndGenders(ages, genders));
@@ -276,27 +278,27 @@ void TEvents::OpenGroupedSelection()
 void TEvents::OpenManualSelection()
 {
     Race->currentCRs.clear();
-    QString eventName = LabelSelectedEvent->text();
+    QString eventName = TabCustom->LabelSelectedEvent->text();
     if (eventName == QLatin1String("Event"))
         eventName.clear();
-    const QString heatName
-        = Utilities->MakeHeatName(LabelSelectedHeat->text(), LabelSelectedDivision->text());
+    const QString heatName = Utilities->MakeHeatName(
+        TabCustom->LabelSelectedHeat->text(), TabCustom->LabelSelectedDivision->text());
     const auto eventType = QXData->GetEvent(eventName);
 
     // The selector buttons may show their texts in another letter case than the members' records hold.
     QList<std::shared_ptr<t_member_data>> members;
     QStringList ages;
     QStringList genders;
-    for (const auto& gender : genderButtons) {
-        if (!gender.second->Selected())
+    for (TSelectButton* gender : TabCustom->SelectorButtons(true)) {
+        if (!gender->Selected())
             continue;
-        for (const auto& age : ageButtons) {
-            if (!age.second->Selected())
+        for (TSelectButton* age : TabCustom->SelectorButtons(false)) {
+            if (!age->Selected())
                 continue;
             for (const auto& entry : QXData->memberList) {
                 const auto& member = entry.second;
-                if (!member || member->ageGroup.compare(age.second->Text(), Qt::CaseInsensitive) != 0
-                    || member->gender.compare(gender.second->Text(), Qt::CaseInsensitive) != 0)
+                if (!member || member->ageGroup.compare(age->Text(), Qt::CaseInsensitive) != 0
+                    || member->gender.compare(gender->Text(), Qt::CaseInsensitive) != 0)
                     continue;
                 members.append(member);
                 AddDistinct(ages, member->ageGroup);
@@ -312,7 +314,7 @@ void TEvents::OpenManualSelection()
     const QString usage
         = QStringLiteral("Editing manual ") + eventType->shortName + QStringLiteral(" - ") + heatName;
     if (members.isEmpty()) {
-        AddFavourite(eventType);
+        LayoutSelectEvent->AddFavourite(eventType);
         Statistics->Log(usage);
         RaceManual->OpenManual(eventType, heatName);
     } else {
@@ -335,7 +337,7 @@ void TEvents::OpenManualSelection()
             return;
         }
         Race->LabelTitle->setText(LabelEventHeat->text());
-        AddFavourite(eventType);
+        LayoutSelectEvent->AddFavourite(eventType);
         Statistics->Log(usage + QStringLiteral(" - ") + AgesAndGenders(ages, genders));
         Race->OpenForMembers(members, eventName, heatName);
     }
@@ -349,7 +351,7 @@ void TEvents::OpenSummaryRace(const RecordList<t_event_guids>& summaryEvents)
         return;
     const std::shared_ptr<t_event_guids> event = summaryEvents.At(0);
     const auto eventType = QXData->GetEvent(event->eventType);
-    AddFavourite(eventType);
+    LayoutSelectEvent->AddFavourite(eventType);
     if (!eventType)
         return;
     Race->currentCRs.clear();

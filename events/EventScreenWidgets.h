@@ -28,6 +28,14 @@ inline void SetTextColour(QWidget* control, const QColor& colour)
     control->setPalette(palette);
 }
 
+// The text colour of a label alone; its palette's button roles keep what they had.
+inline void SetLabelTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
 using UtilitiesUi::SetFontSize;
 
 inline int TextWidth(const QLabel* label)

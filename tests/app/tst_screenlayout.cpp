@@ -4,11 +4,13 @@
 #include "events/DownloadScheduler.h"
 #include "events/EventForm.h"
 #include "events/EventMenu.h"
+#include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSummary.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
+#include "events/ManualSelection.h"
 #include "feedback/FeedbackForm.h"
 #include "login/MainForm.h"
 #include "manual/RaceManualForm.h"
@@ -586,16 +588,16 @@ class ScreenLayoutTest : public QObject {
         if (screen == QLatin1String("events manual chosen")) {
             // An event picked as a new official would: the picker, its Jumping tab, Long Jump, Select.
             Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
-            Events->ButtonSelectEventClick();
-            Events->TabControlEventSelect->setCurrentIndex(2);
-            QListWidget* list = Events->PickerList(2);
+            Events->LayoutSelectEvent->ButtonSelectEventClick();
+            Events->LayoutSelectEvent->TabControlEventSelect->setCurrentIndex(2);
+            QListWidget* list = Events->LayoutSelectEvent->PickerList(2);
             const QList<QListWidgetItem*> found
                 = list->findItems(QStringLiteral("Long Jump"), Qt::MatchExactly);
             if (found.isEmpty())
                 return nullptr;
             list->setCurrentItem(found.first());
-            Events->ButtonConfirmEventSelectClick();
-            if (!QTest::qWaitFor([] { return Events->LayoutFavouriteEvent->isVisible(); }))
+            Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
+            if (!QTest::qWaitFor([] { return Events->TabCustom->LayoutFavouriteEvent->isVisible(); }))
                 return nullptr;
             return Events;
         }
@@ -623,7 +625,7 @@ class ScreenLayoutTest : public QObject {
         }
         if (screen == QLatin1String("picker")) {
             Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
-            Events->ButtonSelectEventClick();
+            Events->LayoutSelectEvent->ButtonSelectEventClick();
             return Events;
         }
         if (screen == QLatin1String("support panel")) {

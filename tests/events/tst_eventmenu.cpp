@@ -2,6 +2,8 @@
 #include "events/ChangeDatePanel.h"
 #include "events/DownloadScheduler.h"
 #include "events/EventMenu.h"
+#include "events/EventPicker.h"
+#include "events/ManualSelection.h"
 #include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
@@ -247,22 +249,23 @@ private Q_SLOTS:
         ShowBuilt();
         Events->LayoutMenuPage->CheckBoxShowManualHeatSelection->setChecked(true);
         Events->LayoutMenuPage->CheckBoxShowManualDivisionSelection->setChecked(true);
-        Events->ComboBoxHeat->setCurrentIndex(2);
-        Events->ComboBoxHeatClosePopup();
-        Events->ComboBoxHeatDivision->setCurrentIndex(1);
-        Events->ComboBoxHeatDivisionClosePopup();
-        QCOMPARE(Events->LabelSelectedDivision->text(), Events->ComboBoxHeatDivision->itemText(1));
+        Events->TabCustom->ComboBoxHeat->setCurrentIndex(2);
+        Events->TabCustom->ComboBoxHeatClosePopup();
+        Events->TabCustom->ComboBoxHeatDivision->setCurrentIndex(1);
+        Events->TabCustom->ComboBoxHeatDivisionClosePopup();
+        QCOMPARE(Events->TabCustom->LabelSelectedDivision->text(),
+            Events->TabCustom->ComboBoxHeatDivision->itemText(1));
 
         Events->LayoutMenuPage->CheckBoxShowManualHeatSelection->setChecked(false);
         QVERIFY(!Events->LayoutMenuPage->CheckBoxShowManualDivisionSelection->isEnabled());
-        QVERIFY(Events->LayoutHeatSelect->isHidden());
-        QCOMPARE(Events->ComboBoxHeat->currentIndex(), 0);
-        QCOMPARE(Events->ComboBoxHeatDivision->currentIndex(), 0);
-        QCOMPARE(Events->LabelSelectedHeat->text(), Events->ComboBoxHeat->itemText(0));
-        QCOMPARE(Events->LabelSelectedDivision->text(), QString("Division"));
+        QVERIFY(Events->TabCustom->LayoutHeatSelect->isHidden());
+        QCOMPARE(Events->TabCustom->ComboBoxHeat->currentIndex(), 0);
+        QCOMPARE(Events->TabCustom->ComboBoxHeatDivision->currentIndex(), 0);
+        QCOMPARE(Events->TabCustom->LabelSelectedHeat->text(), Events->TabCustom->ComboBoxHeat->itemText(0));
+        QCOMPARE(Events->TabCustom->LabelSelectedDivision->text(), QString("Division"));
         Events->LayoutMenuPage->CheckBoxShowManualHeatSelection->setChecked(true);
         QVERIFY(Events->LayoutMenuPage->CheckBoxShowManualDivisionSelection->isEnabled());
-        QVERIFY(!Events->LayoutHeatSelect->isHidden());
+        QVERIFY(!Events->TabCustom->LayoutHeatSelect->isHidden());
     }
 
     void aPendingRefreshKeepsTheMenuOpen()
@@ -380,7 +383,7 @@ private Q_SLOTS:
         else if (layer == QLatin1String("LayoutChangeDate"))
             Events->LayoutChangeDate->ShowChangeDate();
         else
-            Events->ButtonSelectEventClick();
+            Events->LayoutSelectEvent->ButtonSelectEventClick();
         QWidget* open = Events->findChild<QWidget*>(layer);
         QVERIFY(!open->isHidden());
         int key = TEvents::HardwareBackKey;
@@ -515,7 +518,7 @@ private Q_SLOTS:
         Events->show();
         QVERIFY(EventsTestSupport::RunStartUpStep());
         QVERIFY(!QXData->eventList.IsEmpty());
-        Events->AddFavourite(QXData->eventList.begin()->second);
+        Events->LayoutSelectEvent->AddFavourite(QXData->eventList.begin()->second);
         const QString officialFavourites = QXFile->GetFavouriteEventFileName();
         Events->LayoutMenuPage->ShowMenu();
         QCOMPARE(Events->LayoutMenuPage->LabelUser->text(), QString("official"));
@@ -528,7 +531,7 @@ private Q_SLOTS:
         QVERIFY(
             QXData->memberList.IsEmpty() && QXData->eventList.IsEmpty() && QXData->eventGuidList.IsEmpty());
         QCOMPARE(QXData->favouriteEventList.Count(), 1);
-        QVERIFY(Events->SelectorButtons(true).isEmpty());
+        QVERIFY(Events->TabCustom->SelectorButtons(true).isEmpty());
         QXData->currentSettings.current_date = QDateTime();
         QXFile->LoadSettings(nullptr);
         const s_settings& s = QXData->currentSettings;
@@ -545,7 +548,7 @@ private Q_SLOTS:
         QVERIFY(!f.service.ReceivedFor("memberlist/").isEmpty());
         QVERIFY(!f.service.ReceivedFor("events/geteventsforcentre/").isEmpty());
         QVERIFY(!QXData->memberList.IsEmpty());
-        QVERIFY(!Events->SelectorButtons(true).isEmpty());
+        QVERIFY(!Events->TabCustom->SelectorButtons(true).isEmpty());
         // Favourites are the user's own: the first user's file still holds theirs.
         QVERIFY(QFile::exists(officialFavourites));
     }

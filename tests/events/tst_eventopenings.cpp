@@ -5,6 +5,7 @@
 #include "events/EventSummary.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/ManualSelection.h"
 #include "manual/ManualScreen.h"
 #include "model/DataForm.h"
 #include "platform/Clock.h"
@@ -197,8 +198,8 @@ private Q_SLOTS:
         QXData->currentSettings.allowManual = true;
         AddEventType(QStringLiteral("100m"));
         ShowBuilt(TEvents::TabCustomIndex);
-        Events->LabelSelectedEvent->setText(QStringLiteral("100m"));
-        Events->LabelSelectedHeat->setText(QStringLiteral("Final"));
+        Events->TabCustom->LabelSelectedEvent->setText(QStringLiteral("100m"));
+        Events->TabCustom->LabelSelectedHeat->setText(QStringLiteral("Final"));
 
         Events->ImageGroupedClick();
         QCOMPARE(UsageLines(), QStringList { "Editing manual 100m - Final" });

@@ -1,10 +1,12 @@
 #include "app/Forms.h"
 #include "events/ChangeDatePanel.h"
 #include "events/EventMenu.h"
+#include "events/EventPicker.h"
 #include "events/EventSummary.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
+#include "events/ManualSelection.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
@@ -228,8 +230,11 @@ const QMap<QString, AimedInput>& Inputs()
                     return !Events->LayoutSummary->SummaryShown() && Events->LayoutSummary->isHidden();
                 } } },
         { "picker sliding in: the Back key",
-            { TEvents::TabCustomIndex, [] { Events->ButtonSelectEventClick(); }, BackKey,
-                [] { return !Events->SelectEventShown() && Events->LayoutSelectEvent->isHidden(); } } },
+            { TEvents::TabCustomIndex, [] { Events->LayoutSelectEvent->ButtonSelectEventClick(); }, BackKey,
+                [] {
+                    return !Events->LayoutSelectEvent->SelectEventShown()
+                        && Events->LayoutSelectEvent->isHidden();
+                } } },
         { "drawer sliding in: the Back key",
             { TEvents::TabEventOrderIndex, [] { Events->LayoutMenuPage->ShowMenu(); }, BackKey,
                 [] { return Events->LayoutMenuPage->isHidden(); } } },
@@ -237,29 +242,38 @@ const QMap<QString, AimedInput>& Inputs()
             { TEvents::TabCustomIndex,
                 [] {
                     AtOnce([] {
-                        Events->LabelEventSelected->setText(QStringLiteral("100m"));
-                        Events->ButtonConfirmEventSelectClick();
-                        Events->ImageFavouriteClick();
+                        Events->LayoutSelectEvent->LabelEventSelected->setText(QStringLiteral("100m"));
+                        Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
+                        Events->TabCustom->ImageFavouriteClick();
                     });
-                    Events->ImageFavouriteClick();
+                    Events->TabCustom->ImageFavouriteClick();
                 },
-                [] { Tap(AtRest(Events->ImageIsFavourite, Events)); },
+                [] { Tap(AtRest(Events->TabCustom->ImageIsFavourite, Events)); },
                 [] {
-                    return Events->ImageIsFavourite->isVisible()
+                    return Events->TabCustom->ImageIsFavourite->isVisible()
                         && QXData->favouriteEventList.Find(QStringLiteral("100m"));
                 } } },
         { "picker sliding in: Cancel",
-            { TEvents::TabCustomIndex, [] { Events->ButtonSelectEventClick(); },
-                [] { Tap(AtRest(Events->ButtonCancelEventSelect, Events->LayoutSelectEvent)); },
-                [] { return !Events->SelectEventShown() && Events->LayoutSelectEvent->isHidden(); } } },
+            { TEvents::TabCustomIndex, [] { Events->LayoutSelectEvent->ButtonSelectEventClick(); },
+                [] {
+                    Tap(AtRest(
+                        Events->LayoutSelectEvent->ButtonCancelEventSelect, Events->LayoutSelectEvent));
+                },
+                [] {
+                    return !Events->LayoutSelectEvent->SelectEventShown()
+                        && Events->LayoutSelectEvent->isHidden();
+                } } },
         { "picker sliding out: the event heading",
             { TEvents::TabCustomIndex,
                 [] {
-                    AtOnce([] { Events->ButtonSelectEventClick(); });
-                    Events->ButtonCancelEventSelectClick();
+                    AtOnce([] { Events->LayoutSelectEvent->ButtonSelectEventClick(); });
+                    Events->LayoutSelectEvent->ButtonCancelEventSelectClick();
                 },
-                [] { Tap(AtRest(Events->LabelSelectedEvent, Events->LayoutPage)); },
-                [] { return Events->SelectEventShown() && Events->LayoutSelectEvent->isVisible(); } } },
+                [] { Tap(AtRest(Events->TabCustom->LabelSelectedEvent, Events->LayoutPage)); },
+                [] {
+                    return Events->LayoutSelectEvent->SelectEventShown()
+                        && Events->LayoutSelectEvent->isVisible();
+                } } },
         { "drawer sliding out: the menu button",
             MenuButtonWhileClosing(
                 [] { Events->LayoutMenuPage->ShowMenu(); }, [] { Events->LayoutMenuPage->HideMenu(); }) },

@@ -1,4 +1,6 @@
 #include "app/Forms.h"
+#include "events/EventPicker.h"
+#include "events/ManualSelection.h"
 #include "events/SelectButton.h"
 #include "model/UtilitiesForm.h"
 #include "platform/VirtualKeyboard.h"
@@ -60,8 +62,8 @@ QStringList Texts(QListWidget* list)
 
 void Choose(int tab, const QString& name)
 {
-    Events->TabControlEventSelect->setCurrentIndex(tab);
-    QListWidget* list = Events->PickerList(tab);
+    Events->LayoutSelectEvent->TabControlEventSelect->setCurrentIndex(tab);
+    QListWidget* list = Events->LayoutSelectEvent->PickerList(tab);
     const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
     list->setCurrentItem(found.first());
@@ -83,34 +85,35 @@ private Q_SLOTS:
     void opensOnRunningWithoutFavouritesAndTheStarSavesThem()
     {
         ShowBuilt();
-        QCOMPARE(Events->TabControlEventSelect->tabText(2), QString("Jumping"));
-        Events->ButtonSelectEventClick();
-        QVERIFY(Events->SelectEventShown());
+        QCOMPARE(Events->LayoutSelectEvent->TabControlEventSelect->tabText(2), QString("Jumping"));
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
+        QVERIFY(Events->LayoutSelectEvent->SelectEventShown());
         QVERIFY(Events->LayoutPage->isHidden());
-        QCOMPARE(Events->TabControlEventSelect->currentIndex(), 1);
-        QVERIFY(!Events->LayoutFilterEvents->isHidden());
+        QCOMPARE(Events->LayoutSelectEvent->TabControlEventSelect->currentIndex(), 1);
+        QVERIFY(!Events->LayoutSelectEvent->LayoutFilterEvents->isHidden());
 
         Choose(2, "High Jump");
-        QCOMPARE(Events->LabelEventSelected->text(), QString("High Jump"));
-        Events->ButtonConfirmEventSelectClick();
-        QVERIFY(!Events->SelectEventShown());
+        QCOMPARE(Events->LayoutSelectEvent->LabelEventSelected->text(), QString("High Jump"));
+        Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
+        QVERIFY(!Events->LayoutSelectEvent->SelectEventShown());
         QVERIFY(Events->LayoutSelectEvent->isHidden());
-        QCOMPARE(Events->LabelSelectedEvent->text(), QString("High Jump"));
-        QVERIFY(!Events->LayoutFavouriteEvent->isHidden());
-        QVERIFY(!Events->ImageIsNotFavourite->isHidden());
-        QVERIFY(Events->ImageIsFavourite->isHidden());
+        QCOMPARE(Events->TabCustom->LabelSelectedEvent->text(), QString("High Jump"));
+        QVERIFY(!Events->TabCustom->LayoutFavouriteEvent->isHidden());
+        QVERIFY(!Events->TabCustom->ImageIsNotFavourite->isHidden());
+        QVERIFY(Events->TabCustom->ImageIsFavourite->isHidden());
 
-        QTest::mouseClick(Events->ImageIsNotFavourite, Qt::LeftButton);
-        QVERIFY(!Events->ImageIsFavourite->isHidden());
-        QVERIFY(Events->ImageIsNotFavourite->isHidden());
+        QTest::mouseClick(Events->TabCustom->ImageIsNotFavourite, Qt::LeftButton);
+        QVERIFY(!Events->TabCustom->ImageIsFavourite->isHidden());
+        QVERIFY(Events->TabCustom->ImageIsNotFavourite->isHidden());
         QVERIFY(QXData->favouriteEventList.Find("High Jump"));
         QVERIFY(FavouritesFile().contains("High Jump"));
-        Events->ButtonSelectEventClick();
-        QCOMPARE(Texts(Events->ListBoxFavourites), QStringList({ "Jumping", "High Jump" }));
-        Events->ButtonCancelEventSelectClick();
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
+        QCOMPARE(
+            Texts(Events->LayoutSelectEvent->ListBoxFavourites), QStringList({ "Jumping", "High Jump" }));
+        Events->LayoutSelectEvent->ButtonCancelEventSelectClick();
 
-        QTest::mouseClick(Events->ImageIsFavourite, Qt::LeftButton);
-        QVERIFY(Events->ImageIsFavourite->isHidden());
+        QTest::mouseClick(Events->TabCustom->ImageIsFavourite, Qt::LeftButton);
+        QVERIFY(Events->TabCustom->ImageIsFavourite->isHidden());
         QVERIFY(!QXData->favouriteEventList.Find("High Jump"));
         QVERIFY(!FavouritesFile().contains("High Jump"));
         QVERIFY(fixture->prompts.messages.isEmpty());
@@ -119,48 +122,49 @@ private Q_SLOTS:
     void favouritesAreSavedAlsoWhenNothingChanges()
     {
         ShowBuilt();
-        Events->AddFavourite(QXData->GetEvent("Long Jump"));
-        Events->AddFavourite(QXData->GetEvent("100m"));
-        Events->AddFavourite(QXData->GetEvent("high jump"));
-        Events->AddFavourite(QXData->GetEvent("LONG JUMP"));
+        Events->LayoutSelectEvent->AddFavourite(QXData->GetEvent("Long Jump"));
+        Events->LayoutSelectEvent->AddFavourite(QXData->GetEvent("100m"));
+        Events->LayoutSelectEvent->AddFavourite(QXData->GetEvent("high jump"));
+        Events->LayoutSelectEvent->AddFavourite(QXData->GetEvent("LONG JUMP"));
         QCOMPARE(QXData->favouriteEventList.Count(), 3);
-        Events->BuildFavouritesList();
-        QCOMPARE(Texts(Events->ListBoxFavourites),
+        Events->LayoutSelectEvent->BuildFavouritesList();
+        QCOMPARE(Texts(Events->LayoutSelectEvent->ListBoxFavourites),
             QStringList({ "Jumping", "High Jump", "Long Jump", "Running", "100m" }));
         QVERIFY(QFile::remove(QXFile->GetFavouriteEventFileName()));
-        Events->RemoveFavourite(nullptr);
+        Events->LayoutSelectEvent->RemoveFavourite(nullptr);
         QVERIFY(FavouritesFile().contains("Long Jump"));
         // With favourites, the picker opens on them.
-        Events->TabControlEventSelect->setCurrentIndex(0);
-        Events->ButtonSelectEventClick();
-        QCOMPARE(Events->TabControlEventSelect->currentIndex(), 0);
-        QVERIFY(Events->LayoutFilterEvents->isHidden());
+        Events->LayoutSelectEvent->TabControlEventSelect->setCurrentIndex(0);
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
+        QCOMPARE(Events->LayoutSelectEvent->TabControlEventSelect->currentIndex(), 0);
+        QVERIFY(Events->LayoutSelectEvent->LayoutFilterEvents->isHidden());
     }
 
     void searchFiltersTheCategoryLists()
     {
         ShowBuilt();
-        Events->ButtonSelectEventClick();
-        Events->TabControlEventSelect->setCurrentIndex(2);
-        QTest::keyClicks(Events->EditFilterEvents, "JUMP");
-        QVERIFY(!Events->LabelClearEventSelectFilter->isHidden());
-        QCOMPARE(Texts(Events->ListBox2),
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
+        Events->LayoutSelectEvent->TabControlEventSelect->setCurrentIndex(2);
+        QTest::keyClicks(Events->LayoutSelectEvent->EditFilterEvents, "JUMP");
+        QVERIFY(!Events->LayoutSelectEvent->LabelClearEventSelectFilter->isHidden());
+        QCOMPARE(Texts(Events->LayoutSelectEvent->ListBox2),
             QStringList({ "Horizontal", "Long Jump", "Vertical", "High Jump", "High Jump Fosbury" }));
-        Events->EditFilterEvents->clear();
-        QTest::keyClicks(Events->EditFilterEvents, "jump f");
-        QCOMPARE(Texts(Events->ListBox2), QStringList({ "Vertical", "High Jump Fosbury" }));
-        QVERIFY(Texts(Events->ListBox1).isEmpty());
+        Events->LayoutSelectEvent->EditFilterEvents->clear();
+        QTest::keyClicks(Events->LayoutSelectEvent->EditFilterEvents, "jump f");
+        QCOMPARE(
+            Texts(Events->LayoutSelectEvent->ListBox2), QStringList({ "Vertical", "High Jump Fosbury" }));
+        QVERIFY(Texts(Events->LayoutSelectEvent->ListBox1).isEmpty());
         QCoreApplication::processEvents();
 
-        QTest::mouseClick(Events->LabelClearEventSelectFilter, Qt::LeftButton);
-        QVERIFY(Events->EditFilterEvents->text().isEmpty());
-        QVERIFY(Events->LabelClearEventSelectFilter->isHidden());
-        QCOMPARE(Texts(Events->ListBox1), QStringList({ "Sprints", "100m", "200m" }));
+        QTest::mouseClick(Events->LayoutSelectEvent->LabelClearEventSelectFilter, Qt::LeftButton);
+        QVERIFY(Events->LayoutSelectEvent->EditFilterEvents->text().isEmpty());
+        QVERIFY(Events->LayoutSelectEvent->LabelClearEventSelectFilter->isHidden());
+        QCOMPARE(Texts(Events->LayoutSelectEvent->ListBox1), QStringList({ "Sprints", "100m", "200m" }));
 
-        QTest::keyClicks(Events->EditFilterEvents, "Shot");
-        QTest::keyClick(Events->EditFilterEvents, Qt::Key_Escape);
-        QVERIFY(Events->EditFilterEvents->text().isEmpty());
-        QCOMPARE(Texts(Events->ListBox3), QStringList({ "Put", "Shot" }));
+        QTest::keyClicks(Events->LayoutSelectEvent->EditFilterEvents, "Shot");
+        QTest::keyClick(Events->LayoutSelectEvent->EditFilterEvents, Qt::Key_Escape);
+        QVERIFY(Events->LayoutSelectEvent->EditFilterEvents->text().isEmpty());
+        QCOMPARE(Texts(Events->LayoutSelectEvent->ListBox3), QStringList({ "Put", "Shot" }));
     }
 
     // The search covers all three categories: a tab left blank by it turns to the first tab with a match.
@@ -181,24 +185,24 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, shownTab);
         ShowBuilt();
-        Events->ButtonSelectEventClick();
-        Events->TabControlEventSelect->setCurrentIndex(startTab);
-        QTest::keyClicks(Events->EditFilterEvents, text);
-        QCOMPARE(Events->TabControlEventSelect->currentIndex(), shownTab);
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
+        Events->LayoutSelectEvent->TabControlEventSelect->setCurrentIndex(startTab);
+        QTest::keyClicks(Events->LayoutSelectEvent->EditFilterEvents, text);
+        QCOMPARE(Events->LayoutSelectEvent->TabControlEventSelect->currentIndex(), shownTab);
     }
 
     void aHeaderOrNothingChosenRestoresThePlaceholder()
     {
         ShowBuilt();
-        Events->ButtonSelectEventClick();
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
         Choose(1, "100m");
-        QCOMPARE(Events->LabelEventSelected->text(), QString("100m"));
+        QCOMPARE(Events->LayoutSelectEvent->LabelEventSelected->text(), QString("100m"));
         Choose(2, "Vertical");
-        QVERIFY(Events->LabelEventSelected->text().isEmpty());
-        QVERIFY(Events->ListBox1->selectedItems().isEmpty());
-        Events->ButtonConfirmEventSelectClick();
-        QCOMPARE(Events->LabelSelectedEvent->text(), QString("Event"));
-        QVERIFY(Events->LayoutFavouriteEvent->isHidden());
+        QVERIFY(Events->LayoutSelectEvent->LabelEventSelected->text().isEmpty());
+        QVERIFY(Events->LayoutSelectEvent->ListBox1->selectedItems().isEmpty());
+        Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
+        QCOMPARE(Events->TabCustom->LabelSelectedEvent->text(), QString("Event"));
+        QVERIFY(Events->TabCustom->LayoutFavouriteEvent->isHidden());
         QVERIFY(!Events->SelectionBarShown());
     }
 
@@ -212,24 +216,24 @@ private Q_SLOTS:
         Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
         QCOMPARE(Events->TabCustom->findChildren<QWidget*>("SelectorSection").size(), 2);
         QStringList genders, ages;
-        for (TSelectButton* button : Events->SelectorButtons(true))
+        for (TSelectButton* button : Events->TabCustom->SelectorButtons(true))
             genders.append(button->Text());
-        for (TSelectButton* button : Events->SelectorButtons(false))
+        for (TSelectButton* button : Events->TabCustom->SelectorButtons(false))
             ages.append(button->Text());
         QCOMPARE(genders, QStringList({ "F", "M" }));
         // The exchange sort leaves names as the exchanges put them.
         QCOMPARE(ages, QStringList({ "9", "14", "U12", "U10" }));
 
-        Events->ButtonSelectEventClick();
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
         Choose(1, "100m");
-        Events->ButtonConfirmEventSelectClick();
+        Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
         QVERIFY(Events->SelectionBarShown());
         QCOMPARE(Events->LabelSelectionCounts->text(), QString("Select Age/Gender to work with nominations"));
-        QTest::mouseClick(Events->SelectorButtons(true).at(1), Qt::LeftButton);
-        QTest::mouseClick(Events->SelectorButtons(false).at(3), Qt::LeftButton);
+        QTest::mouseClick(Events->TabCustom->SelectorButtons(true).at(1), Qt::LeftButton);
+        QTest::mouseClick(Events->TabCustom->SelectorButtons(false).at(3), Qt::LeftButton);
         QCOMPARE(Events->LabelAgeGender->text(), QString("U10M"));
         QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 2 results recorded, 0 uploaded"));
-        QTest::mouseClick(Events->SelectorButtons(true).at(0), Qt::LeftButton);
+        QTest::mouseClick(Events->TabCustom->SelectorButtons(true).at(0), Qt::LeftButton);
         QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 3 results recorded, 0 uploaded"));
     }
 
@@ -248,14 +252,14 @@ private Q_SLOTS:
         AddMember("U10", "M");
         ShowBuilt();
         Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
-        Events->ButtonSelectEventClick();
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
         Choose(2, "High Jump");
-        Events->ButtonConfirmEventSelectClick();
-        QTest::mouseClick(Events->SelectorButtons(true).at(0), Qt::LeftButton);
-        QTest::mouseClick(Events->SelectorButtons(false).at(0), Qt::LeftButton);
+        Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
+        QTest::mouseClick(Events->TabCustom->SelectorButtons(true).at(0), Qt::LeftButton);
+        QTest::mouseClick(Events->TabCustom->SelectorButtons(false).at(0), Qt::LeftButton);
 
         const QString heat = Utilities->MakeHeatName(
-            Events->LabelSelectedHeat->text(), Events->LabelSelectedDivision->text());
+            Events->TabCustom->LabelSelectedHeat->text(), Events->TabCustom->LabelSelectedDivision->text());
         QXData->currentSettings.simpleHJ = simpleBefore;
         auto result = std::make_shared<t_result>();
         result->memberGuid = QXData->memberList.At(0)->memberGuid;
@@ -289,16 +293,16 @@ private Q_SLOTS:
         QXData->currentSettings.allowManual = true;
         ShowBuilt();
         Events->TabControl->setCurrentIndex(TEvents::TabCustomIndex);
-        QLabel* caption = Events->LabelFavouriteEvent;
+        QLabel* caption = Events->TabCustom->LabelFavouriteEvent;
         const qreal built = caption->font().pointSizeF();
         // Shown again with the caption still hidden and without room: the screen's show fits it.
         Events->hide();
         caption->resize(4, 4);
         QVERIFY(EventTestData::ShowQuiet());
-        Events->ButtonSelectEventClick();
+        Events->LayoutSelectEvent->ButtonSelectEventClick();
         Choose(1, "100m");
-        Events->ButtonConfirmEventSelectClick();
-        QVERIFY(QTest::qWaitFor([] { return Events->LayoutFavouriteEvent->isVisible(); }));
+        Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
+        QVERIFY(QTest::qWaitFor([] { return Events->TabCustom->LayoutFavouriteEvent->isVisible(); }));
         QVERIFY(QTest::qWaitFor([caption, built] { return caption->font().pointSizeF() == built; }, 20000));
         QVERIFY(QFontMetrics(caption->font()).horizontalAdvance(caption->text()) <= caption->width());
     }
@@ -315,16 +319,16 @@ private Q_SLOTS:
         ShowBuilt();
         Events->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Events));
-        QLineEdit* edit = Events->EditFilterEvents;
-        QScrollArea* box = Events->VertScrollBoxSelectEvents;
+        QLineEdit* edit = Events->LayoutSelectEvent->EditFilterEvents;
+        QScrollArea* box = Events->LayoutSelectEvent->VertScrollBoxSelectEvents;
         if (emailBox) {
             Events->ButtonBackupClick();
             QVERIFY(QTest::qWaitFor([] { return !Events->SupportPanel->StepRunning(); }, 20000));
             edit = Events->SupportPanel->EditEmail;
             box = Events->SupportPanel->VertScrollBoxBackup;
         } else {
-            Events->ButtonSelectEventClick();
-            Events->TabControlEventSelect->setCurrentIndex(1);
+            Events->LayoutSelectEvent->ButtonSelectEventClick();
+            Events->LayoutSelectEvent->TabControlEventSelect->setCurrentIndex(1);
         }
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
@@ -340,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(Events->LayoutDisableSelectEvents->isHidden(), emailBox);
         if (!emailBox) {
             QTest::mouseClick(Events->LayoutDisableSelectEvents, Qt::LeftButton);
-            QVERIFY(Events->ButtonConfirmEventSelect->hasFocus());
+            QVERIFY(Events->LayoutSelectEvent->ButtonConfirmEventSelect->hasFocus());
         }
 
         VirtualKeyboard::ReportHidden();
