@@ -32,10 +32,8 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
-#endif
-#if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 TQXFile* QXFile = nullptr;
@@ -627,6 +625,22 @@ bool TQXFile::FileLines::Fill()
     return true;
 }
 
+TQXFile::FileStampData TQXFile::FileStamp(const QString& path)
+{
+#ifndef Q_OS_WIN
+    // One look at the disk and no conversion to local time: every keypad entry's save asks.
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000 };
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return { info.size(), info.lastModified().toMSecsSinceEpoch() };
+#endif
+}
+
 namespace {
 // Writes on after a short write, so that the write that fails gives the system's reason.
 bool WriteAll(QFileDevice& file, const QByteArray& text)
@@ -908,40 +922,6 @@ bool TQXFile::Failed(const QString& error)
     return false;
 }
 
-void TQXFile::TakeLine(QByteArray& buffer, QByteArray& line)
-{
-    const qsizetype pos = buffer.indexOf("\r\n");
-    if (pos < 0) {
-        line = std::exchange(buffer, QByteArray());
-        return;
-    }
-    line = buffer.left(pos);
-    // Dropping the front of an unshared array only moves its start, so cutting a file costs linear time.
-    buffer.remove(0, pos + 2);
-}
-
-void TQXFile::TakeToken(QByteArray& buffer, QByteArray& field, const QByteArray& separator)
-{
-    const qsizetype pos = separator.isEmpty() ? -1 : buffer.indexOf(separator.at(0));
-    if (pos < 0) {
-        field = std::exchange(buffer, QByteArray());
-        return;
-    }
-    field = buffer.left(pos);
-    buffer.remove(0, pos + 1);
-}
-
-void TQXFile::TakeField(QByteArray& buffer, QByteArray& field)
-{
-    const qsizetype pos = buffer.indexOf(',');
-    if (pos < 0) {
-        field = std::exchange(buffer, QByteArray());
-        return;
-    }
-    field = buffer.left(pos);
-    buffer.remove(0, pos + 1);
-}
-
 void TQXFile::ReportProgress(ProgressTarget* progress, const QString& text)
 {
     TUtilities::ShowProgressText(progress, text);
@@ -980,86 +960,4 @@ void TQXFile::SyncProgress()
             : syncText);
     syncTarget->SetMaximum(syncTotal);
     syncTarget->SetValue(syncCurrent);
-}
-
-QString TQXFile::EscapeCommas(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')))
-        return text;
-    QString escaped = text;
-    return escaped.replace(QLatin1Char(','), QStringLiteral("[COMMA]"));
-}
-
-QString TQXFile::UnescapeCommas(const QString& text)
-{
-    if (!text.contains(QLatin1String("[COMMA]")))
-        return text;
-    QString plain = text;
-    return plain.replace(QStringLiteral("[COMMA]"), QStringLiteral(","));
-}
-
-QByteArray TQXFile::EncodeText(const QString& text)
-{
-    QByteArray out;
-    AppendEncoded(out, text);
-    return out;
-}
-
-void TQXFile::AppendEncoded(QByteArray& out, const QString& text)
-{
-    // Plain ASCII is the same bytes in every system code page: copied straight in.
-    const qsizetype start = out.size();
-    const qsizetype n = text.size();
-    const char16_t* src = reinterpret_cast<const char16_t*>(text.utf16());
-    out.resize(start + n);
-    char* dst = out.data() + start;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = src[i];
-        if (u >= 0x80 || u == ',' || u == '\r' || u == '\n') {
-            out.truncate(start);
-            QString safe = EscapeCommas(text);
-            safe.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            out.append(safe.toLocal8Bit());
-            return;
-        }
-        dst[i] = char(u);
-    }
-}
-
-QString TQXFile::DecodeText(QByteArrayView bytes)
-{
-    // Plain ASCII without an escape reads the same in every system code page; most fields are, and are
-    // widened straight into the text.
-    const qsizetype n = bytes.size();
-    if (n > 0) {
-        const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-        QString text(n, Qt::Uninitialized);
-        auto* dst = reinterpret_cast<char16_t*>(text.data());
-        qsizetype i = 0;
-        bool plain = true;
-#if defined(__SSE2__)
-        const __m128i bracket = _mm_set1_epi8('[');
-        const __m128i zero = _mm_setzero_si128();
-        for (; i + 16 <= n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, bracket)))) {
-                plain = false;
-                break;
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
-        }
-#endif
-        for (; plain && i < n; ++i) {
-            const unsigned char c = src[i];
-            plain = c < 0x80 && c != '[';
-            dst[i] = c;
-        }
-        if (plain)
-            return text;
-    }
-    if (!bytes.contains('[') || !bytes.contains(QByteArrayView("[COMMA]")))
-        return QString::fromLocal8Bit(bytes);
-    QByteArray plain = bytes.toByteArray();
-    return QString::fromLocal8Bit(plain.replace("[COMMA]", ","));
 }

@@ -3,6 +3,7 @@
 #include "model/Records.h"
 #include "model/Result.h"
 #include "model/Settings.h"
+#include "storage/NominationFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -30,16 +31,6 @@ class ProgressTarget;
 class QFile;
 class WorkerThread;
 
-// One member's saved nomination; its list key is the member's GUID.
-class t_nomination {
-public:
-    virtual ~t_nomination() = default;
-    virtual QString ToString() const { return memberGuid; }
-
-    QString memberGuid;
-    bool nominated = false;
-};
-
 // The file store: the data folder tree, every local file, and the loads and saves of the store's lists.
 //
 // Files hold 8-bit text in the system code page (QByteArray here); text becomes bytes only in the writers
@@ -65,47 +56,11 @@ public:
     // of allowed characters stays unchanged, so existing folders keep their names.
     static QString SafeName(const QString& text);
 
-    QString GetSettingsFileName() const;
-    QString GetEventFileName() const;
-    QString GetUserDataFileName() const;
-    QString GetMemberFileName() const;
-    QString GetCRFileName() const;
-    QString GetPBFileName() const;
-    QString GetFavouriteEventFileName() const;
-    QString GetHardwareInfoFileName(const t_hardware_info* record) const;
-    QString GetEventGUIDFileName(const QDateTime& day) const;
-    QString GetEventResultGUIDFileName(const QDateTime& day) const;
-    // Empty when the record is null or has no date.
-    QString GetFeedbackFileName(const t_hardware_info* record) const;
-    QString GetNominationFileName(const QString& name) const;
-    // "unknown.png" for no member; empty when the member's GUID is not a well-formed GUID.
-    QString GetPortraitFileName(const t_member_data* member) const;
-    // The portrait's file in the portraits folder given; empty for a member whose GUID names no file.
-    static QString PortraitFileIn(const QString& folder, const t_member_data* member);
-    // The same from the member's GUID alone: empty when it names no file.
-    static QString PortraitFileOf(const QString& folder, const QString& memberGuid);
-    // Portraits are written through temporaries in the folder of every centre's portraits, not beside
-    // them: the start-up looks for those a kill left behind there, not among thousands of pictures.
-    QString GetPortraitStagingFolder() const;
-    static bool WritePortraitFile(
-        const QString& path, const QByteArray& png, const QString& stagingFolder, QString* error = nullptr);
-    // The portraits folder and the files in it, looked at once for a whole list of members rather than
-    // member by member: a centre has a portrait for nearly every member.
-    struct PortraitsOnDisk {
-        QString folder;
-        QSet<QString> files;
-    };
-    static PortraitsOnDisk ListPortraits(const QString& folder);
-    // The member's portrait file, and whether it is there: in onDisk when given, else on the disk.
-    struct PortraitFile {
-        QString path;
-        bool there = false;
-    };
-    PortraitFile FindPortraitFile(const t_member_data& member, const PortraitsOnDisk* onDisk) const;
-
     // A signed-in context: a centre or a user is set. The guarded record files need one.
     bool HasUserContext() const;
 
+    // Reading and writing files of every kind, and the logs.
+    //
     // Larger files are refused: a centre's largest real file is tens of MB.
     static constexpr qint64 MaxReadSize = 256LL * 1024 * 1024;
     // The whole file into buffer; a missing file leaves buffer as it was and is no error. A file above
@@ -198,6 +153,13 @@ public:
     // Appends one log line: the time stamp, then every text, each followed by ",", then CR LF.
     static bool AppendLogLine(
         const QString& path, const QDateTime& moment, const QStringList& texts, QString* error = nullptr);
+    // A file's size and modification time: a write by anyone changes one of them. No file: size -1.
+    struct FileStampData {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        bool operator==(const FileStampData&) const = default;
+    };
+    static FileStampData FileStamp(const QString& path);
     // The last failed save: the file's name and the system's reason. Interface thread only.
     QString LastError() const { return lastError; }
 
@@ -229,43 +191,102 @@ public:
     static void AppendEncoded(QByteArray& out, const QString& text);
     static QString DecodeText(QByteArrayView bytes);
 
-    static QByteArray FormatEvent(const t_event_data* record);
-    static std::shared_ptr<t_event_data> ParseEvent(QByteArray line);
-    QByteArray FormatMember(const t_member_data* record) const;
-    // onDisk: the portraits there, for a whole list; without it the member's file is looked for.
-    void AppendMember(
-        QByteArray& out, const t_member_data& record, const PortraitsOnDisk* onDisk = nullptr) const;
-    std::shared_ptr<t_member_data> ParseMember(QByteArray line) const;
-    static QByteArray FormatCR(const t_cr_data* record);
-    static std::shared_ptr<t_cr_data> ParseCR(QByteArray line);
-    static QByteArray FormatPB(const t_pb_data* record);
-    static std::shared_ptr<t_pb_data> ParsePB(QByteArray line);
-    static QByteArray FormatUserData(const t_user_data* record);
-    static QByteArray FormatEventGUIDs(const t_event_guids* record);
-    static std::shared_ptr<t_event_guids> ParseEventGUIDs(QByteArray line);
-    static QByteArray FormatEventResultGUIDs(const t_event_result_guids* record);
-    static std::shared_ptr<t_event_result_guids> ParseEventResultGUIDs(QByteArray line);
-    static QByteArray FormatHardwareInfo(const t_hardware_info* record);
-    static std::shared_ptr<t_hardware_info> ParseHardwareInfo(QByteArray line);
-
     // Saves of the store's lists; without a user context they write nothing and succeed.
-    bool SaveEvents(ProgressTarget* progress = nullptr);
-    bool SaveFavouriteEvents(ProgressTarget* progress = nullptr);
-    bool SaveMembers(ProgressTarget* progress = nullptr);
-    bool SaveCRs(ProgressTarget* progress = nullptr);
-    bool SavePBs(ProgressTarget* progress = nullptr);
-    bool SaveUserData(ProgressTarget* progress = nullptr);
-    bool SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
+    // Loads replace their list with the file's records; without a user context the list is left alone.
+    // With a thread the load runs on that thread's worker and the list is installed on the interface thread.
+    //
     // SaveEvents, SaveMembers, SaveCRs and SavePBs split for a caller that formats and writes on a worker:
     // the job holds a copy of the list taken now, on the interface thread, and may run on any thread; it is
     // empty when the save writes nothing. EndListWrite, back on the interface thread, gives what the save
     // would have given.
     using ListWrite = std::function<bool(QString& error)>;
+    bool EndListWrite(bool written, const QString& error) { return written || Failed(error); }
+
+    // The event types: the event file and the user's favourite events, in one format.
+    QString GetEventFileName() const;
+    QString GetFavouriteEventFileName() const;
+    static QByteArray FormatEvent(const t_event_data* record);
+    static std::shared_ptr<t_event_data> ParseEvent(QByteArray line);
+    bool SaveEvents(ProgressTarget* progress = nullptr);
+    bool SaveFavouriteEvents(ProgressTarget* progress = nullptr);
     ListWrite EventsWrite();
+    void LoadEvents(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    void LoadFavouriteEvents(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+
+    // Members and their portraits.
+    QString GetMemberFileName() const;
+    // "unknown.png" for no member; empty when the member's GUID is not a well-formed GUID.
+    QString GetPortraitFileName(const t_member_data* member) const;
+    // The portrait's file in the portraits folder given; empty for a member whose GUID names no file.
+    static QString PortraitFileIn(const QString& folder, const t_member_data* member);
+    // The same from the member's GUID alone: empty when it names no file.
+    static QString PortraitFileOf(const QString& folder, const QString& memberGuid);
+    // Portraits are written through temporaries in the folder of every centre's portraits, not beside
+    // them: the start-up looks for those a kill left behind there, not among thousands of pictures.
+    QString GetPortraitStagingFolder() const;
+    static bool WritePortraitFile(
+        const QString& path, const QByteArray& png, const QString& stagingFolder, QString* error = nullptr);
+    // The portraits folder and the files in it, looked at once for a whole list of members rather than
+    // member by member: a centre has a portrait for nearly every member.
+    struct PortraitsOnDisk {
+        QString folder;
+        QSet<QString> files;
+    };
+    static PortraitsOnDisk ListPortraits(const QString& folder);
+    // The member's portrait file, and whether it is there: in onDisk when given, else on the disk.
+    struct PortraitFile {
+        QString path;
+        bool there = false;
+    };
+    PortraitFile FindPortraitFile(const t_member_data& member, const PortraitsOnDisk* onDisk) const;
+    QByteArray FormatMember(const t_member_data* record) const;
+    // onDisk: the portraits there, for a whole list; without it the member's file is looked for.
+    void AppendMember(
+        QByteArray& out, const t_member_data& record, const PortraitsOnDisk* onDisk = nullptr) const;
+    std::shared_ptr<t_member_data> ParseMember(QByteArray line) const;
+    bool SaveMembers(ProgressTarget* progress = nullptr);
     ListWrite MembersWrite();
+    // Keeps only the members of the current school (club), then starts the portrait walk
+    // (portraitThreadStarter), which reads the saved portraits and fetches the others.
+    void LoadMembers(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    // Set by the web client: starts the portrait fetch after the member file was loaded.
+    std::function<void()> portraitThreadStarter;
+
+    // Centre records and PBs.
+    QString GetCRFileName() const;
+    QString GetPBFileName() const;
+    static QByteArray FormatCR(const t_cr_data* record);
+    static std::shared_ptr<t_cr_data> ParseCR(QByteArray line);
+    static QByteArray FormatPB(const t_pb_data* record);
+    static std::shared_ptr<t_pb_data> ParsePB(QByteArray line);
+    bool SaveCRs(ProgressTarget* progress = nullptr);
+    bool SavePBs(ProgressTarget* progress = nullptr);
     ListWrite CRsWrite();
     ListWrite PBsWrite();
-    bool EndListWrite(bool written, const QString& error) { return written || Failed(error); }
+    void LoadCRs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+    void LoadPBs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
+
+    // The user details; the day's usage record, and the feedback file named from it.
+    QString GetUserDataFileName() const;
+    static QByteArray FormatUserData(const t_user_data* record);
+    bool SaveUserData(ProgressTarget* progress = nullptr);
+    QString GetHardwareInfoFileName(const t_hardware_info* record) const;
+    // Empty when the record is null or has no date.
+    QString GetFeedbackFileName(const t_hardware_info* record) const;
+    static QByteArray FormatHardwareInfo(const t_hardware_info* record);
+    static std::shared_ptr<t_hardware_info> ParseHardwareInfo(QByteArray line);
+    bool SaveHardwareInfo(const t_hardware_info* record);
+    // The day's usage record ("dd-mm-yyyy"); null without a file or user context.
+    std::shared_ptr<t_hardware_info> LoadHardwareInfo(const QString& dayText);
+
+    // The day's files, in the day's folder: its events and their entries.
+    QString GetEventGUIDFileName(const QDateTime& day) const;
+    QString GetEventResultGUIDFileName(const QDateTime& day) const;
+    static QByteArray FormatEventGUIDs(const t_event_guids* record);
+    static std::shared_ptr<t_event_guids> ParseEventGUIDs(QByteArray line);
+    static QByteArray FormatEventResultGUIDs(const t_event_result_guids* record);
+    static std::shared_ptr<t_event_result_guids> ParseEventResultGUIDs(QByteArray line);
+    bool SaveEventGUIDs(const QDateTime& day, ProgressTarget* progress = nullptr);
     // Makes the day's entry list the file's content again, merges the staging list eventResultDownloadList
     // into it by key and saves it: entries changed in memory but not staged keep what the file held. The
     // file as the program last read or wrote it stands in for the reload while the file is unchanged, and
@@ -294,17 +315,6 @@ public:
     void MergeEventResultGUIDs(const QDateTime& day);
     // Waits until what is being written of the day's files is in place (or has failed).
     void FinishDayEntryWrite();
-    bool SaveHardwareInfo(const t_hardware_info* record);
-
-    // Loads replace their list with the file's records; without a user context the list is left alone.
-    // With a thread the load runs on that thread's worker and the list is installed on the interface thread.
-    void LoadEvents(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
-    void LoadFavouriteEvents(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
-    // Keeps only the members of the current school (club), then starts the portrait walk
-    // (portraitThreadStarter), which reads the saved portraits and fetches the others.
-    void LoadMembers(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
-    void LoadCRs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
-    void LoadPBs(WorkerThread* thread = nullptr, ProgressTarget* progress = nullptr);
     // An event marked fetched loads as fetched only while the day's entry file holds entries of it and its
     // result file is there: the marks are written without a flush after the data they stand for (see
     // MergeEventResultGUIDs), and one that a crash of the machine left without its data is fetched again
@@ -313,10 +323,9 @@ public:
     void LoadEventGUIDs(ProgressTarget* progress, const QDateTime& day);
     void LoadEventResultGUIDs(const QDateTime& day) { LoadEventResultGUIDs(nullptr, day); }
     void LoadEventResultGUIDs(ProgressTarget* progress, const QDateTime& day);
-    // The day's usage record ("dd-mm-yyyy"); null without a file or user context.
-    std::shared_ptr<t_hardware_info> LoadHardwareInfo(const QString& dayText);
 
     // "settings.dat": readable and written with or without a user context.
+    QString GetSettingsFileName() const;
     bool SaveSettings(ProgressTarget* progress = nullptr);
     void LoadSettings(ProgressTarget* progress);
     QByteArray FormatSettings(const s_settings& settings) const;
@@ -345,6 +354,7 @@ public:
     // it returns.
     void LoadUserFiles(ProgressTarget* progress, std::function<void()> completion);
     void LoadDayFiles(ProgressTarget* progress, std::function<void()> completion);
+    std::unique_ptr<WorkerThread> eventThread;
 
     // Result files: one per event type, heat type, age group and gender of the working day, with a
     // "_Simple" variant for high jump entered the simple way. The last file read stays cached until any
@@ -392,13 +402,6 @@ public:
     static QByteArray FormatResult(const t_result* result);
     static std::shared_ptr<t_result> ParseResult(QByteArray line);
 
-    // A file's size and modification time: a write by anyone changes one of them. No file: size -1.
-    struct FileStampData {
-        qint64 size = -1;
-        qint64 modifiedMs = 0;
-        bool operator==(const FileStampData&) const = default;
-    };
-    static FileStampData FileStamp(const QString& path);
     // An event's result file as far as it can be told without reading it: this program's changes to it and
     // its stamp. What is worked out from the file's results holds while this stays the same; the stamp
     // alone can miss two writes of one size within the clock's step.
@@ -415,6 +418,7 @@ public:
     // Nomination files in the working day's Nominations folder. A group is saved, loaded and looked up
     // under NominationKey(name), so a name that needed sanitising still finds its file.
     using NominationList = RecordList<t_nomination>;
+    QString GetNominationFileName(const QString& name) const;
     static QString NominationKey(const QString& name);
     static QByteArray FormatNomination(const t_nomination* nomination);
     static std::shared_ptr<t_nomination> ParseNomination(QByteArray line);
@@ -424,13 +428,11 @@ public:
     RecordList<NominationList> LoadAllNominations() const;
     bool HasNominations() const;
 
-    // Set by the web client: starts the portrait fetch after the member file was loaded.
-    std::function<void()> portraitThreadStarter;
-
-    std::unique_ptr<WorkerThread> eventThread;
-
 private:
     bool Failed(const QString& error);
+    // The member file written from the list given, the portraits in the folder looked for once.
+    bool WriteMembers(const QString& path, const QString& portraitsFolder,
+        const RecordList<t_member_data>& members, ProgressTarget* progress, QString& error);
 
     std::optional<QList<QueuedLoad>> loadQueue;
     ProgressTarget* queueProgress = nullptr;
@@ -444,6 +446,7 @@ private:
 
     QString lastError;
 
+    // Result files: the last one read, kept until a save, and what this program wrote to them.
     std::shared_ptr<ResultList> resultCache;
     QString resultCacheFile;
     // Counts this program's changes to each result file.
@@ -455,6 +458,8 @@ private:
     struct ResultLines;
     std::shared_ptr<ResultLines> resultLines;
 
+    // The day's files: the picture of the entry file, the merges into it and the writes on a worker.
+    //
     // The day's entry file as last read or written, with records of its own as parsed from it: a reload of
     // an unchanged file copies them instead of parsing, and a save that would write the same text again
     // leaves the file alone.
@@ -470,9 +475,6 @@ private:
         // Counts the merges, so that a write that finishes after a newer merge does not mark it written.
         std::uint64_t generation = 0;
     };
-    // The member file written from the list given, the portraits in the folder looked for once.
-    bool WriteMembers(const QString& path, const QString& portraitsFolder,
-        const RecordList<t_member_data>& members, ProgressTarget* progress, QString& error);
     std::optional<DayEntryFile> dayEntryFile;
     // The day's entry file as the start-up load read and parsed it on its worker, for the interface thread
     // to take unless the file changed since. The stamp is taken before the read.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -157,6 +158,43 @@ inline qsizetype CountLineEnds(QByteArrayView text)
         ++p;
     }
     return n;
+}
+
+// The lines of a text in memory, given as a file's lines are.
+class TextLines {
+public:
+    explicit TextLines(QByteArrayView text)
+        : rest(text)
+    {
+    }
+    bool Next(QByteArrayView& line)
+    {
+        if (rest.isEmpty())
+            return false;
+        line = RecordFormat::NextLine(rest);
+        return true;
+    }
+    // A record takes a line: at most one for every line end and one after the last.
+    std::size_t MostRecords() const { return std::size_t(RecordFormat::CountLineEnds(rest)) + 1; }
+    QByteArrayView Rest() const { return rest; }
+
+private:
+    QByteArrayView rest;
+};
+
+// Cuts lines until one whose first field is the tag; that line's count (-1 when it is no number of
+// records), or nothing when the lines run out first.
+template <class Lines> std::optional<int> FindHeaderLine(Lines& lines, const char* tag)
+{
+    QByteArrayView line;
+    while (lines.Next(line)) {
+        if (RecordFormat::NextField(line) == tag) {
+            bool ok = false;
+            const int count = RecordFormat::NextField(line).toInt(&ok);
+            return ok && count >= 0 ? count : -1;
+        }
+    }
+    return std::nullopt;
 }
 
 // From the length and the first and last eight bytes: equal bytes are still compared whole, and values that
