@@ -9,6 +9,7 @@
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
 #include "events/ManualSelection.h"
+#include "events/SelectionBar.h"
 #include "login/MainForm.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
@@ -139,7 +140,6 @@ TEvents::TEvents(QWidget* parent)
         connect(QXFile, &TQXFile::PreparedResultsPlaced, this, &TEvents::CountAhead, Qt::QueuedConnection);
 
     keyboardBounds = QRect();
-    uploadSize = 0;
     startup.initialLoadRunning = false;
     InitLayout();
 }
@@ -192,14 +192,14 @@ void TEvents::InitLayout()
     selectedGroupEvent.reset();
 
     UtilitiesUi::ApplyLabelTheme(this);
-    for (QLabel* label : { LayoutMenuPage->LabelVersion, ButtonUpload, LabelProgress, LabelEventHeat,
-             LabelAgeGender, LabelSelectionCounts })
+    for (QLabel* label :
+        { LayoutMenuPage->LabelVersion, ButtonUpload, LabelProgress, LayoutSelection->LabelEventHeat,
+            LayoutSelection->LabelAgeGender, LayoutSelection->LabelSelectionCounts })
         EventScreenWidgets::SetLabelTextColour(label, Qt::white);
     EventScreenWidgets::SetLabelTextColour(LayoutMenuPage->LabelStaging, Qt::red);
 
     TabCustom->InitLayout();
-    selectionBarShown = false;
-    selectionBarRecheck = false;
+    LayoutSelection->InitLayout();
     LayoutSelectEvent->InitLayout();
 }
 
@@ -339,10 +339,10 @@ bool TEvents::SettleAnimations()
     animations += LayoutSelectEvent->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     for (const QLabel* star : { TabCustom->ImageIsFavourite, TabCustom->ImageIsNotFavourite })
         animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
-    // The parts' own slides and fades: the drawer's, the change-date panel's, the summary's and the
-    // nominations'.
-    for (const QWidget* part :
-        WidgetList { LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutManualNominations })
+    // The parts' own slides and fades: the selection bar's, the drawer's, the change-date panel's, the
+    // summary's and the nominations'.
+    for (const QWidget* part : WidgetList {
+             LayoutSelection, LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutManualNominations })
         animations += part->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     bool settled = false;
     // The end of one change can start another (the summary's slide brings the selection bar back).

@@ -24,7 +24,7 @@ class QListWidgetItem;
 class GroupSection;
 class GroupedCell;
 class ManualSelection;
-class FittedProgress;
+class SelectionBar;
 class ManualNominationsPanel;
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -79,14 +79,10 @@ public:
     void UpdateSelectionBar();
     void UpdateGroupedSelectionBar();
     void UpdateManualSelectionBar();
-    void ShowSelectionBar();
-    void HideSelectionBar();
-    void SelectionBarHidden();
     void TabControlChange();
     QList<GroupSection*> GroupSections() const;
     // The buttons of one group key, in the order they were added; empty for an unknown key.
     QList<TSelectButton*> GroupButtons(const QString& key) const;
-    bool SelectionBarShown() const { return selectionBarShown; }
 
     // The bar's arrow and summary and the Event Order items' hooks.
     void ImageGroupedClick();
@@ -135,7 +131,6 @@ public:
 
     void ButtonManualNominationsClick();
     void FormActivate();
-
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -191,14 +186,7 @@ public:
     QWidget* LayoutDownloadProgress = nullptr;
     QProgressBar* DownloadProgress = nullptr;
     QLabel* LabelDownloadProgress = nullptr;
-    QWidget* LayoutSelection = nullptr;
-    QPushButton* Image = nullptr;
-    QLabel* LabelEventHeat = nullptr;
-    QPushButton* ButtonSummary = nullptr;
-    QLabel* LabelAgeGender = nullptr;
-    QLabel* LabelSelectionCounts = nullptr;
-    FloatAnimation* FloatAnimationSelectionShow = nullptr;
-    FloatAnimation* FloatAnimationSelectionHide = nullptr;
+    SelectionBar* LayoutSelection = nullptr;
 
     // The no-events panel and the progress overlay.
     QWidget* PanelNoEvents = nullptr;
@@ -233,8 +221,6 @@ protected:
 private:
     void BuildPage();
     void BuildSelectionBar();
-    void ShowBarTexts(const QString& eventHeat, const QString& ageGender, const QString& counts);
-    void AnimateSelectionBar(FloatAnimation* animation, int to);
     void BuildLayers();
     void PlaceLayers();
     void FollowAllowManual();
@@ -277,21 +263,10 @@ private:
 
     QList<QPair<QString, QList<TSelectButton*>>> groupedButtons;
     std::shared_ptr<t_event_guids> selectedGroupEvent;
-    bool selectionBarShown = false;
-    bool selectionBarRecheck = false;
     QRect keyboardBounds;
     bool scrolledForKeyboard = false;
     QScrollArea* keyboardScrollBox = nullptr;
     bool uploadAllRunning = false;
-    QString zipPath;
-    QString zipDisplayName;
-    QString mailResult;
-    QString zipError;
-    QString uploadResult;
-    QString refreshTokenLocation;
-    QString accessTokenLocation;
-    QString uploadFileLocation;
-    double uploadSize = 0;
 
     // Uploads from the Event Order list.
     void BuildEventUpload();

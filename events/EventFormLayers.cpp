@@ -7,6 +7,7 @@
 #include "events/EventSummary.h"
 #include "events/ManualNominationsPanel.h"
 #include "events/ManualSelection.h"
+#include "events/SelectionBar.h"
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/ui/TouchScrolling.h"
@@ -203,15 +204,13 @@ void TEvents::BuildPage()
     main->addWidget(LayoutDownloadProgress);
     page->addWidget(LayoutMain, 1);
 
-    LayoutSelection = new QWidget(LayoutPage);
-    LayoutSelection->setObjectName(QStringLiteral("LayoutSelection"));
-    LayoutSelection->setFixedHeight(70);
+    LayoutSelection = new SelectionBar(LayoutPage);
     page->addWidget(LayoutSelection);
 }
 
 void TEvents::BuildLayers()
 {
-    LayoutSummary = new SummaryPage(this, Image->icon());
+    LayoutSummary = new SummaryPage(this, LayoutSelection->Image->icon());
     LayoutSelectEvent = new EventPicker(this);
 
     LayoutNoEvents = NewLayer(this, "LayoutNoEvents");

@@ -5,19 +5,14 @@
 #include "events/ListBoxEvents.h"
 #include "events/ManualSelection.h"
 #include "events/SelectButton.h"
+#include "events/SelectionBar.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
-#include "model/ui/UtilitiesUi.h"
 #include "storage/FileForm.h"
 #include "storage/SaveReport.h"
-#include "widgets/FloatAnimation.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -25,93 +20,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int SelectionBarHeight = 75;
-constexpr int SelectionBarMs = 400;
-
-QLabel* BarLabel(QWidget* parent, const char* name, qreal size)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    UtilitiesUi::SetFontSize(label, size);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    return label;
-}
-
-// The bar's three lines share its height: a line shrinks for its height as well as its width.
-void SetFitted(QLabel* label, const QString& text, qreal size)
-{
-    label->setText(text);
-    UtilitiesUi::SetFittedFontSize(label, size, true, true);
-}
-
-QPixmap GoArrow()
-{
-    QPixmap arrow(48, 48);
-    arrow.fill(Qt::transparent);
-    QPainter p(&arrow);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(Qt::white);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QRectF(2, 2, 44, 44));
-    QPainterPath head;
-    head.moveTo(18, 12);
-    head.lineTo(34, 24);
-    head.lineTo(18, 36);
-    head.closeSubpath();
-    p.setBrush(QColor(0x15, 0x63, 0x9C));
-    p.drawPath(head);
-    return arrow;
-}
-
-} // namespace
-
 void TEvents::BuildSelectionBar()
 {
-    LayoutSelection->setAttribute(Qt::WA_StyledBackground);
-    LayoutSelection->setStyleSheet(QStringLiteral("#LayoutSelection { background: #15639C; }"));
-    LayoutSelection->setFixedHeight(0);
-    auto* bar = new QHBoxLayout(LayoutSelection);
-    bar->setContentsMargins(10, 2, 10, 2);
-    ButtonSummary = new QPushButton(QStringLiteral("Summary"), LayoutSelection);
-    ButtonSummary->setObjectName(QStringLiteral("ButtonSummary"));
-    ButtonSummary->setProperty("styleName", QStringLiteral("detailstoolbutton"));
-    ButtonSummary->setFocusPolicy(Qt::NoFocus);
-    // A finger's height, in the room the bar has beside its three lines.
-    ButtonSummary->setMinimumHeight(44);
-    connect(ButtonSummary, &QPushButton::clicked, this, &TEvents::ButtonSummaryClick);
-    bar->addWidget(ButtonSummary);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    LabelEventHeat = BarLabel(LayoutSelection, "LabelEventHeat", 20);
-    LabelAgeGender = BarLabel(LayoutSelection, "LabelAgeGender", 15);
-    LabelSelectionCounts = BarLabel(LayoutSelection, "LabelSelectionCounts", 12);
-    for (const auto& [label, size] : { std::pair { LabelEventHeat, 20 }, std::pair { LabelAgeGender, 15 },
-             std::pair { LabelSelectionCounts, 12 } }) {
-        label->setMinimumWidth(1);
-        // The texts are set while the bar is still shut: they fit again as it opens to its height.
-        UtilitiesUi::KeepFitted(label, size, true, true);
-        texts->addWidget(label);
-    }
-    bar->addLayout(texts, 1);
-    Image = new QPushButton(LayoutSelection);
-    Image->setObjectName(QStringLiteral("Image"));
-    Image->setFlat(true);
-    Image->setFocusPolicy(Qt::NoFocus);
-    Image->setIcon(GoArrow());
-    Image->setIconSize(QSize(48, 48));
-    connect(Image, &QPushButton::clicked, this, &TEvents::ImageGroupedClick);
-    bar->addWidget(Image);
-
-    const auto setHeight = [this](qreal height) { LayoutSelection->setFixedHeight(qMax(0, qRound(height))); };
-    FloatAnimationSelectionShow = new FloatAnimation(this, SelectionBarMs, QEasingCurve::OutBack);
-    FloatAnimationSelectionShow->process = setHeight;
-    FloatAnimationSelectionHide = new FloatAnimation(this, SelectionBarMs, QEasingCurve::InBack);
-    FloatAnimationSelectionHide->process = setHeight;
-    FloatAnimationSelectionHide->finish = [this] { SelectionBarHidden(); };
-
+    connect(LayoutSelection->ButtonSummary, &QPushButton::clicked, this, &TEvents::ButtonSummaryClick);
+    connect(LayoutSelection->Image, &QPushButton::clicked, this, &TEvents::ImageGroupedClick);
     connect(TabControl, &QTabWidget::currentChanged, this, &TEvents::TabControlChange);
     connect(LayoutGrouped->verticalScrollBar(), &QScrollBar::valueChanged, this,
         &TEvents::LayoutGroupedViewportPositionChange);
@@ -282,15 +194,8 @@ void TEvents::UpdateSelectionBar()
         UpdateManualSelectionBar();
         break;
     default:
-        HideSelectionBar();
+        LayoutSelection->HideSelectionBar();
     }
-}
-
-void TEvents::ShowBarTexts(const QString& eventHeat, const QString& ageGender, const QString& counts)
-{
-    SetFitted(LabelEventHeat, eventHeat, 20);
-    SetFitted(LabelAgeGender, ageGender, 15);
-    SetFitted(LabelSelectionCounts, counts, 12);
 }
 
 void TEvents::UpdateGroupedSelectionBar()
@@ -301,58 +206,26 @@ void TEvents::UpdateGroupedSelectionBar()
             if (button->Selected())
                 selected.append(static_cast<GroupedCell*>(button->parentWidget())->Event());
     const EventSelection::BarTexts bar = EventSelection::GroupedBar(selected);
-    SetFitted(LabelSelectionCounts, bar.counts, 12);
+    LayoutSelection->ShowCounts(bar.counts);
     if (!bar.shown) {
-        HideSelectionBar();
+        LayoutSelection->HideSelectionBar();
         return;
     }
-    ShowBarTexts(bar.eventHeat, bar.ageGender, bar.counts);
-    ButtonSummary->setVisible(bar.summaryVisible);
-    ShowSelectionBar();
+    LayoutSelection->ShowBarTexts(bar.eventHeat, bar.ageGender, bar.counts);
+    LayoutSelection->ButtonSummary->setVisible(bar.summaryVisible);
+    LayoutSelection->ShowSelectionBar();
 }
 
 void TEvents::UpdateManualSelectionBar()
 {
     const EventSelection::BarTexts bar = EventSelection::ManualBar(TabCustom->Choice());
     if (!bar.shown) {
-        HideSelectionBar();
+        LayoutSelection->HideSelectionBar();
         return;
     }
-    ShowBarTexts(bar.eventHeat, bar.ageGender, bar.counts);
-    ButtonSummary->hide();
-    ShowSelectionBar();
-}
-
-// A show or hide that arrives while the bar moves turns it from where it is to the new end.
-void TEvents::AnimateSelectionBar(FloatAnimation* animation, int to)
-{
-    FloatAnimationSelectionShow->Stop();
-    FloatAnimationSelectionHide->Stop();
-    const int from = LayoutSelection->isHidden() ? 0 : LayoutSelection->height();
-    LayoutSelection->show();
-    animation->Start(from, to);
-}
-
-void TEvents::ShowSelectionBar()
-{
-    if (LayoutSelection->isHidden() || LayoutSelection->height() <= 1
-        || FloatAnimationSelectionHide->IsRunning())
-        AnimateSelectionBar(FloatAnimationSelectionShow, SelectionBarHeight);
-    selectionBarShown = true;
-    selectionBarRecheck = false;
-}
-
-void TEvents::HideSelectionBar()
-{
-    if (!LayoutSelection->isHidden() && !FloatAnimationSelectionHide->IsRunning())
-        AnimateSelectionBar(FloatAnimationSelectionHide, 0);
-    selectionBarShown = false;
-    selectionBarRecheck = false;
-}
-
-void TEvents::SelectionBarHidden()
-{
-    LayoutSelection->hide();
+    LayoutSelection->ShowBarTexts(bar.eventHeat, bar.ageGender, bar.counts);
+    LayoutSelection->ButtonSummary->hide();
+    LayoutSelection->ShowSelectionBar();
 }
 
 void TEvents::TabControlChange()

@@ -10,6 +10,7 @@
 #include "events/ListBoxEvents.h"
 #include "events/ManualSelection.h"
 #include "events/SelectButton.h"
+#include "events/SelectionBar.h"
 #include "events/SimpleHJSwitch.h"
 #include "manual/RaceManualForm.h"
 #include "model/DataForm.h"
@@ -48,7 +49,7 @@ public:
         for (const auto& entry : race.events)
             events.append(entry.second);
         Race->OpenForEvents(events, race.name, race.heatText, race.guidText, race.eventType, race.manualTab);
-        form.HideSelectionBar();
+        form.LayoutSelection->HideSelectionBar();
         form.hide();
     }
 
@@ -336,12 +337,12 @@ void TEvents::OpenManualSelection()
             Prompts::ShowMessage(SimpleHJSwitch::NotOpened(other));
             return;
         }
-        Race->LabelTitle->setText(LabelEventHeat->text());
+        Race->LabelTitle->setText(LayoutSelection->LabelEventHeat->text());
         LayoutSelectEvent->AddFavourite(eventType);
         Statistics->Log(usage + QStringLiteral(" - ") + AgesAndGenders(ages, genders));
         Race->OpenForMembers(members, eventName, heatName);
     }
-    HideSelectionBar();
+    LayoutSelection->HideSelectionBar();
     hide();
 }
 
@@ -397,7 +398,7 @@ void TEvents::OpenRace(const RecordList<t_event_guids>& events, const QString& n
         Prompts::ShowMessage(SimpleHJSwitch::NotOpened(other));
         return;
     }
-    QString title = LabelEventHeat->text();
+    QString title = LayoutSelection->LabelEventHeat->text();
     if (events.Count() == 1 && events.At(0))
         title = name + QStringLiteral(": ") + events.At(0)->age + events.At(0)->gender;
     Race->LabelTitle->setText(title);

@@ -1,5 +1,6 @@
 #include "events/EventForm.h"
 #include "events/ManualNominationsPanel.h"
+#include "events/SelectionBar.h"
 #include "widgets/ScreenNavigation.h"
 
 #include <QEvent>
@@ -23,14 +24,8 @@ void TEvents::FormActivate()
             form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
 }
 
-// A bar left collapsed by an animation cut short comes back; one tick's grace lets a running show finish.
 void TEvents::TimerMakeSureSummaryIsVisibleTimer()
 {
-    if (!isVisible() || !selectionBarShown || (!LayoutSelection->isHidden() && LayoutSelection->height() > 1))
-        return;
-    if (!selectionBarRecheck) {
-        selectionBarRecheck = true;
-        return;
-    }
-    ShowSelectionBar();
+    if (isVisible())
+        LayoutSelection->ShowAgainIfCollapsed();
 }

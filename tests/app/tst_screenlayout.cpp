@@ -11,6 +11,7 @@
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
 #include "events/ManualSelection.h"
+#include "events/SelectionBar.h"
 #include "feedback/FeedbackForm.h"
 #include "login/MainForm.h"
 #include "manual/RaceManualForm.h"
@@ -783,7 +784,7 @@ class ScreenLayoutTest : public QObject {
             for (GroupedCell* cell : Events->LayoutGrouped->findChildren<GroupedCell*>())
                 if (cell->Event() && cell->Event()->eventGuid == guid)
                     QTest::mouseClick(cell, Qt::LeftButton);
-            if (!QTest::qWaitFor([] { return Events->ButtonSummary->isVisible(); }, 20000))
+            if (!QTest::qWaitFor([] { return Events->LayoutSelection->ButtonSummary->isVisible(); }, 20000))
                 return nullptr;
             return Events;
         }

@@ -6,6 +6,7 @@
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "events/ManualSelection.h"
+#include "events/SelectionBar.h"
 #include "manual/ManualScreen.h"
 #include "model/DataForm.h"
 #include "platform/Clock.h"
@@ -180,7 +181,7 @@ private Q_SLOTS:
         TapCell(b);
         TapCell(c);
 
-        QTest::mouseClick(Events->Image, Qt::LeftButton);
+        QTest::mouseClick(Events->LayoutSelection->Image, Qt::LeftButton);
         QCOMPARE(UsageLines(), QStringList { "Editing group 100m - Heat A, B - U10, U11F, M" });
         const PendingRace& race = Events->Scheduler().Pending();
         QCOMPARE(race.events.Count(), 3);
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(race.guidText, QStringLiteral("type-100m"));
         QVERIFY(!race.manualTab);
         QCOMPARE(Race->currentCRs.size(), 2);
-        QCOMPARE(Race->LabelTitle->text(), Events->LabelEventHeat->text());
+        QCOMPARE(Race->LabelTitle->text(), Events->LayoutSelection->LabelEventHeat->text());
         QVERIFY(!Race->isVisible());
     }
 
@@ -326,7 +327,7 @@ private Q_SLOTS:
         const auto event = AddEvent(QStringLiteral("ev-1"), "100m", "Heat", "U10", "M");
         ShowBuilt(TEvents::TabGroupedIndex);
         TapCell(event);
-        QVERIFY(Events->SelectionBarShown());
+        QVERIFY(Events->LayoutSelection->SelectionBarShown());
         Events->Startup().pendingRequests.dateChangeRequested = true;
 
         QCOMPARE(Events->Scheduler().Tick(), std::optional<int>(DownloadScheduler::IdleMs));
@@ -334,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(Events->GroupButtons(QStringLiteral("100mHeat")).isEmpty());
         QCOMPARE(Events->ListBox->count(), 0);
         Events->UpdateSelectionBar();
-        QVERIFY(!Events->SelectionBarShown());
+        QVERIFY(!Events->LayoutSelection->SelectionBarShown());
         QVERIFY(Events->Startup().reloadDayFiles);
     }
 

@@ -7,6 +7,7 @@
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
 #include "events/ManualSelection.h"
+#include "events/SelectionBar.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
@@ -197,7 +198,7 @@ const QMap<QString, AimedInput>& Inputs()
             { TEvents::TabGroupedIndex,
                 [] {
                     AtOnce(TapCell);
-                    summaryButtonAtRest = AtRest(Events->ButtonSummary, Events);
+                    summaryButtonAtRest = AtRest(Events->LayoutSelection->ButtonSummary, Events);
                     AtOnce(TapCell);
                     TapCell();
                 },
@@ -466,8 +467,8 @@ private Q_SLOTS:
     void aCollapsedBarComesBackOnTheSecondTick()
     {
         ShowBuilt();
-        Events->ShowSelectionBar();
-        QVERIFY(Events->SelectionBarShown());
+        Events->LayoutSelection->ShowSelectionBar();
+        QVERIFY(Events->LayoutSelection->SelectionBarShown());
         QVERIFY(Events->LayoutSelection->height() > 1);
         // An animation cut short leaves the bar collapsed although it should be shown.
         Events->LayoutSelection->setFixedHeight(1);
@@ -479,7 +480,7 @@ private Q_SLOTS:
         tick();
         QVERIFY(Events->LayoutSelection->height() > 1);
         // A bar that is meant to be hidden stays collapsed.
-        Events->HideSelectionBar();
+        Events->LayoutSelection->HideSelectionBar();
         tick();
         tick();
         QVERIFY(Events->LayoutSelection->isHidden());

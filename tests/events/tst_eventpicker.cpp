@@ -2,6 +2,7 @@
 #include "events/EventPicker.h"
 #include "events/ManualSelection.h"
 #include "events/SelectButton.h"
+#include "events/SelectionBar.h"
 #include "model/UtilitiesForm.h"
 #include "platform/VirtualKeyboard.h"
 #include "storage/FileForm.h"
@@ -203,7 +204,7 @@ private Q_SLOTS:
         Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
         QCOMPARE(Events->TabCustom->LabelSelectedEvent->text(), QString("Event"));
         QVERIFY(Events->TabCustom->LayoutFavouriteEvent->isHidden());
-        QVERIFY(!Events->SelectionBarShown());
+        QVERIFY(!Events->LayoutSelection->SelectionBarShown());
     }
 
     void selectorsFoldLetterCaseAndFeedTheManualBar()
@@ -227,14 +228,17 @@ private Q_SLOTS:
         Events->LayoutSelectEvent->ButtonSelectEventClick();
         Choose(1, "100m");
         Events->LayoutSelectEvent->ButtonConfirmEventSelectClick();
-        QVERIFY(Events->SelectionBarShown());
-        QCOMPARE(Events->LabelSelectionCounts->text(), QString("Select Age/Gender to work with nominations"));
+        QVERIFY(Events->LayoutSelection->SelectionBarShown());
+        QCOMPARE(Events->LayoutSelection->LabelSelectionCounts->text(),
+            QString("Select Age/Gender to work with nominations"));
         QTest::mouseClick(Events->TabCustom->SelectorButtons(true).at(1), Qt::LeftButton);
         QTest::mouseClick(Events->TabCustom->SelectorButtons(false).at(3), Qt::LeftButton);
-        QCOMPARE(Events->LabelAgeGender->text(), QString("U10M"));
-        QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 2 results recorded, 0 uploaded"));
+        QCOMPARE(Events->LayoutSelection->LabelAgeGender->text(), QString("U10M"));
+        QCOMPARE(Events->LayoutSelection->LabelSelectionCounts->text(),
+            QString("0 of 2 results recorded, 0 uploaded"));
         QTest::mouseClick(Events->TabCustom->SelectorButtons(true).at(0), Qt::LeftButton);
-        QCOMPARE(Events->LabelSelectionCounts->text(), QString("0 of 3 results recorded, 0 uploaded"));
+        QCOMPARE(Events->LayoutSelection->LabelSelectionCounts->text(),
+            QString("0 of 3 results recorded, 0 uploaded"));
     }
 
     void manualHighJumpEnteredTheOtherWayDoesNotOpen_data()

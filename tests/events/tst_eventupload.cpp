@@ -3,6 +3,7 @@
 #include "events/EventForm.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/SelectionBar.h"
 #include "model/DataForm.h"
 #include "platform/Clock.h"
 #include "results/ListBoxResults.h"
@@ -400,13 +401,13 @@ private Q_SLOTS:
                 cell = each;
         QVERIFY(cell);
         QTest::mouseClick(cell, Qt::LeftButton);
-        const QString before = Events->LabelSelectionCounts->text();
+        const QString before = Events->LayoutSelection->LabelSelectionCounts->text();
         QVERIFY2(before.endsWith(", 0 uploaded"), qPrintable(before));
 
         QTest::mouseClick(Events->ButtonUpload, Qt::LeftButton);
         QCOMPARE(f.PostedMembers(), QStringList { Member(126) });
-        QCOMPARE(
-            Events->LabelSelectionCounts->text(), QString(before).replace(", 0 uploaded", ", 1 uploaded"));
+        QCOMPARE(Events->LayoutSelection->LabelSelectionCounts->text(),
+            QString(before).replace(", 0 uploaded", ", 1 uploaded"));
     }
 
     void uploadAllStopsAtTheFirstFailure()

@@ -3,6 +3,7 @@
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "events/SelectButton.h"
+#include "events/SelectionBar.h"
 #include "model/DataForm.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
@@ -128,19 +129,20 @@ private Q_SLOTS:
         Tap(a);
         Tap(b);
         QVERIFY(Cell(a)->Button()->Selected() && Cell(b)->Button()->Selected());
-        QCOMPARE(Events->LabelEventHeat->text(), QStringLiteral("100m - Heat A, B"));
-        QCOMPARE(Events->LabelAgeGender->text(), QStringLiteral("U10F, U10M"));
-        QCOMPARE(Events->LabelSelectionCounts->text(), QStringLiteral("0 of 8 results recorded, 0 uploaded"));
-        QVERIFY(Events->ButtonSummary->isHidden());
+        QCOMPARE(Events->LayoutSelection->LabelEventHeat->text(), QStringLiteral("100m - Heat A, B"));
+        QCOMPARE(Events->LayoutSelection->LabelAgeGender->text(), QStringLiteral("U10F, U10M"));
+        QCOMPARE(Events->LayoutSelection->LabelSelectionCounts->text(),
+            QStringLiteral("0 of 8 results recorded, 0 uploaded"));
+        QVERIFY(Events->LayoutSelection->ButtonSummary->isHidden());
         QVERIFY(!Events->LayoutSelection->isHidden());
         QCOMPARE(Events->LayoutSelection->height(), 75);
 
         Tap(jump);
         QVERIFY(!Cell(a)->Button()->Selected() && !Cell(b)->Button()->Selected());
-        QCOMPARE(Events->LabelEventHeat->text(), QStringLiteral("Long Jump - Heat"));
+        QCOMPARE(Events->LayoutSelection->LabelEventHeat->text(), QStringLiteral("Long Jump - Heat"));
         Tap(jump);
         QVERIFY(Events->LayoutSelection->isHidden());
-        QVERIFY(!Events->SelectionBarShown());
+        QVERIFY(!Events->LayoutSelection->SelectionBarShown());
     }
 
     // The bar's texts are set while it is still shut: as it opens, each line grows back to the size its
@@ -151,11 +153,12 @@ private Q_SLOTS:
         ShowBuilt();
         Animation::SetScale(1);
         Tap(event);
-        QVERIFY(QTest::qWaitFor([] { return !Events->FloatAnimationSelectionShow->IsRunning(); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [] { return !Events->LayoutSelection->FloatAnimationSelectionShow->IsRunning(); }, 20000));
         QCOMPARE(Events->LayoutSelection->height(), 75);
-        for (const auto& [label, size] :
-            { std::pair { Events->LabelEventHeat, 20.0 }, std::pair { Events->LabelAgeGender, 15.0 },
-                std::pair { Events->LabelSelectionCounts, 12.0 } }) {
+        for (const auto& [label, size] : { std::pair { Events->LayoutSelection->LabelEventHeat, 20.0 },
+                 std::pair { Events->LayoutSelection->LabelAgeGender, 15.0 },
+                 std::pair { Events->LayoutSelection->LabelSelectionCounts, 12.0 } }) {
             QLabel fitted(label->text());
             fitted.setFont(label->font());
             UtilitiesUi::SetFontSize(&fitted, size);
@@ -180,21 +183,21 @@ private Q_SLOTS:
         Events->TabControl->setCurrentIndex(TEvents::TabGroupedIndex);
         QVERIFY(!Events->LayoutSelection->isHidden());
         QVERIFY(Cell(a)->Button()->Selected());
-        QCOMPARE(Events->LabelAgeGender->text(), QStringLiteral("U10M"));
+        QCOMPARE(Events->LayoutSelection->LabelAgeGender->text(), QStringLiteral("U10M"));
     }
 
     void aBarTurnedWhileItMovesEndsWhereTheLastCallWants()
     {
         Animation::SetScale(1);
         Events->TabControl->setCurrentIndex(TEvents::TabGroupedIndex);
-        Events->ShowSelectionBar();
+        Events->LayoutSelection->ShowSelectionBar();
         QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->height() > 5; }, 20000));
-        Events->HideSelectionBar();
-        Events->ShowSelectionBar();
+        Events->LayoutSelection->HideSelectionBar();
+        Events->LayoutSelection->ShowSelectionBar();
         QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->height() == 75; }, 20000));
         QTest::qWait(0);
         QVERIFY(!Events->LayoutSelection->isHidden());
-        Events->HideSelectionBar();
+        Events->LayoutSelection->HideSelectionBar();
         QVERIFY(QTest::qWaitFor([] { return Events->LayoutSelection->isHidden(); }, 20000));
         Animation::SetScale(0);
     }
