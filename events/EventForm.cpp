@@ -5,6 +5,7 @@
 #include "events/EventMenu.h"
 #include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
+#include "events/KeyboardCover.h"
 #include "events/EventSummary.h"
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
@@ -139,7 +140,6 @@ TEvents::TEvents(QWidget* parent)
     if (QXFile)
         connect(QXFile, &TQXFile::PreparedResultsPlaced, this, &TEvents::CountAhead, Qt::QueuedConnection);
 
-    keyboardBounds = QRect();
     startup.initialLoadRunning = false;
     InitLayout();
 }

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QRect>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -23,6 +22,7 @@ class FloatAnimation;
 class QListWidgetItem;
 class GroupSection;
 class GroupedCell;
+class KeyboardCover;
 class ManualSelection;
 class SelectionBar;
 class ManualNominationsPanel;
@@ -110,15 +110,7 @@ public:
     static bool FeedbackDue(const QDateTime& lastFeedback, const QDateTime& now);
     bool FeedbackDue() const;
 
-    // The virtual keyboard, the hand-overs of the menu drawer and the smaller overlays.
-    // bounds is the keyboard's rectangle on the screen.
-    void FormVirtualKeyboardShown(const QRect& bounds);
-    void FormVirtualKeyboardHidden();
-    void AvoidKeyboard();
-    void RestoreKeyboardScroll();
-    void LayoutDisableSelectEventsClick();
-    QRect KeyboardBounds() const { return keyboardBounds; }
-
+    // The hand-overs of the menu drawer and the smaller overlays.
     void ButtonMenuClick();
     void ButtonRefreshClick();
     // The platform's hardware back key; it is consumed (key becomes 0).
@@ -161,7 +153,7 @@ public:
     EventMenu* LayoutMenuPage = nullptr;
     ChangeDatePanel* LayoutChangeDate = nullptr;
     QWidget* LayoutProgress = nullptr;
-    QWidget* LayoutDisableSelectEvents = nullptr;
+    KeyboardCover* LayoutDisableSelectEvents = nullptr;
     QWidget* LayoutUploadStatus = nullptr;
     QWidget* LayoutBackup = nullptr;
     ManualNominationsPanel* LayoutManualNominations = nullptr;
@@ -237,7 +229,6 @@ private:
     // The picker's hand-overs (its opening from the Manual heading, the page's slide, the chosen event) and
     // its place in the Tab order.
     void ConnectPicker();
-    void BuildKeyboardAvoidance();
     bool webBusyFollowed = false;
     EventsStartup startup { *this };
 
@@ -263,9 +254,6 @@ private:
 
     QList<QPair<QString, QList<TSelectButton*>>> groupedButtons;
     std::shared_ptr<t_event_guids> selectedGroupEvent;
-    QRect keyboardBounds;
-    bool scrolledForKeyboard = false;
-    QScrollArea* keyboardScrollBox = nullptr;
     bool uploadAllRunning = false;
 
     // Uploads from the Event Order list.

@@ -5,6 +5,7 @@
 #include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
 #include "events/EventSummary.h"
+#include "events/KeyboardCover.h"
 #include "events/ManualNominationsPanel.h"
 #include "events/ManualSelection.h"
 #include "events/SelectionBar.h"
@@ -289,17 +290,17 @@ void TEvents::BuildLayers()
     progressOpacity = new QGraphicsOpacityEffect(LayoutProgress);
     LayoutProgress->setGraphicsEffect(progressOpacity);
 
-    LayoutDisableSelectEvents = NewLayer(this, "LayoutDisableSelectEvents");
+    LayoutDisableSelectEvents = new KeyboardCover(this, LayoutSelectEvent);
     LayoutUploadStatus = NewLayer(this, "LayoutUploadStatus");
     LayoutBackup = NewLayer(this, "LayoutBackup");
     ProgressBarEmail = new QProgressBar(LayoutBackup);
     ProgressBarEmail->setObjectName(QStringLiteral("ProgressBarEmail"));
     SupportPanel = new TSupportPanel(LayoutBackup, ProgressBarEmail);
+    LayoutDisableSelectEvents->SetSupportPanel(SupportPanel);
     LayoutManualNominations = new ManualNominationsPanel(this);
     connect(LayoutManualNominations, &ManualNominationsPanel::Closing, this,
         [this] { ShowManualNominationsButton(QXFile->HasNominations()); });
     ConnectPicker();
-    BuildKeyboardAvoidance();
 }
 
 void TEvents::ConnectPicker()

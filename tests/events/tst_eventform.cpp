@@ -2,6 +2,7 @@
 #include "events/ChangeDatePanel.h"
 #include "events/EventMenu.h"
 #include "events/EventSummary.h"
+#include "events/KeyboardCover.h"
 #include "events/ManualNominationsPanel.h"
 #include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"

@@ -1,5 +1,6 @@
 #include "app/Forms.h"
 #include "events/EventPicker.h"
+#include "events/KeyboardCover.h"
 #include "events/ManualSelection.h"
 #include "events/SelectButton.h"
 #include "events/SelectionBar.h"
@@ -343,7 +344,7 @@ private Q_SLOTS:
         const QRect keyboard(
             Events->mapToGlobal(QPoint(0, editBottom - overlap)), QSize(Events->width(), 300));
         VirtualKeyboard::ReportShown(keyboard);
-        QCOMPARE(Events->KeyboardBounds().top(), editBottom - overlap);
+        QCOMPARE(Events->LayoutDisableSelectEvents->KeyboardBounds().top(), editBottom - overlap);
         QCOMPARE(bar->value(), overlap);
         QCOMPARE(Events->LayoutDisableSelectEvents->isHidden(), emailBox);
         if (!emailBox) {
@@ -353,7 +354,7 @@ private Q_SLOTS:
 
         VirtualKeyboard::ReportHidden();
         QCOMPARE(bar->value(), 0);
-        QVERIFY(Events->KeyboardBounds().isNull());
+        QVERIFY(Events->LayoutDisableSelectEvents->KeyboardBounds().isNull());
         QVERIFY(Events->LayoutDisableSelectEvents->isHidden());
     }
 

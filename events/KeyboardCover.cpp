@@ -1,4 +1,5 @@
-#include "events/EventForm.h"
+#include "events/KeyboardCover.h"
+
 #include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
 #include "platform/VirtualKeyboard.h"
@@ -14,57 +15,60 @@
 
 using namespace EventScreenWidgets;
 
-void TEvents::BuildKeyboardAvoidance()
+KeyboardCover::KeyboardCover(QWidget* screen, EventPicker* picker)
+    : QWidget(screen)
+    , screen(screen)
+    , picker(picker)
 {
-    LayoutDisableSelectEvents->setAttribute(Qt::WA_NoSystemBackground);
-    new EventHook(
-        LayoutDisableSelectEvents, QEvent::MouseButtonPress, [this] { LayoutDisableSelectEventsClick(); });
+    setObjectName(QStringLiteral("LayoutDisableSelectEvents"));
+    hide();
+    setAttribute(Qt::WA_NoSystemBackground);
+    new EventHook(this, QEvent::MouseButtonPress, [this] { LayoutDisableSelectEventsClick(); });
     // One screen hears the keyboard at a time: the one shown.
-    new EventHook(this, QEvent::Show, [this] {
+    new EventHook(screen, QEvent::Show, [this] {
         VirtualKeyboard::Listen({ [this](const QRect& bounds) { FormVirtualKeyboardShown(bounds); },
             [this] { FormVirtualKeyboardHidden(); } });
     });
 }
 
-void TEvents::FormVirtualKeyboardShown(const QRect& bounds)
+void KeyboardCover::FormVirtualKeyboardShown(const QRect& bounds)
 {
-    keyboardBounds = QRect(mapFromGlobal(bounds.normalized().topLeft()), bounds.normalized().size());
+    keyboardBounds = QRect(screen->mapFromGlobal(bounds.normalized().topLeft()), bounds.normalized().size());
     AvoidKeyboard();
-    LayoutDisableSelectEvents->setGeometry(
-        QRect(LayoutSelectEvent->TabControlEventSelect->mapTo(this, QPoint(0, 0)),
-            LayoutSelectEvent->TabControlEventSelect->size()));
+    setGeometry(QRect(
+        picker->TabControlEventSelect->mapTo(screen, QPoint(0, 0)), picker->TabControlEventSelect->size()));
     // The cover belongs to the picker: over another panel it would swallow that panel's taps.
-    if (LayoutSelectEvent->SelectEventShown()) {
-        LayoutDisableSelectEvents->show();
-        LayoutDisableSelectEvents->raise();
+    if (picker->SelectEventShown()) {
+        show();
+        raise();
     }
 }
 
-void TEvents::AvoidKeyboard()
+void KeyboardCover::AvoidKeyboard()
 {
     scrolledForKeyboard = false;
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus))
+    if (!focus || !screen->isAncestorOf(focus))
         return;
-    keyboardScrollBox = focus == SupportPanel->EditEmail ? SupportPanel->VertScrollBoxBackup
-                                                         : LayoutSelectEvent->VertScrollBoxSelectEvents;
+    keyboardScrollBox = focus == supportPanel->EditEmail ? supportPanel->VertScrollBoxBackup
+                                                         : picker->VertScrollBoxSelectEvents;
     QScrollBar* bar = keyboardScrollBox->verticalScrollBar();
     const KeyboardAvoidance::Scroll scroll = KeyboardAvoidance::Avoid(
-        QRect(focus->mapTo(this, QPoint(0, 0)), focus->size()), bar->value(), keyboardBounds);
+        QRect(focus->mapTo(screen, QPoint(0, 0)), focus->size()), bar->value(), keyboardBounds);
     if (!scroll.scrolled) {
         RestoreKeyboardScroll();
         return;
     }
     scrolledForKeyboard = true;
     QWidget* content = keyboardScrollBox->widget();
-    const int bottom
-        = KeyboardAvoidance::ContentBottom(content->height(), scrolledForKeyboard, keyboardBounds, height());
+    const int bottom = KeyboardAvoidance::ContentBottom(
+        content->height(), scrolledForKeyboard, keyboardBounds, screen->height());
     content->setMinimumHeight(bottom);
     content->resize(content->width(), bottom);
     bar->setValue(scroll.viewportTop);
 }
 
-void TEvents::RestoreKeyboardScroll()
+void KeyboardCover::RestoreKeyboardScroll()
 {
     if (!keyboardScrollBox)
         return;
@@ -74,15 +78,15 @@ void TEvents::RestoreKeyboardScroll()
     keyboardScrollBox = nullptr;
 }
 
-void TEvents::FormVirtualKeyboardHidden()
+void KeyboardCover::FormVirtualKeyboardHidden()
 {
     keyboardBounds = QRect();
     scrolledForKeyboard = false;
     RestoreKeyboardScroll();
-    LayoutDisableSelectEvents->hide();
+    hide();
 }
 
-void TEvents::LayoutDisableSelectEventsClick()
+void KeyboardCover::LayoutDisableSelectEventsClick()
 {
-    LayoutSelectEvent->ButtonConfirmEventSelect->setFocus(Qt::OtherFocusReason);
+    picker->ButtonConfirmEventSelect->setFocus(Qt::OtherFocusReason);
 }
