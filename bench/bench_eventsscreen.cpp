@@ -14,6 +14,7 @@
 #include "bench/BenchForms.h"
 #include "bench/CentreStore.h"
 #include "events/EventForm.h"
+#include "events/ProgressOverlay.h"
 #include "model/DataForm.h"
 #include "model/Portrait.h"
 #include "platform/Clock.h"

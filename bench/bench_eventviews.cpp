@@ -8,6 +8,7 @@
 #include "events/FlowLayout.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/ProgressOverlay.h"
 #include "model/DataForm.h"
 #include "storage/FileForm.h"
 

@@ -5,11 +5,12 @@
 #include "events/EventMenu.h"
 #include "events/EventPicker.h"
 #include "events/EventScreenWidgets.h"
-#include "events/KeyboardCover.h"
 #include "events/EventSummary.h"
+#include "events/KeyboardCover.h"
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
 #include "events/ManualSelection.h"
+#include "events/ProgressOverlay.h"
 #include "events/SelectionBar.h"
 #include "login/MainForm.h"
 #include "model/DataForm.h"
@@ -54,46 +55,6 @@ using EventScreenWidgets::WidgetList;
 
 namespace {
 const QColor DarkBlue(0x15, 0x63, 0x9C);
-constexpr int ProgressFadeMs = 300;
-
-// The overlay's step text. A load on this thread reports every record, and nothing is painted before the
-// event loop turns again: the label takes the last text once per turn, fitted.
-class OverlayProgress : public ProgressTarget {
-public:
-    explicit OverlayProgress(QLabel* label)
-        : label(label)
-    {
-    }
-    void SetText(const QString& text) override
-    {
-        if (!label)
-            return;
-        pending = text;
-        if (fitPending)
-            return;
-        fitPending = true;
-        QTimer::singleShot(0, label, [this] {
-            fitPending = false;
-            Fit();
-        });
-    }
-    void SetMaximum(int) override { }
-    void SetValue(int) override { }
-
-private:
-    void Fit()
-    {
-        QFont font = label->font();
-        font.setPointSizeF(12);
-        label->setFont(font);
-        label->setText(pending);
-        UtilitiesUi::FitTextToWidth(label);
-    }
-
-    QPointer<QLabel> label;
-    QString pending;
-    bool fitPending = false;
-};
 // The longest stretch of the start-up step's rebuild between two turns of the event loop.
 constexpr int RebuildSliceMs = 8;
 
@@ -117,7 +78,6 @@ TEvents::TEvents(QWidget* parent)
     BuildLayers();
     BuildEventUpload();
     BuildSummaryAndScheduler();
-    progressLabel = std::make_unique<OverlayProgress>(LabelProgress);
     new SettleOnInput(this, [this] { return SettleAnimations(); });
 
     TimerInit = NewTimer(this, "TimerInit", 50);
@@ -178,8 +138,7 @@ void TEvents::InitLayout()
         layer->raise();
 
     LayoutPage->show();
-    progressOpacity->setOpacity(1);
-    LayoutProgress->show();
+    LayoutProgress->ShowOpaque();
     LayoutDownloadProgress->show();
     for (QWidget* hidden : WidgetList { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
              LayoutSelectEvent, LayoutUploadStatus, LayoutBackup, LayoutManualNominations, LayoutSelection,
@@ -187,13 +146,13 @@ void TEvents::InitLayout()
         hidden->hide();
     LayoutMenuPage->InitLayout();
 
-    for (QLabel* label : { LabelDate, LabelProgress, LabelDownloadProgress })
+    for (QLabel* label : { LabelDate, LayoutProgress->LabelProgress, LabelDownloadProgress })
         label->clear();
     selectedGroupEvent.reset();
 
     UtilitiesUi::ApplyLabelTheme(this);
     for (QLabel* label :
-        { LayoutMenuPage->LabelVersion, ButtonUpload, LabelProgress, LayoutSelection->LabelEventHeat,
+        { LayoutMenuPage->LabelVersion, ButtonUpload, LayoutProgress->LabelProgress, LayoutSelection->LabelEventHeat,
             LayoutSelection->LabelAgeGender, LayoutSelection->LabelSelectionCounts })
         EventScreenWidgets::SetLabelTextColour(label, Qt::white);
     EventScreenWidgets::SetLabelTextColour(LayoutMenuPage->LabelStaging, Qt::red);
@@ -242,11 +201,7 @@ void TEvents::FormShow()
     FollowAllowManual();
 
     LayoutPage->show();
-    progressOpacity->setOpacity(1);
-    if (progressFade)
-        progressFade->stop();
-    LayoutProgress->show();
-    AniIndicator->SetSpinning(true);
+    LayoutProgress->CoverAtOnce();
     for (QWidget* hidden : WidgetList { LayoutNoEvents, LayoutMenuPage, LayoutChangeDate, LayoutSummary,
              LayoutSelectEvent, LayoutSelection })
         hidden->hide();
@@ -282,53 +237,13 @@ bool TEvents::ManualTabCurrent() const
 
 void TEvents::ShowProgress()
 {
-    if (!LayoutProgress->isHidden())
-        return;
-    AniIndicator->SetSpinning(true);
-    LabelProgress->clear();
-    progressOpacity->setOpacity(0);
-    LayoutProgress->show();
-    LayoutProgress->raise();
-    FadeProgress(1, ProgressFadeMs);
-    // The overlay is painted before the caller's work blocks the thread.
-    LayoutProgress->repaint();
+    LayoutProgress->ShowProgress();
 }
 
 void TEvents::HideProgress()
 {
-    if (startup.initialLoadRunning)
-        return;
-    AniIndicator->SetSpinning(false);
-    FadeProgress(0, ProgressFadeMs);
-}
-
-void TEvents::FloatAnimationHideProgressFinish()
-{
-    LayoutProgress->hide();
-}
-
-void TEvents::FadeProgress(qreal to, int milliseconds)
-{
-    if (progressFade)
-        progressFade->stop();
-    const auto finish = [this, to] {
-        if (to <= 0)
-            FloatAnimationHideProgressFinish();
-    };
-    const int duration = Animation::Duration(milliseconds);
-    if (duration <= 0) {
-        progressOpacity->setOpacity(to);
-        finish();
-        return;
-    }
-    progressFade = new QVariantAnimation(this);
-    progressFade->setStartValue(to > 0 ? 0.0 : 1.0);
-    progressFade->setEndValue(to);
-    progressFade->setDuration(duration);
-    connect(progressFade, &QVariantAnimation::valueChanged, progressOpacity,
-        [this](const QVariant& value) { progressOpacity->setOpacity(value.toReal()); });
-    connect(progressFade, &QVariantAnimation::finished, this, finish);
-    progressFade->start(QAbstractAnimation::DeleteWhenStopped);
+    if (!startup.initialLoadRunning)
+        LayoutProgress->HideProgress();
 }
 
 bool TEvents::SettleAnimations()
@@ -336,13 +251,12 @@ bool TEvents::SettleAnimations()
     // A nomination row shrinking away is left to run: the rows below close up under the finger, so a tap
     // belongs to the row it lands on now.
     QList<FloatAnimation*> animations = findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
-    animations += LayoutSelectEvent->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     for (const QLabel* star : { TabCustom->ImageIsFavourite, TabCustom->ImageIsNotFavourite })
         animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
-    // The parts' own slides and fades: the selection bar's, the drawer's, the change-date panel's, the
-    // summary's and the nominations'.
-    for (const QWidget* part : WidgetList {
-             LayoutSelection, LayoutMenuPage, LayoutChangeDate, LayoutSummary, LayoutManualNominations })
+    // The parts' own slides and fades: the selection bar's, the picker's, the drawer's, the change-date
+    // panel's, the summary's and the nominations'.
+    for (const QWidget* part : WidgetList { LayoutSelection, LayoutSelectEvent, LayoutMenuPage, LayoutChangeDate,
+             LayoutSummary, LayoutManualNominations })
         animations += part->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     bool settled = false;
     // The end of one change can start another (the summary's slide brings the selection bar back).
@@ -352,11 +266,7 @@ bool TEvents::SettleAnimations()
             ended = animation->Complete() || ended;
         settled = settled || ended;
     }
-    if (progressFade && progressFade->state() == QAbstractAnimation::Running) {
-        progressFade->setCurrentTime(progressFade->totalDuration());
-        settled = true;
-    }
-    return settled;
+    return LayoutProgress->SettleFade() || settled;
 }
 
 void TEvents::TimerInitTimer()
@@ -377,7 +287,7 @@ void TEvents::BuildEventLists(bool afterRefresh)
 
 ProgressTarget* TEvents::ProgressLabel()
 {
-    return progressLabel.get();
+    return LayoutProgress->ProgressLabel();
 }
 
 bool TEvents::HasEventItems() const
@@ -557,7 +467,7 @@ void TEvents::ButtonSignOutClick()
 void TEvents::ButtonRefreshClick()
 {
     ShowProgress();
-    LabelProgress->setText(QStringLiteral("Refreshing events..."));
+    LayoutProgress->LabelProgress->setText(QStringLiteral("Refreshing events..."));
     LayoutMenuPage->ButtonRefreshEventsClick();
     HideProgress();
 }

@@ -6,12 +6,9 @@
 
 #include <QList>
 #include <QPair>
-#include <QPointer>
-#include <QStringList>
 #include <QWidget>
 #include <memory>
 
-class ActivityIndicator;
 class ChangeDatePanel;
 class DownloadScheduler;
 class DownloadSchedulerView;
@@ -24,9 +21,9 @@ class GroupSection;
 class GroupedCell;
 class KeyboardCover;
 class ManualSelection;
+class ProgressOverlay;
 class SelectionBar;
 class ManualNominationsPanel;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -34,7 +31,6 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
-class QVariantAnimation;
 class SummaryPage;
 class TListBoxEvents;
 class WorkerThread;
@@ -54,7 +50,6 @@ public:
     void FormShow();
     void ShowProgress() override;
     void HideProgress() override;
-    void FloatAnimationHideProgressFinish();
     void TimerInitTimer();
     void LocalFilesLoaded();
     void BuildEventLists(bool afterRefresh);
@@ -91,7 +86,11 @@ public:
     bool CanUploadItem(TListBoxEvents* item);
     void ItemUploaded(TListBoxEvents* item);
 
-    // Openings.
+    // Openings, showings of the summary page and the download scheduler (EventOpeners.cpp).
+    void ListBoxItemClick(QListWidgetItem* item);
+    void ShowGroupSummary(bool animate);
+    DownloadScheduler& Scheduler() { return *scheduler; }
+    FloatAnimation* FloatAnimationMovePage = nullptr;
     void OpenItemEvent(TListBoxEvents* item);
     void OpenRace(const RecordList<t_event_guids>& events, const QString& name, const QString& heatText,
         const QString& guidText, const std::shared_ptr<t_event_data>& eventType, bool manualTab);
@@ -124,18 +123,6 @@ public:
     void ButtonManualNominationsClick();
     void FormActivate();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-public:
-    // Openings, showings of the summary page and the download scheduler (EventOpeners.cpp).
-    void ListBoxItemClick(QListWidgetItem* item);
-    void ShowGroupSummary(bool animate);
-    DownloadScheduler& Scheduler() { return *scheduler; }
-    FloatAnimation* FloatAnimationMovePage = nullptr;
-
     EventsStartup& Startup() { return startup; }
     const EventsStartup& Startup() const { return startup; }
     bool ManualTabCurrent() const;
@@ -152,7 +139,7 @@ public:
     QWidget* LayoutNoEvents = nullptr;
     EventMenu* LayoutMenuPage = nullptr;
     ChangeDatePanel* LayoutChangeDate = nullptr;
-    QWidget* LayoutProgress = nullptr;
+    ProgressOverlay* LayoutProgress = nullptr;
     KeyboardCover* LayoutDisableSelectEvents = nullptr;
     QWidget* LayoutUploadStatus = nullptr;
     QWidget* LayoutBackup = nullptr;
@@ -180,13 +167,10 @@ public:
     QLabel* LabelDownloadProgress = nullptr;
     SelectionBar* LayoutSelection = nullptr;
 
-    // The no-events panel and the progress overlay.
+    // The no-events panel.
     QWidget* PanelNoEvents = nullptr;
     QLabel* LabelNoEvents = nullptr;
     QPushButton* ButtonRefresh = nullptr;
-    QWidget* PanelProgress = nullptr;
-    ActivityIndicator* AniIndicator = nullptr;
-    QLabel* LabelProgress = nullptr;
 
     // The backup layer.
     QProgressBar* ProgressBarEmail = nullptr;
@@ -207,6 +191,9 @@ public:
     void SignOut() override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -219,7 +206,6 @@ private:
     // Empties the grouped view and the Event Order list.
     void ClearViews();
     void PlaceNoEventsPanel();
-    void FadeProgress(qreal to, int milliseconds);
     // Ends at once every slide and fade of the screen that would move or cover what a tap lands on; false
     // when none was running.
     bool SettleAnimations();
@@ -248,9 +234,6 @@ private:
     bool countAgain = false;
     std::unique_ptr<DownloadSchedulerView> schedulerView;
     std::unique_ptr<DownloadScheduler> scheduler;
-    std::unique_ptr<ProgressTarget> progressLabel;
-    QGraphicsOpacityEffect* progressOpacity = nullptr;
-    QPointer<QVariantAnimation> progressFade;
 
     QList<QPair<QString, QList<TSelectButton*>>> groupedButtons;
     std::shared_ptr<t_event_guids> selectedGroupEvent;

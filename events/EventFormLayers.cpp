@@ -8,6 +8,7 @@
 #include "events/KeyboardCover.h"
 #include "events/ManualNominationsPanel.h"
 #include "events/ManualSelection.h"
+#include "events/ProgressOverlay.h"
 #include "events/SelectionBar.h"
 #include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
@@ -37,54 +38,6 @@ QWidget* NewLayer(QWidget* parent, const char* name)
     layer->hide();
     return layer;
 }
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-// A panel painted in the colour at the given opacity, under the layer's other content.
-QWidget* NewShade(QWidget* layer, const char* name, const QColor& colour, qreal opacity)
-{
-    auto* shade = new QWidget(layer);
-    shade->setObjectName(QLatin1String(name));
-    shade->setAttribute(Qt::WA_StyledBackground);
-    QColor c = colour;
-    c.setAlphaF(opacity);
-    shade->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; }").arg(QLatin1String(name), c.name(QColor::HexArgb)));
-    return shade;
-}
-
-// Keeps a layer's shade the size of the layer.
-class ShadeFollower : public QObject {
-public:
-    ShadeFollower(QWidget* layer, QWidget* shade)
-        : QObject(layer)
-        , shade(shade)
-    {
-        layer->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            shade->setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
-
-private:
-    QWidget* shade;
-};
 } // namespace
 
 void TEvents::BuildPage()
@@ -112,13 +65,13 @@ void TEvents::BuildPage()
                        "font-size: 26px; }"));
     auto* top = new QHBoxLayout(LayoutTopMenu);
     top->setContentsMargins(8, 0, 8, 0);
-    ButtonMenu = NewButton(LayoutTopMenu, "ButtonMenu", QStringLiteral("\u2261"));
+    ButtonMenu = EventScreenWidgets::Button(LayoutTopMenu, "ButtonMenu", QStringLiteral("\u2261"));
     ButtonMenu->setFixedSize(44, 44);
     LayoutUpload = new QWidget(LayoutTopMenu);
     LayoutUpload->setObjectName(QStringLiteral("LayoutUpload"));
     auto* upload = new QHBoxLayout(LayoutUpload);
     upload->setContentsMargins(0, 0, 0, 0);
-    ButtonUpload = NewLabel(LayoutUpload, "ButtonUpload", QStringLiteral("Upload All"));
+    ButtonUpload = EventScreenWidgets::Label(LayoutUpload, "ButtonUpload", QStringLiteral("Upload All"));
     upload->addWidget(ButtonUpload);
     top->addWidget(ButtonMenu);
     top->addStretch(1);
@@ -138,11 +91,11 @@ void TEvents::BuildPage()
     LayoutEventTitle->setStyleSheet(QStringLiteral("#LayoutEventTitle { background: #BEE0EA; }"));
     auto* title = new QHBoxLayout(LayoutEventTitle);
     title->setContentsMargins(5, 0, 5, 0);
-    LabelDate = NewLabel(LayoutEventTitle, "LabelDate");
-    ButtonChangeDateMain = NewButton(LayoutEventTitle, "ButtonChangeDateMain", QStringLiteral("\u25BE"));
+    LabelDate = EventScreenWidgets::Label(LayoutEventTitle, "LabelDate");
+    ButtonChangeDateMain = EventScreenWidgets::Button(LayoutEventTitle, "ButtonChangeDateMain", QStringLiteral("\u25BE"));
     ButtonChangeDateMain->setFlat(true);
     ButtonChangeDateMain->setFixedSize(44, 44);
-    LabelTitle = NewLabel(LayoutEventTitle, "LabelTitle", QStringLiteral("Event Selection"));
+    LabelTitle = EventScreenWidgets::Label(LayoutEventTitle, "LabelTitle", QStringLiteral("Event Selection"));
     QFont titleFont = LabelTitle->font();
     titleFont.setPointSizeF(15);
     titleFont.setBold(true);
@@ -199,7 +152,7 @@ void TEvents::BuildPage()
     DownloadProgress->setObjectName(QStringLiteral("DownloadProgress"));
     DownloadProgress->setTextVisible(false);
     DownloadProgress->setFixedSize(120, 6);
-    LabelDownloadProgress = NewLabel(LayoutDownloadProgress, "LabelDownloadProgress");
+    LabelDownloadProgress = EventScreenWidgets::Label(LayoutDownloadProgress, "LabelDownloadProgress");
     download->addWidget(DownloadProgress);
     download->addWidget(LabelDownloadProgress, 1);
     main->addWidget(LayoutDownloadProgress);
@@ -215,17 +168,18 @@ void TEvents::BuildLayers()
     LayoutSelectEvent = new EventPicker(this);
 
     LayoutNoEvents = NewLayer(this, "LayoutNoEvents");
-    PanelNoEvents = NewShade(LayoutNoEvents, "PanelNoEvents", Qt::white, 0.5);
-    new ShadeFollower(LayoutNoEvents, PanelNoEvents);
+    QColor noEventsShade = Qt::white;
+    noEventsShade.setAlphaF(0.5);
+    PanelNoEvents = EventScreenWidgets::Shade(LayoutNoEvents, "PanelNoEvents", noEventsShade.name(QColor::HexArgb));
     auto* noEvents = new QVBoxLayout(LayoutNoEvents);
     noEvents->setContentsMargins(30, 30, 30, 30);
-    LabelNoEvents = NewLabel(LayoutNoEvents, "LabelNoEvents");
+    LabelNoEvents = EventScreenWidgets::Label(LayoutNoEvents, "LabelNoEvents");
     LabelNoEvents->setAlignment(Qt::AlignCenter);
     LabelNoEvents->setWordWrap(true);
     QFont noEventsFont = LabelNoEvents->font();
     noEventsFont.setPointSizeF(20);
     LabelNoEvents->setFont(noEventsFont);
-    ButtonRefresh = NewButton(LayoutNoEvents, "ButtonRefresh", QStringLiteral("Refresh"));
+    ButtonRefresh = EventScreenWidgets::Button(LayoutNoEvents, "ButtonRefresh", QStringLiteral("Refresh"));
     ButtonRefresh->setFixedSize(150, 42);
     ButtonRefresh->setStyleSheet(QStringLiteral("color: white; background: #15639C; border-radius: 5px;"));
     noEvents->addStretch(1);
@@ -253,12 +207,12 @@ void TEvents::BuildLayers()
     connect(LayoutChangeDate, &ChangeDatePanel::datePickerOpening, this, [this] {
         ShowProgress();
         // The cover keeps taps off the screen while the calendar is open; nothing is busy, so no spinner.
-        AniIndicator->SetSpinning(false);
-        AniIndicator->hide();
+        LayoutProgress->AniIndicator->SetSpinning(false);
+        LayoutProgress->AniIndicator->hide();
     });
     connect(LayoutChangeDate, &ChangeDatePanel::datePickerClosed, this, [this] {
         HideProgress();
-        AniIndicator->show();
+        LayoutProgress->AniIndicator->show();
     });
     connect(LayoutChangeDate, &ChangeDatePanel::dateChangeConfirmed, this, [this] {
         ShowProgress();
@@ -274,21 +228,7 @@ void TEvents::BuildLayers()
     new EventScreenWidgets::EventHook(
         this, QEvent::Show, [this] { FollowWebBusy(QXWeb && QXWeb->IsBusy()); });
 
-    LayoutProgress = NewLayer(this, "LayoutProgress");
-    PanelProgress = NewShade(LayoutProgress, "PanelProgress", Qt::black, 0.5);
-    new ShadeFollower(LayoutProgress, PanelProgress);
-    auto* progress = new QVBoxLayout(LayoutProgress);
-    progress->setContentsMargins(20, 20, 20, 40);
-    AniIndicator = new ActivityIndicator(LayoutProgress);
-    AniIndicator->setObjectName(QStringLiteral("AniIndicator"));
-    LabelProgress = NewLabel(LayoutProgress, "LabelProgress");
-    LabelProgress->setAlignment(Qt::AlignCenter);
-    progress->addStretch(1);
-    progress->addWidget(AniIndicator, 0, Qt::AlignCenter);
-    progress->addStretch(1);
-    progress->addWidget(LabelProgress);
-    progressOpacity = new QGraphicsOpacityEffect(LayoutProgress);
-    LayoutProgress->setGraphicsEffect(progressOpacity);
+    LayoutProgress = new ProgressOverlay(this);
 
     LayoutDisableSelectEvents = new KeyboardCover(this, LayoutSelectEvent);
     LayoutUploadStatus = NewLayer(this, "LayoutUploadStatus");

@@ -9,6 +9,7 @@
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "events/ManualSelection.h"
+#include "events/ProgressOverlay.h"
 #include "events/SelectButton.h"
 #include "events/SelectionBar.h"
 #include "events/SimpleHJSwitch.h"
@@ -417,11 +418,7 @@ void TEvents::OpenRace(const RecordList<t_event_guids>& events, const QString& n
     scheduler->StoreHandOver(std::move(race));
 
     // The screen stays covered until the tick hands over.
-    LabelProgress->clear();
-    if (progressFade)
-        progressFade->stop();
-    progressOpacity->setOpacity(1);
-    AniIndicator->SetSpinning(true);
-    LayoutProgress->show();
+    LayoutProgress->LabelProgress->clear();
+    LayoutProgress->CoverAtOnce();
     LayoutProgress->raise();
 }

@@ -11,6 +11,7 @@
 #include "events/ListBoxEvents.h"
 #include "events/ManualNominationsPanel.h"
 #include "events/ManualSelection.h"
+#include "events/ProgressOverlay.h"
 #include "events/SelectionBar.h"
 #include "feedback/FeedbackForm.h"
 #include "login/MainForm.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "events/EventForm.h"
+#include "events/ProgressOverlay.h"
 #include "model/DataForm.h"
 #include "model/Result.h"
 #include "storage/FileForm.h"

@@ -4,6 +4,7 @@
 #include "events/EventSummary.h"
 #include "events/KeyboardCover.h"
 #include "events/ManualNominationsPanel.h"
+#include "events/ProgressOverlay.h"
 #include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "platform/InstallSettings.h"

@@ -4,6 +4,7 @@
 #include "events/EventMenu.h"
 #include "events/EventPicker.h"
 #include "events/ManualSelection.h"
+#include "events/ProgressOverlay.h"
 #include "model/ui/ActivityIndicator.h"
 #include "platform/Clock.h"
 #include "tests/events/EventTestData.h"
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QWidget* popup = Events->LayoutChangeDate->DatePicker->window();
         QVERIFY(popup->isVisible());
         QVERIFY(!Events->LayoutProgress->isHidden());
-        QVERIFY2(!Events->AniIndicator->isVisibleTo(Events), "nothing is busy behind the calendar");
+        QVERIFY2(!Events->LayoutProgress->AniIndicator->isVisibleTo(Events), "nothing is busy behind the calendar");
         const QDate day = Clock::Now().date().addDays(-2);
         emit Events->LayoutChangeDate->DatePicker->clicked(day);
         QVERIFY(!popup->isVisible());

@@ -6,6 +6,7 @@
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
 #include "events/ManualSelection.h"
+#include "events/ProgressOverlay.h"
 #include "events/SelectionBar.h"
 #include "manual/ManualScreen.h"
 #include "model/DataForm.h"

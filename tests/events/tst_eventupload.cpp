@@ -3,6 +3,7 @@
 #include "events/EventForm.h"
 #include "events/GroupedView.h"
 #include "events/ListBoxEvents.h"
+#include "events/ProgressOverlay.h"
 #include "events/SelectionBar.h"
 #include "model/DataForm.h"
 #include "platform/Clock.h"
@@ -427,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(Screen::UploadShown(4));
         QVERIFY(Events->UploadStatusShown());
         QCOMPARE(OverlayPictures(), QStringList({ "Successfully Uploaded", "Failed to Upload" }));
-        QCOMPARE(Events->LabelProgress->text(), QStringLiteral("Uploading result data..."));
+        QCOMPARE(Events->LayoutProgress->LabelProgress->text(), QStringLiteral("Uploading result data..."));
 
         f.service.ClearScript();
         f.service.ClearReceived();
