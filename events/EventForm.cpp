@@ -151,9 +151,9 @@ void TEvents::InitLayout()
     selectedGroupEvent.reset();
 
     UtilitiesUi::ApplyLabelTheme(this);
-    for (QLabel* label :
-        { LayoutMenuPage->LabelVersion, ButtonUpload, LayoutProgress->LabelProgress, LayoutSelection->LabelEventHeat,
-            LayoutSelection->LabelAgeGender, LayoutSelection->LabelSelectionCounts })
+    for (QLabel* label : { LayoutMenuPage->LabelVersion, ButtonUpload, LayoutProgress->LabelProgress,
+             LayoutSelection->LabelEventHeat, LayoutSelection->LabelAgeGender,
+             LayoutSelection->LabelSelectionCounts })
         EventScreenWidgets::SetLabelTextColour(label, Qt::white);
     EventScreenWidgets::SetLabelTextColour(LayoutMenuPage->LabelStaging, Qt::red);
 
@@ -255,8 +255,8 @@ bool TEvents::SettleAnimations()
         animations += star->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     // The parts' own slides and fades: the selection bar's, the picker's, the drawer's, the change-date
     // panel's, the summary's and the nominations'.
-    for (const QWidget* part : WidgetList { LayoutSelection, LayoutSelectEvent, LayoutMenuPage, LayoutChangeDate,
-             LayoutSummary, LayoutManualNominations })
+    for (const QWidget* part : WidgetList { LayoutSelection, LayoutSelectEvent, LayoutMenuPage,
+             LayoutChangeDate, LayoutSummary, LayoutManualNominations })
         animations += part->findChildren<FloatAnimation*>(Qt::FindDirectChildrenOnly);
     bool settled = false;
     // The end of one change can start another (the summary's slide brings the selection bar back).

@@ -92,7 +92,8 @@ void TEvents::BuildPage()
     auto* title = new QHBoxLayout(LayoutEventTitle);
     title->setContentsMargins(5, 0, 5, 0);
     LabelDate = EventScreenWidgets::Label(LayoutEventTitle, "LabelDate");
-    ButtonChangeDateMain = EventScreenWidgets::Button(LayoutEventTitle, "ButtonChangeDateMain", QStringLiteral("\u25BE"));
+    ButtonChangeDateMain
+        = EventScreenWidgets::Button(LayoutEventTitle, "ButtonChangeDateMain", QStringLiteral("\u25BE"));
     ButtonChangeDateMain->setFlat(true);
     ButtonChangeDateMain->setFixedSize(44, 44);
     LabelTitle = EventScreenWidgets::Label(LayoutEventTitle, "LabelTitle", QStringLiteral("Event Selection"));
@@ -170,7 +171,8 @@ void TEvents::BuildLayers()
     LayoutNoEvents = NewLayer(this, "LayoutNoEvents");
     QColor noEventsShade = Qt::white;
     noEventsShade.setAlphaF(0.5);
-    PanelNoEvents = EventScreenWidgets::Shade(LayoutNoEvents, "PanelNoEvents", noEventsShade.name(QColor::HexArgb));
+    PanelNoEvents
+        = EventScreenWidgets::Shade(LayoutNoEvents, "PanelNoEvents", noEventsShade.name(QColor::HexArgb));
     auto* noEvents = new QVBoxLayout(LayoutNoEvents);
     noEvents->setContentsMargins(30, 30, 30, 30);
     LabelNoEvents = EventScreenWidgets::Label(LayoutNoEvents, "LabelNoEvents");

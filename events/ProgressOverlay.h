@@ -16,7 +16,8 @@ public:
     explicit ProgressOverlay(QWidget* screen);
     ~ProgressOverlay() override;
 
-    // Fades the overlay in, unless it shows already, and paints it before the caller's work blocks the thread.
+    // Fades the overlay in, unless it shows already, and paints it before the caller's work blocks the
+    // thread.
     void ShowProgress();
     void HideProgress();
     void FloatAnimationHideProgressFinish();

@@ -119,7 +119,8 @@ private Q_SLOTS:
         QWidget* popup = Events->LayoutChangeDate->DatePicker->window();
         QVERIFY(popup->isVisible());
         QVERIFY(!Events->LayoutProgress->isHidden());
-        QVERIFY2(!Events->LayoutProgress->AniIndicator->isVisibleTo(Events), "nothing is busy behind the calendar");
+        QVERIFY2(!Events->LayoutProgress->AniIndicator->isVisibleTo(Events),
+            "nothing is busy behind the calendar");
         const QDate day = Clock::Now().date().addDays(-2);
         emit Events->LayoutChangeDate->DatePicker->clicked(day);
         QVERIFY(!popup->isVisible());
