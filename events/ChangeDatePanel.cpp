@@ -90,7 +90,7 @@ ChangeDatePanel::ChangeDatePanel(QWidget* screen)
 
 void ChangeDatePanel::ShowChangeDate()
 {
-    emit aboutToShow();
+    emit AboutToShow();
     DateEdit->setDate(QXData->currentSettings.current_date.date());
     LabelChangeDate->setText(DateEdit->text());
     SetFontSize(LabelChangeDate, 24);
@@ -125,7 +125,7 @@ void ChangeDatePanel::ButtonConfirmClick()
     const QString day = QStringLiteral("yyyy-MM-dd");
     if (picked.toString(day) == QXData->currentSettings.current_date.toString(day))
         return;
-    emit dateChangeConfirmed();
+    emit DateChangeConfirmed();
 }
 
 // Our own calendar popup in place of a platform date picker; its closing is the picker's closing.
@@ -155,7 +155,7 @@ void ChangeDatePanel::BuildDatePicker()
 
 void ChangeDatePanel::ButtonDateChangeClick()
 {
-    emit datePickerOpening();
+    emit DatePickerOpening();
     if (!DatePicker)
         BuildDatePicker();
     auto* popup = DatePicker->window();
@@ -168,7 +168,7 @@ void ChangeDatePanel::ButtonDateChangeClick()
 
 void ChangeDatePanel::DateEditClosePicker()
 {
-    emit datePickerClosed();
+    emit DatePickerClosed();
     LabelChangeDate->setText(DateEdit->text());
     SetFontSize(LabelChangeDate, 24);
     UtilitiesUi::FitText(LabelChangeDate, true, true);

@@ -34,12 +34,12 @@ public:
 
 signals:
     // The panel is about to show.
-    void aboutToShow();
+    void AboutToShow();
     // The calendar is about to open, and it has closed.
-    void datePickerOpening();
-    void datePickerClosed();
+    void DatePickerOpening();
+    void DatePickerClosed();
     // The official confirmed a day other than the working day, within reach.
-    void dateChangeConfirmed();
+    void DateChangeConfirmed();
 
 private:
     void BuildDatePicker();

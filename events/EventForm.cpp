@@ -15,7 +15,6 @@
 #include "login/MainForm.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
-#include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Animation.h"
 #include "platform/WorkerThread.h"
@@ -29,16 +28,13 @@
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QLocale>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,7 +42,6 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <utility>
 
 TEvents* Events = nullptr;
@@ -54,7 +49,6 @@ TEvents* Events = nullptr;
 using EventScreenWidgets::WidgetList;
 
 namespace {
-const QColor DarkBlue(0x15, 0x63, 0x9C);
 // The longest stretch of the start-up step's rebuild between two turns of the event loop.
 constexpr int RebuildSliceMs = 8;
 

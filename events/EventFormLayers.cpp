@@ -19,7 +19,6 @@
 #include "widgets/FloatAnimation.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,36 +191,36 @@ void TEvents::BuildLayers()
 
     LayoutMenuPage = new EventMenu(this, startup.pendingRequests);
     connect(
-        LayoutMenuPage, &EventMenu::aboutToShow, this, [this] { FollowWebBusy(QXWeb && QXWeb->IsBusy()); });
-    connect(LayoutMenuPage, &EventMenu::signOutClicked, this, &TEvents::ButtonSignOutClick);
-    connect(LayoutMenuPage, &EventMenu::resyncAllRequested, this, &TEvents::ShowProgress);
+        LayoutMenuPage, &EventMenu::AboutToShow, this, [this] { FollowWebBusy(QXWeb && QXWeb->IsBusy()); });
+    connect(LayoutMenuPage, &EventMenu::SignOutClicked, this, &TEvents::ButtonSignOutClick);
+    connect(LayoutMenuPage, &EventMenu::ResyncAllRequested, this, &TEvents::ShowProgress);
     connect(
-        LayoutMenuPage, &EventMenu::manualNominationsClicked, this, &TEvents::ButtonManualNominationsClick);
-    connect(LayoutMenuPage, &EventMenu::backupClicked, this, &TEvents::ButtonBackupClick);
-    connect(LayoutMenuPage, &EventMenu::manualHeadingSettingsChanged, TabCustom,
+        LayoutMenuPage, &EventMenu::ManualNominationsClicked, this, &TEvents::ButtonManualNominationsClick);
+    connect(LayoutMenuPage, &EventMenu::BackupClicked, this, &TEvents::ButtonBackupClick);
+    connect(LayoutMenuPage, &EventMenu::ManualHeadingSettingsChanged, TabCustom,
         &ManualSelection::FollowManualHeadingSettings);
-    connect(LayoutMenuPage, &EventMenu::simpleHJChanged, this, &TEvents::RefreshEventItems);
+    connect(LayoutMenuPage, &EventMenu::SimpleHJChanged, this, &TEvents::RefreshEventItems);
     LayoutChangeDate = new ChangeDatePanel(this);
-    connect(LayoutChangeDate, &ChangeDatePanel::aboutToShow, this, [this] {
+    connect(LayoutChangeDate, &ChangeDatePanel::AboutToShow, this, [this] {
         LayoutMenuPage->HideMenu();
         FollowWebBusy(QXWeb && QXWeb->IsBusy());
     });
-    connect(LayoutChangeDate, &ChangeDatePanel::datePickerOpening, this, [this] {
+    connect(LayoutChangeDate, &ChangeDatePanel::DatePickerOpening, this, [this] {
         ShowProgress();
         // The cover keeps taps off the screen while the calendar is open; nothing is busy, so no spinner.
         LayoutProgress->AniIndicator->SetSpinning(false);
         LayoutProgress->AniIndicator->hide();
     });
-    connect(LayoutChangeDate, &ChangeDatePanel::datePickerClosed, this, [this] {
+    connect(LayoutChangeDate, &ChangeDatePanel::DatePickerClosed, this, [this] {
         HideProgress();
         LayoutProgress->AniIndicator->show();
     });
-    connect(LayoutChangeDate, &ChangeDatePanel::dateChangeConfirmed, this, [this] {
+    connect(LayoutChangeDate, &ChangeDatePanel::DateChangeConfirmed, this, [this] {
         ShowProgress();
         startup.pendingRequests.dateChangeRequested = true;
     });
     connect(
-        LayoutMenuPage, &EventMenu::changeDateClicked, LayoutChangeDate, &ChangeDatePanel::ShowChangeDate);
+        LayoutMenuPage, &EventMenu::ChangeDateClicked, LayoutChangeDate, &ChangeDatePanel::ShowChangeDate);
     connect(ButtonMenu, &QPushButton::clicked, this, &TEvents::ButtonMenuClick);
     connect(ButtonRefresh, &QPushButton::clicked, this, &TEvents::ButtonRefreshClick);
     new EventScreenWidgets::EventHook(

@@ -172,7 +172,7 @@ EventMenu::EventMenu(QWidget* screen, PendingRequests& pendingRequests)
     LabelUser->setFont(userFont);
     items->addWidget(LabelUser);
     ButtonSignOut = MenuButton(list, items, "ButtonSignOut", QStringLiteral("Sign Out"), 0);
-    connect(ButtonSignOut, &QPushButton::clicked, this, &EventMenu::signOutClicked);
+    connect(ButtonSignOut, &QPushButton::clicked, this, &EventMenu::SignOutClicked);
 
     auto* webData = new QWidget(list);
     webData->setObjectName(QStringLiteral("LayoutWebData"));
@@ -229,7 +229,7 @@ EventMenu::EventMenu(QWidget* screen, PendingRequests& pendingRequests)
     ButtonResyncAll = MenuButton(list, items, "ButtonResyncAll", QStringLiteral("Resync All"), 2);
     connect(ButtonResyncAll, &QPushButton::clicked, this, &EventMenu::ButtonResyncAllClick);
     ButtonChangeDate = MenuButton(list, items, "ButtonChangeDate", QStringLiteral("Change Date"), 1);
-    connect(ButtonChangeDate, &QPushButton::clicked, this, &EventMenu::changeDateClicked);
+    connect(ButtonChangeDate, &QPushButton::clicked, this, &EventMenu::ChangeDateClicked);
 
     CheckBoxAutoUpload
         = MenuCheckBox(list, items, "CheckBoxAutoUpload", QStringLiteral("Automatically upload results"));
@@ -261,11 +261,11 @@ EventMenu::EventMenu(QWidget* screen, PendingRequests& pendingRequests)
 
     ButtonManualNominations
         = MenuButton(list, items, "ButtonManualNominations", QStringLiteral("Manual Nominations"), 0);
-    connect(ButtonManualNominations, &QPushButton::clicked, this, &EventMenu::manualNominationsClicked);
+    connect(ButtonManualNominations, &QPushButton::clicked, this, &EventMenu::ManualNominationsClicked);
     ButtonLogs = MenuButton(list, items, "ButtonLogs", QStringLiteral("View Logs"), 4);
     connect(ButtonLogs, &QPushButton::clicked, this, &EventMenu::ButtonLogsClick);
     ButtonBackup = MenuButton(list, items, "ButtonBackup", QStringLiteral("Backup Files"), 3);
-    connect(ButtonBackup, &QPushButton::clicked, this, &EventMenu::backupClicked);
+    connect(ButtonBackup, &QPushButton::clicked, this, &EventMenu::BackupClicked);
     items->addStretch(1);
 
     FloatAnimationShowHideMenu1 = new FloatAnimation(this, DimMs);
@@ -302,7 +302,7 @@ void EventMenu::FormShow()
 
 void EventMenu::ShowMenu()
 {
-    emit aboutToShow();
+    emit AboutToShow();
     FloatAnimationShowHideMenu1->Stop();
     FloatAnimationShowHideMenu2->Stop();
     show();
@@ -353,7 +353,7 @@ void EventMenu::ButtonResyncAllClick()
 {
     pendingRequests.resyncAllRequested = true;
     HideMenu();
-    emit resyncAllRequested();
+    emit ResyncAllRequested();
 }
 
 void EventMenu::ButtonRefreshMembersClick()
@@ -409,14 +409,14 @@ void EventMenu::CheckBoxShowManualHeatSelectionChange()
     QXData->currentSettings.showManualHeatSelection = CheckBoxShowManualHeatSelection->isChecked();
     CheckBoxShowManualDivisionSelection->setEnabled(CheckBoxShowManualHeatSelection->isChecked());
     SaveSettingsShowingFailure();
-    emit manualHeadingSettingsChanged();
+    emit ManualHeadingSettingsChanged();
 }
 
 void EventMenu::CheckBoxShowManualDivisionSelectionChange()
 {
     QXData->currentSettings.showManualDivisionSelection = CheckBoxShowManualDivisionSelection->isChecked();
     SaveSettingsShowingFailure();
-    emit manualHeadingSettingsChanged();
+    emit ManualHeadingSettingsChanged();
 }
 
 void EventMenu::CheckBoxSimpleHJChange()
@@ -434,5 +434,5 @@ void EventMenu::CheckBoxSimpleHJChange()
     QXData->currentSettings.simpleHJ = simple;
     SaveSettingsShowingFailure();
     // High-jump result files go by another name while simple entry is on.
-    emit simpleHJChanged();
+    emit SimpleHJChanged();
 }

@@ -83,17 +83,17 @@ public:
 
 signals:
     // The drawer is about to slide in.
-    void aboutToShow();
-    void signOutClicked();
+    void AboutToShow();
+    void SignOutClicked();
     // The resync is requested and the drawer closing.
-    void resyncAllRequested();
-    void changeDateClicked();
-    void manualNominationsClicked();
-    void backupClicked();
+    void ResyncAllRequested();
+    void ChangeDateClicked();
+    void ManualNominationsClicked();
+    void BackupClicked();
     // A setting of the Manual tab's headings changed and is saved.
-    void manualHeadingSettingsChanged();
+    void ManualHeadingSettingsChanged();
     // Simple HJ entry was turned on or off and saved.
-    void simpleHJChanged();
+    void SimpleHJChanged();
 
 private:
     void RequestRefresh(bool& flag, QWidget* layout, QProgressBar* bar);

@@ -16,7 +16,6 @@
 #include "manual/RaceManualForm.h"
 #include "model/DataForm.h"
 #include "model/UtilitiesForm.h"
-#include "model/ui/ActivityIndicator.h"
 #include "model/ui/UtilitiesUi.h"
 #include "platform/Prompts.h"
 #include "results/RaceForm.h"
@@ -25,12 +24,10 @@
 #include "widgets/FloatAnimation.h"
 
 #include <QDateEdit>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTimer>
-#include <QVariantAnimation>
 
 // The download scheduler's view of the events screen.
 class EventsSchedulerView : public DownloadSchedulerView {
