@@ -212,13 +212,13 @@ private:
     void TimerDownloadTimer();
     void TimerMakeSureSummaryIsVisibleTimer();
 
-    // The picker's hand-overs (its opening from the Manual heading, the page's slide, the chosen event) and
-    // its place in the Tab order.
+    // The picker's hand-overs (its opening from the Manual heading, the chosen event) and its place in the
+    // Tab order.
     void ConnectPicker();
     bool webBusyFollowed = false;
     EventsStartup startup { *this };
 
-    // Openings, the summary page's hand-overs and the download scheduler.
+    // Openings, the page's slide under the picker and the summary, their hand-overs and the scheduler.
     friend class EventsSchedulerView;
     void BuildSummaryAndScheduler();
     // The summary's race button: its events open again.

@@ -168,10 +168,8 @@ void TEvents::BuildLayers()
     LayoutSelectEvent = new EventPicker(this);
 
     LayoutNoEvents = NewLayer(this, "LayoutNoEvents");
-    QColor noEventsShade = Qt::white;
-    noEventsShade.setAlphaF(0.5);
-    PanelNoEvents
-        = EventScreenWidgets::Shade(LayoutNoEvents, "PanelNoEvents", noEventsShade.name(QColor::HexArgb));
+    PanelNoEvents = EventScreenWidgets::Shade(
+        LayoutNoEvents, "PanelNoEvents", QStringLiteral("rgba(255, 255, 255, 128)"));
     auto* noEvents = new QVBoxLayout(LayoutNoEvents);
     noEvents->setContentsMargins(30, 30, 30, 30);
     LabelNoEvents = EventScreenWidgets::Label(LayoutNoEvents, "LabelNoEvents");
@@ -252,19 +250,6 @@ void TEvents::ConnectPicker()
     connect(TabCustom, &ManualSelection::SelectionChanged, this, &TEvents::UpdateSelectionBar);
     connect(LayoutSelectEvent, &EventPicker::EventChosen, TabCustom, &ManualSelection::ShowChosenEvent);
     connect(LayoutSelectEvent, &EventPicker::PageNeeded, LayoutPage, &QWidget::show);
-    // The page slides out with the summary's page animation (built with the summary page).
-    connect(LayoutSelectEvent, &EventPicker::PageSlide, this, [this](bool in) {
-        const qreal width = this->width();
-        FloatAnimationMovePage->Start(in ? 0 : -width, in ? -width : 0);
-    });
-    connect(LayoutSelectEvent, &EventPicker::SlideEnded, this, [this](bool shown) {
-        if (shown) {
-            LayoutPage->hide();
-        } else {
-            LayoutPage->setGeometry(rect());
-            LayoutPage->show();
-        }
-    });
     // The picker and then the selectors come last in the Tab order: a closing picker hands the focus on to
     // the selectors that its choice went to.
     QWidget* last = previousInFocusChain();

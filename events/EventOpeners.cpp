@@ -125,37 +125,39 @@ void TEvents::BuildSummaryAndScheduler()
 {
     FloatAnimationMovePage = new FloatAnimation(this, EventScreenWidgets::SlideMs, QEasingCurve::InOutSine);
     FloatAnimationMovePage->process = [this](qreal x) { LayoutPage->move(qRound(x), 0); };
-    // The page under the summary follows it; what the official asks of the summary the screen does.
-    connect(LayoutSummary, &SummaryPage::Opening, this,
-        [this] { ShowManualNominationsButton(QXFile->HasNominations()); });
-    connect(LayoutSummary, &SummaryPage::ScreenShowRequested, this, [this](bool covered) {
-        startup.shownForSummary = true;
+    // The page slides away under the picker and the summary and comes back as they leave; covered, it is
+    // hidden, so that nothing paints under them.
+    const auto slidePage = [this](bool out) {
+        LayoutPage->show();
+        const int w = width();
+        FloatAnimationMovePage->Start(out ? 0 : -w, out ? -w : 0);
+    };
+    const auto coverPage = [this](bool covered) {
         if (covered) {
             LayoutPage->hide();
         } else {
             LayoutPage->setGeometry(rect());
             LayoutPage->show();
         }
+    };
+    connect(LayoutSelectEvent, &EventPicker::PageSlide, this, slidePage);
+    connect(LayoutSelectEvent, &EventPicker::SlideEnded, this, coverPage);
+    // What the official asks of the summary the screen does.
+    connect(LayoutSummary, &SummaryPage::Opening, this,
+        [this] { ShowManualNominationsButton(QXFile->HasNominations()); });
+    connect(LayoutSummary, &SummaryPage::ScreenShowRequested, this, [this, coverPage](bool covered) {
+        startup.shownForSummary = true;
+        coverPage(covered);
         show();
         UpdateSelectionBar();
     });
-    connect(LayoutSummary, &SummaryPage::PageSlide, this, [this](bool out) {
-        LayoutPage->show();
-        const int w = width();
-        if (out)
-            FloatAnimationMovePage->Start(0, -w);
-        else
-            FloatAnimationMovePage->Start(-w, 0);
-    });
+    connect(LayoutSummary, &SummaryPage::PageSlide, this, slidePage);
     connect(LayoutSummary, &SummaryPage::PageCovered, this, [this] {
         FloatAnimationMovePage->Stop();
         LayoutPage->hide();
     });
-    connect(LayoutSummary, &SummaryPage::SlideFinished, this, [this](bool shown) {
-        if (shown)
-            LayoutPage->hide();
-        else
-            LayoutPage->setGeometry(rect());
+    connect(LayoutSummary, &SummaryPage::SlideFinished, this, [this, coverPage](bool shown) {
+        coverPage(shown);
         UpdateSelectionBar();
     });
     connect(LayoutSummary, &SummaryPage::RaceRequested, this, &TEvents::OpenSummaryRace);

@@ -60,9 +60,7 @@ ProgressOverlay::ProgressOverlay(QWidget* screen)
 {
     setObjectName(QStringLiteral("LayoutProgress"));
     hide();
-    QColor shade = Qt::black;
-    shade.setAlphaF(0.5);
-    PanelProgress = EventScreenWidgets::Shade(this, "PanelProgress", shade.name(QColor::HexArgb));
+    PanelProgress = EventScreenWidgets::Shade(this, "PanelProgress", QStringLiteral("rgba(0, 0, 0, 128)"));
     auto* progress = new QVBoxLayout(this);
     progress->setContentsMargins(20, 20, 20, 40);
     AniIndicator = new ActivityIndicator(this);
